@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs when any is missing. Sourced by ./run and ./test.
+set -euo pipefail
+TARVINEL_PACKAGES=(
+  build-essential cmake pkg-config
+  libsdl2-dev libfreetype-dev libpng-dev
+  libgtest-dev libbenchmark-dev
+  fonts-dejavu-core fonts-blankenburg
+  zint
+)
+missing=()
+for p in "${TARVINEL_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

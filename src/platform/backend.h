@@ -1,0 +1,28 @@
+// The backend chosen at start: a real SDL2 window or the headless, scripted one.
+#pragma once
+#include <string>
+
+namespace platform {
+
+struct BackendOptions {
+    bool headless = false;
+    std::string script_path;  // headless input script
+};
+
+// Opens the display; false when no display can be had (no window system).
+bool open_display(const BackendOptions& options);
+void close_display();
+bool display_open();
+bool is_headless();
+// Name of the display for the information box: "SDL2 window" or "headless".
+const char* display_name();
+// Presents the framebuffer now (windows only; headless does nothing).
+void present();
+// Writes the screen (without the pointer) as a 640 x 480 PNG; false on failure.
+bool write_png(const std::string& path);
+// Text that says where the program waits, shown when a headless script runs out.
+void set_wait_context(const char* where);
+// Ends the program: flushes the printer ports and closes the display first.
+[[noreturn]] void exit_program(int status);
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// Files in the program directory and the few file-system services the program uses. No command
+// processor is ever run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The program directory: TARVINEL_HOME when set, else the executable's own directory (asked of
+// the system, argv0 only as a fallback). Always ends with '/'. Letter case is kept.
+void init_program_directory(const char* argv0);
+const std::string& program_directory();
+
+// A bare file name: not empty, not "." or "..", no '/', '\\' or ':' in it.
+bool is_bare_name(std::string_view name);
+// The path of a bare name in the program directory: the name as given when such a file exists
+// or when no file matches it ignoring case; else the existing file that matches ignoring case.
+std::string program_path(std::string_view name);
+
+// Replaces path with bytes safely: a complete new copy written beside it, flushed, then renamed
+// over the old file. The old file is untouched when anything fails. False on failure.
+bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes);
+// The file system's rename (atomic on one file system). False on failure.
+bool rename_file(const std::string& from, const std::string& to);
+
+// Directory search: entries of dir whose names match pattern ('*' and '?', ignoring case),
+// sorted by name.
+struct DirEntry {
+    std::string name;
+    bool is_directory;
+    uint64_t size;
+};
+std::vector<DirEntry> find_files(const std::string& dir, std::string_view pattern);
+std::string current_directory();  // ends with '/'
+bool change_directory(const std::string& dir);
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+// Screen text in the program's font kinds, rendered monochrome with FreeType from Debian's
+// TrueType fonts. Strings are code page 437 bytes. Every kind 1..4 is laid out in fixed cells:
+// text_width(s) is exactly strlen(s) x the kind's character width, and capitals are the kind's
+// character height tall, so boxes computed from cell metrics always hold their text.
+#pragma once
+#include <string_view>
+
+namespace platform {
+
+struct TextMetrics {
+    int char_width;
+    int char_height;
+    int line_height;
+    int text_y_offset;
+};
+
+// Kinds 1..4: 8x8 bitmap look, small, triplex look, sans; 5: the blackletter title font.
+constexpr int title_font_kind = 5;
+
+// Returns false (and keeps the previous kind) when the kind is unknown.
+bool set_text_kind(int kind);
+int text_kind();
+TextMetrics text_metrics(int kind);  // the cell metrics each kind is laid out with
+
+int text_width(std::string_view text);
+int text_height(std::string_view text);
+// Draws text with its top-left at (x, y) in the current colour, clipped like the canvas.
+void out_text_xy(int x, int y, std::string_view text);
+
+}  // namespace platform
