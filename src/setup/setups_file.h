@@ -1,0 +1,20 @@
+// The setups file "TVL.OVL" in the program directory: a 69-byte head, 20 descriptions of 24
+// bytes and 20 setup records, 52269 bytes in all. Only this module reads or writes it.
+#pragma once
+
+constexpr long setups_file_size = 52269;
+constexpr int setups_head_size = 69;
+constexpr int setups_descriptions_offset = 69;
+constexpr int setups_records_offset = 549;
+
+// Start-up: loads the slot named in the head into the live setup, with the descriptions and
+// current_setup_number; creates the file anew when it is missing, of the wrong size or of
+// another version. Ends by placing the envelope and applying the setup's colours.
+void load_setups_file();
+// The setup's four screen colours into the toolkit's ui_style.
+void apply_setup_colours();
+// The descriptions and the live setup into slot current_setup_number.
+void save_current_setup();
+// Record n (0..19) into the live setup; then places the envelope, applies the colours and
+// makes the next print job download its resources again.
+void read_setup_slot(int n);
