@@ -1,0 +1,163 @@
+#include "fonts/font_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+FontMetrics font_metrics_from_head(const uint8_t* bytes, size_t size) {
+    // Bytes the file does not have read as 0, as in a cleared buffer.
+    auto at = [&](size_t i) -> int { return i < size ? bytes[i] : 0; };
+    FontMetrics m;
+    if (at(5) == 'W') {  // ESC ")s" and two digits: the descriptor starts at byte 6
+        m.ascent = at(13);
+        m.leading = at(17);
+    } else if (at(6) == 'W') {  // three digits: the descriptor starts at byte 7
+        m.ascent = at(14);
+        m.leading = at(18);
+    }
+    return m;
+}
+
+int internal_font_metrics(const char* codes, FontMetrics& metrics) {
+    metrics.ascent = 30;
+    metrics.leading = 42;
+    std::string text = codes ? codes : "";
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    size_t v = text.find('V');
+    if (v == std::string::npos) return 0;
+    size_t start = v;
+    while (start > 0 && (std::isdigit(static_cast<unsigned char>(text[start - 1])) ||
+                         text[start - 1] == '.'))
+        --start;
+    size_t length = v - start;
+    if (length == 0 || length > 5) return 10;
+    unsigned size = 0;
+    for (size_t i = start; i < v && text[i] != '.'; ++i) size = size * 10 + (text[i] - '0');
+    if (size > 99 || size < 7) size = 10;
+    metrics.leading = static_cast<int>(size * 416u / 100u);
+    metrics.ascent = static_cast<int>(size * 291u / 100u);
+    return static_cast<int>(size);
+}
+
+FontPreview::FontPreview() {
+    std::fill(std::begin(glyph_at), std::end(glyph_at), -1);
+    std::fill(std::begin(raster_size), std::end(raster_size), 0);
+}
+
+bool FontPreview::has_glyph(int code) const {
+    return code >= 0 && code < preview_table_size && glyph_at[code] >= 0;
+}
+
+GlyphView FontPreview::glyph(int code) const {
+    GlyphView g;
+    if (!has_glyph(code)) return g;
+    const uint8_t* r = store.data() + glyph_at[code];
+    g.advance = r[0];
+    g.left_offset = r[1];
+    g.top_offset = r[2];
+    g.height = r[3];
+    g.width = r[4];
+    g.raster = r + 5;
+    g.raster_size = raster_size[code];
+    return g;
+}
+
+namespace {
+
+// The file as a byte stream; reading past its end gives -1, like getc at end of file.
+class ByteStream {
+public:
+    ByteStream(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    int get() { return pos_ < size_ ? data_[pos_++] : -1; }
+    // Reads until `first` immediately followed by `second` has been read; false at the end.
+    bool search(int first, int second) {
+        int c = get();
+        while (c >= 0) {
+            if (c == first) {
+                c = get();
+                if (c == second) return true;
+            } else {
+                c = get();
+            }
+        }
+        return false;
+    }
+    // A decimal number of at most 4 digits; its terminating character is consumed too.
+    int number() {
+        int n = 0;
+        for (int digits = 0; digits < 4; ++digits) {
+            int c = get();
+            if (c < '0' || c > '9') return n;
+            n = n * 10 + (c - '0');
+        }
+        get();
+        return n;
+    }
+    // Copies up to count bytes; the rest of out stays zero.
+    void read(uint8_t* out, size_t count) {
+        size_t n = std::min(count, size_ - pos_);
+        std::memcpy(out, data_ + pos_, n);
+        std::memset(out + n, 0, count - n);
+        pos_ += n;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+bool parse_font_preview(const uint8_t* data, size_t size, FontPreview& preview,
+                        std::vector<PreviewNote>& notes) {
+    preview = FontPreview();
+    preview.store.assign(size, 0);
+    ByteStream in(data, size);
+    uint8_t work[preview_work_buffer] = {};
+
+    int count = in.search(')', 's') ? in.number() : 0;
+    if (count == 0) return false;
+    if (count > preview_max_descriptor) {
+        notes.push_back({PreviewNoteKind::corrupted, 0, count});
+        return false;
+    }
+    in.read(work, static_cast<size_t>(count));
+    preview.point_size = ((work[18] << 8) | work[19]) / 16;
+    preview.pitch = work[17] / 4;
+    preview.proportional = work[13];
+    preview.orientation = work[12];
+    preview.baseline = work[7];
+    preview.cell_height = work[11];
+
+    for (;;) {
+        int code = in.search('*', 'c') ? in.number() : 0;
+        if (code == 0) break;
+        if (code > 254) notes.push_back({PreviewNoteKind::bad_code, code, 0});
+        count = in.search('(', 's') ? in.number() : 0;
+        if (count == 0) break;
+        if (count >= preview_work_buffer) {
+            // Its bytes are left for the next search to pass over.
+            notes.push_back({PreviewNoteKind::too_big, code, count});
+            continue;
+        }
+        std::memset(work, 0, sizeof work);
+        in.read(work, static_cast<size_t>(count));
+        // The table has 256 entries: a code beyond it has nowhere to go.
+        if (code >= preview_table_size) continue;
+        size_t raster = count > 16 ? static_cast<size_t>(count - 16) : 0;
+        if (preview.store_used + 5 + raster > preview.store.size()) break;
+        uint8_t* r = preview.store.data() + preview.store_used;
+        r[0] = static_cast<uint8_t>(work[15] / 4);
+        r[1] = work[7];
+        r[2] = work[9];
+        r[3] = work[13];
+        r[4] = work[11];
+        std::memcpy(r + 5, work + 16, raster);
+        preview.glyph_at[code] = static_cast<int32_t>(preview.store_used);
+        preview.raster_size[code] = static_cast<uint16_t>(raster);
+        preview.store_used += 5 + raster;
+    }
+    return true;
+}
