@@ -1,0 +1,178 @@
+#include "print/envelope_job.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "fonts/soft_fonts.h"
+#include "pictures/pictures.h"
+#include "platform/clock.h"
+#include "print/barcode.h"
+#include "print/barcode_font.h"
+#include "print/printer.h"
+#include "setup/placement.h"
+#include "setup/setup.h"
+#include "ui/windows.h"
+
+namespace {
+
+constexpr int first_font_id = 200;
+constexpr int first_macro_id = 207;
+
+// A text field of the setup as a terminated text, whatever the record holds.
+template <size_t N>
+const char* field_text(const char (&field)[N], char (&copy)[N + 1]) {
+    std::memcpy(copy, field, N);
+    copy[N] = '\0';
+    return copy;
+}
+
+void command(const char* pattern, int a) {
+    char text[32];
+    std::snprintf(text, sizeof text, pattern, a);
+    printer_send_command(text);
+}
+
+void command(const char* pattern, int a, int b) {
+    char text[32];
+    std::snprintf(text, sizeof text, pattern, a, b);
+    printer_send_command(text);
+}
+
+// Prints an address block from its page position down to its first empty line. The first
+// line's baseline lies the first group's ascent below the block's top edge, so the block
+// starts where the layout editor shows it. Returns the y below the last printed line.
+int print_block(const char (&lines)[address_line_count][address_line_size], int x, int y,
+                int first_group, int next_group) {
+    for (int i = 0; i < address_line_count; ++i) {
+        char line[address_line_size + 1];
+        field_text(lines[i], line);
+        if (line[0] == '\0') break;
+        const int g = i == 0 ? first_group : next_group;
+        printer_select_group_font(g);
+        printer_text_at(x, y + group_ascent[first_group], line);
+        y += group_leading[g];
+    }
+    return y;
+}
+
+// One rule of the test sheet's outline: 1 dot thick, 100 % black.
+void horizontal_rule(int x, int y, int width) {
+    command("*p%dx%dY", x, y);
+    command("*c%da%db100g2P", width, 1);
+}
+
+void vertical_rule(int x, int y, int height) {
+    command("*p%dx%dY", x, y);
+    command("*c%db%da100g2P", height, 1);
+}
+
+}  // namespace
+
+bool print_envelope(bool test_sheet) {
+    if (!printer_ready_check()) return false;
+    if (setup.printer_shared == 1) printer_resources_loaded = 0;
+    if (printer_resources_loaded == 0) printer_send_command("E");
+    place_envelope();
+    printer_job_setup();
+    if (test_sheet) printer_send_command("&l1h1X");  // main tray, one copy
+    download_job_resources();
+    show_message(0, 10, 0, " PRINTING ENVELOPE DATA ", 1);
+    platform::delay(1000);
+    print_envelope_items(test_sheet);
+    if (setup.printer_shared == 1)
+        printer_send_command("E");
+    else
+        printer_send_byte(12);
+    close_message();
+    return true;
+}
+
+void printer_job_setup() {
+    switch (setup.tray) {
+        case 1:
+        case 2: command("&l%dH", setup.tray); break;
+        case 3: printer_send_command("&l1h81a1O"); break;  // Com-10
+        case 4: printer_send_command("&l1h80a1O"); break;  // Monarch
+        case 5: printer_send_command("&l1h91a1O"); break;  // C5
+        case 6: printer_send_command("&l1h90a1O"); break;  // DL
+        default: break;
+    }
+    command("&l%dX", copies);
+    printer_send_command("&l0E");
+    printer_send_command("&a0l0M");
+}
+
+void download_job_resources() {
+    if (printer_resources_loaded != 0) return;
+    printer_send_command("*c1F");
+    printer_send_command("&l1o8d0E");
+    printer_send_command("&a0l0M");
+
+    // Files sent in this pass, by group; a file already sent is selected by that group's ID.
+    char sent[font_group_count][file_name_size + 1] = {};
+    for (int g = 0; g < font_group_count; ++g) {
+        if (g == 4 && setup.attention_line[0] == '\0') continue;
+        if (setup.font_is_soft[g] != 1) continue;
+        char name[file_name_size + 1];
+        field_text(setup.soft_font_name[g], name);
+        int match = -1;
+        for (int j = 0; j < font_group_count && match < 0; ++j)
+            if (sent[j][0] != '\0' && strcasecmp(sent[j], name) == 0) match = j;
+        if (match >= 0) {
+            font_ids[g] = font_ids[match];
+            continue;
+        }
+        std::memcpy(sent[g], name, sizeof name);
+        download_soft_font(name, first_font_id + g);
+        font_ids[g] = static_cast<int16_t>(first_font_id + g);  // also when it failed
+    }
+    if (setup.barcode_position != 0) send_embedded_barcode_font();
+    for (int k = 0; k < picture_count; ++k) {
+        if (setup.picture_file[k][0] == '\0') continue;
+        download_picture(k, first_macro_id + k);
+        refresh_picture_size(k);
+    }
+    compute_line_metrics();
+}
+
+void print_envelope_items(bool test_sheet) {
+    place_envelope();
+    int choice = setup.return_address_choice;
+    if (choice < 0 || choice >= return_address_count) choice = 0;
+    const int return_end =
+        print_block(setup.return_addresses[choice], return_page_x, return_page_y, 0, 1);
+    const int dest_end = print_block(setup.dest_address, dest_page_x, dest_page_y, 2, 3);
+    // Below the destination: under whichever block lies further right (the destination on a tie).
+    if (setup.barcode_position == 3)
+        barcode_page_y =
+            static_cast<int16_t>((setup.return_x > setup.dest_x ? return_end : dest_end) + 12);
+    print_barcode_and_fim();
+    for (int k = 0; k < picture_count; ++k) print_picture(k);
+    char attention[address_line_size + 1];
+    field_text(setup.attention_line, attention);
+    if (attention[0] != '\0') {
+        printer_select_group_font(4);
+        printer_text_at(attention_page_x, attention_page_y + group_ascent[4], attention);
+    }
+    if (test_sheet) {
+        const int left = page_origin_x;
+        const int top = page_origin_y;
+        const int width = current_envelope_width - 60;
+        const int height = current_envelope_height;
+        horizontal_rule(left, top, width);
+        vertical_rule(left, top, height);
+        vertical_rule(left + width - 1, top, height);
+        horizontal_rule(left, top + height - 1, width);
+    }
+}
+
+void printer_select_group_font(int g) {
+    if (g < 0 || g >= font_group_count) return;
+    if (setup.font_is_soft[g] == 1) {
+        command("(%dX", font_ids[g]);
+    } else {
+        char codes[font_codes_size + 1];
+        printer_send_text(field_text(setup.internal_font_codes[g], codes));
+    }
+}

@@ -1,0 +1,17 @@
+// The envelope print job: one envelope (or the full-size test sheet) of the live setup, with
+// its job set-up, the once-per-printer-load download of fonts and pictures, and the items.
+// The mail-list runs reuse printer_job_setup, download_job_resources and print_envelope_items.
+#pragma once
+
+// The whole job; false when the printer was not ready (nothing sent), else true.
+bool print_envelope(bool test_sheet);
+// Paper source or envelope page size, copies, margins.
+void printer_job_setup();
+// Soft fonts (IDs 200..204, one download per file), the bar-code font, the pictures (macros
+// 207..210) and the line metrics; nothing at all while printer_resources_loaded is non-zero.
+void download_job_resources();
+// The contents of one envelope without reset or page eject: both address blocks, bar code and
+// FIM, pictures, attention line, and for the test sheet the envelope's outline.
+void print_envelope_items(bool test_sheet);
+// Selects font group g's font: its downloaded soft font, or its internal font's PCL text.
+void printer_select_group_font(int g);
