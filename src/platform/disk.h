@@ -25,6 +25,15 @@ bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& b
 // The file system's rename (atomic on one file system). False on failure.
 bool rename_file(const std::string& from, const std::string& to);
 
+// Reading files (added with the setups file). read_file: the whole file; false when it cannot be
+// opened or read. file_length: the size of a regular file, -1 when there is none.
+bool read_file(const std::string& path, std::vector<uint8_t>& bytes);
+long long file_length(const std::string& path);
+
+// Tests only: every read (or write) of exactly this path fails from now on, as on a damaged or
+// protected disk; an empty path ends the fault. Lets tests reach error paths even as root.
+void inject_disk_fault(const std::string& path, bool reads_fail, bool writes_fail);
+
 // Directory search: entries of dir whose names match pattern ('*' and '?', ignoring case),
 // sorted by name.
 struct DirEntry {

@@ -1,6 +1,8 @@
 // The setups file "TVL.OVL" in the program directory: a 69-byte head, 20 descriptions of 24
 // bytes and 20 setup records, 52269 bytes in all. Only this module reads or writes it.
 #pragma once
+#include <cstdint>
+#include <vector>
 
 constexpr long setups_file_size = 52269;
 constexpr int setups_head_size = 69;
@@ -18,3 +20,13 @@ void save_current_setup();
 // Record n (0..19) into the live setup; then places the envelope, applies the colours and
 // makes the next print job download its resources again.
 void read_setup_slot(int n);
+
+// The work on the file's bytes, without disk or screen (also used by the tests and the fuzz
+// target). build_setups_file: a fresh file of 20 factory setups with the descriptions
+// "DEFAULT SETUP 01" to "DEFAULT SETUP 20", which it also puts into setup_descriptions.
+std::vector<uint8_t> build_setups_file();
+// Takes current_setup_number, setup_descriptions and the live setup (made safe) from a file
+// image of exactly setups_file_size bytes; false, with nothing changed, for any other size.
+bool take_setups_image(const std::vector<uint8_t>& file);
+// True when the head carries this program's version digits.
+bool setups_version_ok(const uint8_t* head);

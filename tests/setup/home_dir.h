@@ -1,0 +1,30 @@
+// A fresh, empty program directory for one test, removed afterwards.
+#pragma once
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/program_dir.h"
+#include "platform/disk.h"
+
+class HomeDir {
+public:
+    HomeDir() {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/tvlhomeXXXXXX";
+        path_ = ::mkdtemp(pattern.data());
+        path_ += '/';
+        ::setenv("TARVINEL_HOME", path_.c_str(), 1);
+        set_program_directory("tarvinel");
+    }
+    ~HomeDir() {
+        ::unsetenv("TARVINEL_HOME");
+        platform::inject_disk_fault("", false, false);
+        std::filesystem::remove_all(path_);
+    }
+    HomeDir(const HomeDir&) = delete;
+    HomeDir& operator=(const HomeDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
