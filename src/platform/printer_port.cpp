@@ -1,0 +1,325 @@
+#include "platform/printer_port.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <netdb.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int port_count = 3;
+constexpr size_t buffer_size = 4096;
+constexpr int connect_timeout_ms = 2000;
+// A network printer or a spooler ends its job when we close: after this long without bytes the
+// job is over (every job ends its page itself).
+constexpr auto job_idle_close = std::chrono::seconds(10);
+// At exit or when a port is pointed elsewhere, how long a target may take no bytes at all
+// before what is left is dropped.
+constexpr int drain_stall_ms = 5000;
+constexpr uint8_t ready_status = 0x90;  // not busy, selected
+constexpr uint8_t busy_status = 0x00;
+constexpr unsigned parallel_port_major = 6;
+
+enum class Kind { none, file, socket, spooler };
+
+struct Port {
+    bool seen = false;  // the environment has been read once
+    bool env_set = false;
+    std::string env_value;
+    Kind kind = Kind::none;
+    std::string target;  // path, "host:port" parts below, or queue
+    std::string host;
+    std::string service;
+    int fd = -1;
+    bool is_socket = false;
+    bool parallel_device = false;
+    pid_t child = -1;
+    std::vector<uint8_t> pending;
+    Clock::time_point last_byte{};
+};
+
+std::array<Port, port_count> ports;
+
+void configure(Port& p, int index, const char* value) {
+    p.env_set = value != nullptr;
+    p.env_value = value ? value : "";
+    const std::string v = p.env_value;
+    p.host.clear();
+    p.service.clear();
+    if (v.empty()) {
+        p.kind = Kind::file;
+        p.target = program_path("LPT" + std::to_string(index + 1) + ".PCL");
+    } else if (v == "none") {
+        p.kind = Kind::none;
+    } else if (v.rfind("socket://", 0) == 0) {
+        p.kind = Kind::socket;
+        std::string rest = v.substr(9);
+        p.service = "9100";
+        if (!rest.empty() && rest[0] == '[') {  // [IPv6 address]:port
+            const size_t close = rest.find(']');
+            if (close == std::string::npos) {
+                p.host.clear();
+                return;
+            }
+            p.host = rest.substr(1, close - 1);
+            if (close + 1 < rest.size() && rest[close + 1] == ':') p.service = rest.substr(close + 2);
+        } else {
+            const size_t colon = rest.rfind(':');
+            p.host = rest.substr(0, colon);
+            if (colon != std::string::npos) p.service = rest.substr(colon + 1);
+        }
+    } else if (v.rfind("lp:", 0) == 0) {
+        p.kind = Kind::spooler;
+        p.target = v.substr(3);
+    } else {
+        p.kind = Kind::file;
+        p.target = v;
+    }
+}
+
+void close_target(Port& p) {
+    if (p.fd >= 0) ::close(p.fd);
+    p.fd = -1;
+    if (p.child > 0) {
+        // The spooler has its whole job once its input ends; give it a moment to hand it on.
+        for (int waited = 0; waited < drain_stall_ms; waited += 10) {
+            if (::waitpid(p.child, nullptr, WNOHANG) != 0) break;
+            ::usleep(10000);
+        }
+        p.child = -1;
+    }
+}
+
+bool connect_socket(Port& p) {
+    if (p.host.empty()) return false;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(p.host.c_str(), p.service.c_str(), &hints, &found) != 0) return false;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                                a->ai_protocol);
+        if (fd < 0) continue;
+        bool up = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+        if (!up && errno == EINPROGRESS) {
+            pollfd w{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t len = sizeof error;
+            up = ::poll(&w, 1, connect_timeout_ms) == 1 &&
+                 ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+        }
+        if (up) {
+            ::freeaddrinfo(found);
+            p.fd = fd;
+            p.is_socket = true;
+            return true;
+        }
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    return false;
+}
+
+// The spooler, started without a shell, reads the job from a socket pair as its standard
+// input (a socket, so that a spooler that died gives an error instead of a signal).
+bool start_spooler(Port& p) {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {"lp"};
+    if (!p.target.empty()) args.insert(args.end(), {"-d", p.target});
+    args.insert(args.end(), {"-o", "raw"});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    const int spawned = ::posix_spawnp(&child, "lp", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pair[1]);
+    if (spawned != 0) {
+        ::close(pair[0]);
+        return false;
+    }
+    ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+    p.fd = pair[0];
+    p.is_socket = true;
+    p.child = child;
+    return true;
+}
+
+bool open_file(Port& p) {
+    const int fd = ::open(p.target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
+                          0666);
+    if (fd < 0) return false;
+    struct stat st {};
+    p.parallel_device = ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) &&
+                        ::major(st.st_rdev) == parallel_port_major;
+    p.fd = fd;
+    p.is_socket = false;
+    return true;
+}
+
+bool open_target(Port& p) {
+    if (p.fd >= 0) return true;
+    p.last_byte = Clock::now();
+    switch (p.kind) {
+    case Kind::none: return false;
+    case Kind::file: return open_file(p);
+    case Kind::socket: return connect_socket(p);
+    case Kind::spooler: return start_spooler(p);
+    }
+    return false;
+}
+
+// Writes what the target takes now without waiting. False when the target failed (it is then
+// closed and opened afresh on the next use; the bytes it did not take stay queued).
+bool write_pending(Port& p) {
+    if (!open_target(p)) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (done < p.pending.size()) {
+        const uint8_t* from = p.pending.data() + done;
+        const size_t count = p.pending.size() - done;
+        const ssize_t n = p.is_socket ? ::send(p.fd, from, count, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                      : ::write(p.fd, from, count);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            ok = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            break;
+        }
+    }
+    p.pending.erase(p.pending.begin(), p.pending.begin() + static_cast<long>(done));
+    if (!ok) close_target(p);
+    return ok;
+}
+
+// Sends everything queued, waiting for the target, unless it takes nothing for a while.
+void drain(Port& p) {
+    int stalled_ms = 0;
+    while (!p.pending.empty() && stalled_ms < drain_stall_ms) {
+        const size_t before = p.pending.size();
+        if (!write_pending(p)) return;
+        if (p.pending.size() < before) {
+            stalled_ms = 0;
+            continue;
+        }
+        pollfd w{p.fd, POLLOUT, 0};
+        ::poll(&w, 1, 50);
+        stalled_ms += 50;
+    }
+    p.pending.clear();
+}
+
+void finish(Port& p) {
+    drain(p);
+    p.pending.clear();
+    close_target(p);
+}
+
+// The port as the environment names it now; a changed name ends the old target first.
+Port* current(int port) {
+    if (port < 0 || port >= port_count) return nullptr;
+    Port& p = ports[port];
+    const std::string name = "TARVINEL_LPT" + std::to_string(port + 1);
+    const char* value = std::getenv(name.c_str());
+    if (!p.seen || p.env_set != (value != nullptr) || (value && p.env_value != value)) {
+        if (p.seen) finish(p);
+        p.seen = true;
+        configure(p, port, value);
+    }
+    return &p;
+}
+
+// The spooler is started when the first bytes of a job go out; until then it is ready when the
+// program can be found.
+bool spooler_available() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        if (::access((dir + "/lp").c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+uint8_t status_of(Port& p) {
+    if (p.kind == Kind::spooler && p.fd < 0 && p.pending.size() < buffer_size)
+        return spooler_available() ? ready_status : busy_status;
+    if (!open_target(p)) return busy_status;
+    if (p.pending.size() >= buffer_size && (!write_pending(p) || p.pending.size() >= buffer_size))
+        return busy_status;
+    if (p.parallel_device) {
+        int status = 0;
+        if (::ioctl(p.fd, LPGETSTATUS, &status) == 0) return static_cast<uint8_t>(status);
+    }
+    return ready_status;
+}
+
+}  // namespace
+
+uint8_t printer_status(int port) {
+    Port* p = current(port);
+    return p ? status_of(*p) : busy_status;
+}
+
+uint8_t printer_send(int port, uint8_t byte) {
+    Port* p = current(port);
+    if (!p) return busy_status;
+    const uint8_t status = status_of(*p);
+    if (!(status & printer_not_busy)) return status;
+    p->pending.push_back(byte);
+    p->last_byte = Clock::now();
+    if (p->pending.size() >= buffer_size) write_pending(*p);
+    return status;
+}
+
+void printer_flush_all() {
+    const auto now = Clock::now();
+    for (Port& p : ports) {
+        if (p.fd < 0 && p.pending.empty()) continue;
+        if (!p.pending.empty()) write_pending(p);
+        // Files are opened afresh for each burst, so a file removed meanwhile is made again.
+        if (p.fd >= 0 && p.pending.empty() &&
+            (p.kind == Kind::file || now - p.last_byte > job_idle_close))
+            close_target(p);
+    }
+}
+
+void printer_close_all() {
+    for (Port& p : ports) finish(p);
+}
+
+}  // namespace platform

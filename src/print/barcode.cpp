@@ -1,0 +1,68 @@
+#include "print/barcode.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "print/printer.h"
+#include "setup/placement.h"
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string postnet_text(const char (&block)[address_line_count][address_line_size]) {
+    // The ZIP line is the lowest line below the first whose last digit (never its first
+    // character) is found; the first line is a name, never a ZIP code.
+    const char* line = nullptr;
+    int p = -1;
+    for (int l = address_line_count - 1; l >= 1 && !line; --l) {
+        const int n = static_cast<int>(strnlen(block[l], address_line_size));
+        for (int i = n - 1; i >= 1; --i) {
+            if (is_digit(block[l][i])) {
+                line = block[l];
+                p = i;
+                break;
+            }
+        }
+    }
+    if (!line || p < 4) return {};
+    // ZIP+4 written as five digits, a hyphen and four digits; otherwise the last five places.
+    const int start = p >= 9 && line[p - 4] == '-' ? p - 9 : p - 4;
+    std::string digits;
+    for (int i = start; i <= p; ++i) {
+        if (is_digit(line[i])) digits += line[i];
+    }
+    if (digits.size() != 5 && digits.size() != 9) return {};
+    int sum = 0;
+    for (char d : digits) sum += d - '0';
+    const char correction = static_cast<char>('0' + (10 - sum % 10) % 10);
+    return "A" + digits + correction + "B";
+}
+
+void print_barcode_and_fim() {
+    if (setup.barcode_position == 0) return;
+    // The block that places the code: the return block when it lies further right.
+    const int choice = setup.return_address_choice;
+    const bool from_return = setup.return_x > setup.dest_x;
+    if (from_return && (choice < 0 || choice >= return_address_count)) return;
+    const std::string text =
+        postnet_text(from_return ? setup.return_addresses[choice] : setup.dest_address);
+    if (text.empty()) return;
+    printer_send_command("(205X");
+    printer_text_at(barcode_page_x, barcode_page_y, text.c_str());
+    if (setup.fim_codes == 1) print_fim();
+}
+
+void print_fim() {
+    static const char pattern[] = "YYNNYNNYY";
+    printer_send_command("*c9a188B");
+    for (int i = 0; i < 9; ++i) {
+        if (pattern[i] == 'N') continue;
+        char move[26];
+        std::snprintf(move, sizeof move, "*p%dx%dY", fim_page_x + 19 * i, int{fim_page_y});
+        printer_send_command(move);
+        printer_send_command("*c0P");
+    }
+}

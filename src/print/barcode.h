@@ -1,0 +1,15 @@
+// The POSTNET bar code of the destination's ZIP code, printed in the bar-code font (ID 205), and
+// the FIM code at the envelope's top edge.
+#pragma once
+#include <string>
+
+#include "setup/setup.h"
+
+// The bar-code text for an address block: "A", the 5 or 9 ZIP digits, the correction digit and
+// "B"; empty when the block ends in no recognisable ZIP code.
+std::string postnet_text(const char (&block)[address_line_count][address_line_size]);
+
+// Prints the bar code at its place and, when one was printed and FIM codes are on, the FIM.
+void print_barcode_and_fim();
+// The nine FIM bar positions, pattern A.
+void print_fim();

@@ -1,0 +1,76 @@
+#include "print/printer.h"
+
+#include <cstdio>
+
+#include "app/program_dir.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/printer_port.h"
+#include "setup/setup.h"
+#include "ui/graphics.h"
+#include "ui/windows.h"
+
+uint16_t printer_command_count = 0;
+uint16_t printer_resources_loaded = 0;
+
+namespace {
+
+constexpr uint16_t esc_key = 0x011B;
+
+bool is_esc(uint16_t key) { return key == esc_key || (key & 0xFF) == 27; }
+
+void show_in_alarm_colours(const char* text) {
+    ui_style.text_colour = 15;
+    ui_style.window_colour = 4;
+    timed_message(10, text, 3000);
+    ui_style.text_colour = setup.text_colour;
+    ui_style.window_colour = setup.text_background_colour;
+}
+
+// The printer stays busy and the user gave up: the job ends here. What the printer already
+// holds is unknown, so the next job starts it afresh.
+[[noreturn]] void abandon_job() {
+    printer_resources_loaded = 0;
+    show_in_alarm_colours(" PRINTER NOT READY - PRINTING STOPPED ");
+    throw platform::BreakRequested{};
+}
+
+}  // namespace
+
+uint8_t printer_send_byte(uint8_t byte) {
+    for (;;) {
+        const int port = setup.printer_port;
+        if (platform::printer_status(port) & platform::printer_not_busy) {
+            const uint8_t status = platform::printer_send(port, byte);
+            if (status & platform::printer_not_busy) return status;
+        }
+        platform::idle();
+        while (platform::key_waiting()) {
+            if (is_esc(platform::read_key())) abandon_job();
+        }
+    }
+}
+
+void printer_send_text(const char* text) {
+    for (const char* p = text; *p; ++p) printer_send_byte(static_cast<uint8_t>(*p));
+}
+
+void printer_send_command(const char* text) {
+    printer_send_byte(27);
+    printer_send_text(text);
+    ++printer_command_count;
+}
+
+bool printer_ready_check() {
+    if (platform::printer_status(setup.printer_port) & platform::printer_not_busy) return true;
+    show_in_alarm_colours(" PRINTER BUSY OR OFFLINE - JOB CANCELLED ");
+    return false;
+}
+
+void printer_text_at(int x, int y, const char* text) {
+    if (text[0] == '\0') return;
+    char command[26];
+    std::snprintf(command, sizeof command, "*p%dx%dY", x, y);
+    printer_send_command(command);
+    printer_send_text(text);
+}

@@ -1,0 +1,206 @@
+#include "print/printer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/disk.h"
+#include "platform/input.h"
+#include "print_fixture.h"
+
+namespace {
+
+using ChannelTest = PrinterTest;
+
+TEST_F(ChannelTest, FileTargetAppendsTheExactBytes) {
+    {
+        auto f = platform::OutputFile::create(path("LPT1.OUT"));
+        f->write("old", 3);
+        ASSERT_TRUE(f->finish());
+    }
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    for (int round = 0; round < 20; ++round) {  // more than one buffer full
+        for (char c : all) printer_send_byte(static_cast<uint8_t>(c));
+    }
+    std::string expected = "old";
+    for (int round = 0; round < 20; ++round) expected += all;
+    EXPECT_EQ(output("LPT1.OUT"), expected);
+}
+
+TEST_F(ChannelTest, CommandsAndTextAtPositions) {
+    struct Case {
+        const char* what;
+        int x;
+        int y;
+        const char* text;
+        const char* expected;
+        int commands;
+    };
+    const Case cases[] = {
+        // 1: an empty text sends nothing, not even the cursor move
+        {"empty text", 100, 200, "", "", 0},
+        // 2: the cursor move, then the text
+        {"text", 2036, 1781, "A123455B", "\x1b*p2036x1781YA123455B", 1},
+        // 3: negative positions are written as they are
+        {"negative", -5, 0, "x", "\x1b*p-5x0Yx", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = std::string(c.what) + ".OUT";
+        point_port(1, file);
+        const uint16_t before = printer_command_count;
+        printer_text_at(c.x, c.y, c.text);
+        EXPECT_EQ(printer_command_count - before, c.commands);
+        const std::string out = output(file);
+        EXPECT_EQ(out == "<missing>" ? "" : out, c.expected);
+    }
+    const uint16_t before = printer_command_count;
+    printer_send_command("E");
+    printer_send_text("abc");
+    EXPECT_EQ(printer_command_count, before + 1);
+    EXPECT_EQ(output("negative.OUT"), "\x1b*p-5x0Yx\x1b" "Eabc");
+}
+
+TEST_F(ChannelTest, PortIsReadForEveryByte) {
+    setup.printer_port = 0;
+    printer_send_text("to one");
+    setup.printer_port = 2;
+    printer_send_text("to three");
+    EXPECT_EQ(output("LPT1.OUT"), "to one");
+    EXPECT_EQ(output("LPT3.OUT"), "to three");
+}
+
+TEST_F(ChannelTest, ChangedTargetRedirectsTheNextSend) {
+    printer_send_text("first");
+    point_port(1, "other.OUT");
+    printer_send_text("second");
+    EXPECT_EQ(output("LPT1.OUT"), "first");
+    EXPECT_EQ(output("other.OUT"), "second");
+}
+
+TEST_F(ChannelTest, UnsetPortWritesItsFileInTheProgramDirectory) {
+    ::setenv("TARVINEL_HOME", dir_.c_str(), 1);
+    platform::init_program_directory("tarvinel");
+    ::unsetenv("TARVINEL_HOME");
+    ::unsetenv("TARVINEL_LPT2");
+    setup.printer_port = 1;
+    printer_send_text("default");
+    EXPECT_EQ(output("LPT2.PCL"), "default");
+}
+
+TEST_F(ChannelTest, ReadinessByTarget) {
+    // A port that nothing listens on: bound, never listening, so connections are refused.
+    const int closed = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(closed, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::string refused = "socket://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+
+    struct Case {
+        const char* what;
+        std::string target;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"1: a file that can be opened", path("ok.OUT"), true},
+        {"2: a file in a missing directory", path("missing/x.OUT"), false},
+        {"3: none, always busy", "none", false},
+        {"4: a refused connection", refused, false},
+        {"5: a bad network address", "socket://", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_port(1, c.target);
+        shown_messages().clear();
+        setup.text_colour = 3;
+        setup.text_background_colour = 6;
+        ui_style.text_colour = 3;
+        ui_style.window_colour = 6;
+        EXPECT_EQ(printer_ready_check(), c.ready);
+        if (c.ready) {
+            EXPECT_TRUE(shown_messages().empty());
+        } else {
+            ASSERT_EQ(shown_messages().size(), 1u);
+            EXPECT_EQ(shown_messages()[0], " PRINTER BUSY OR OFFLINE - JOB CANCELLED ");
+        }
+        // The setup's colours are back after the message.
+        EXPECT_EQ(ui_style.text_colour, 3);
+        EXPECT_EQ(ui_style.window_colour, 6);
+    }
+    ::close(closed);
+}
+
+TEST_F(ChannelTest, SocketTargetReceivesTheExactBytes) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::string received;
+    std::thread printer([&] {
+        const int c = ::accept(listener, nullptr, nullptr);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(c, buffer, sizeof buffer)) > 0) received.append(buffer, n);
+        ::close(c);
+    });
+    set_port(1, "socket://127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+    std::string sent;
+    for (int i = 0; i < 10000; ++i) sent += static_cast<char>((i * 7) & 0xFF);
+    ASSERT_TRUE(printer_ready_check());
+    for (char c : sent) printer_send_byte(static_cast<uint8_t>(c));
+    platform::printer_close_all();  // the connection ends with the job
+    printer.join();
+    ::close(listener);
+    EXPECT_EQ(received, sent);
+}
+
+TEST_F(ChannelTest, SpoolerGetsTheJobOnItsInput) {
+    // A stand-in for the spooler's command that records its arguments and its input.
+    const std::string fake = path("lp");
+    {
+        const std::string script = "#!/bin/sh\necho \"$@\" > \"" + path("args.txt") +
+                                   "\"\ncat > \"" + path("job.txt") + "\"\n";
+        auto f = platform::OutputFile::create(fake);
+        f->write(script.data(), script.size());
+        ASSERT_TRUE(f->finish());
+        std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+    }
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir_.string() + ":" + old_path).c_str(), 1);
+    set_port(1, "lp:office");
+    EXPECT_TRUE(printer_ready_check());
+    printer_send_command("E");
+    printer_send_text("job text\x0c");
+    platform::printer_close_all();
+    ::setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(read_bytes(path("args.txt")), "-d office -o raw\n");
+    EXPECT_EQ(read_bytes(path("job.txt")), "\x1b" "Ejob text\x0c");
+}
+
+TEST_F(ChannelTest, EscAbandonsABlockedSend) {
+    platform::BackendOptions options;
+    options.headless = true;
+    options.script_text = "key Esc\n";
+    ASSERT_TRUE(platform::open_display(options));
+    set_port(1, "none");
+    printer_resources_loaded = 3;
+    EXPECT_THROW(printer_send_byte('x'), platform::BreakRequested);
+    platform::close_display();
+    ASSERT_EQ(shown_messages().size(), 1u);
+    EXPECT_EQ(shown_messages()[0], " PRINTER NOT READY - PRINTING STOPPED ");
+    EXPECT_EQ(printer_resources_loaded, 0);  // the next job starts the printer afresh
+}
+
+}  // namespace
