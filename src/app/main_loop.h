@@ -1,0 +1,18 @@
+// The spine of the program: the title screen, the main screen, the main menu and menu two with
+// their dispatch, the settings-panel click map, Ctrl-Break recovery and quit.
+#pragma once
+
+// Draws the title screen and returns at once (the caller waits).
+void title_screen();
+// Desktop, settings panel and both address windows, drawn anew.
+void redraw_main_screen();
+// Menu two, starting with first_item highlighted.
+void menu_two(int first_item);
+// The main menu's idle hook: a click on a settings-panel line runs that line's dialog.
+int main_screen_click();
+// After the title screen: the run's toolkit values and the main screen.
+void enter_main_screen();
+// Runs the main menu until quit; a Ctrl-Break from any dialog comes back here on item 1.
+[[noreturn]] void run_main_loop();
+// Resets the printer when the run sent it commands, saves the live setup and ends with 0.
+[[noreturn]] void quit_program();
