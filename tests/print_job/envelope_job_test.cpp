@@ -1,0 +1,275 @@
+#include "print/envelope_job.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fonts/soft_fonts.h"
+#include "print/barcode_font.h"
+#include "print_fixture.h"
+
+namespace {
+
+// A small landscape soft font: a descriptor with the given baseline and cell height and one
+// glyph, so that each file's bytes are its own.
+std::string fixture_font(int baseline, int cell_height) {
+    std::string d(64, '\0');
+    d[1] = 64;
+    d[3] = 2;
+    d[7] = static_cast<char>(baseline);
+    d[11] = static_cast<char>(cell_height);
+    d[12] = 1;
+    d[13] = 1;
+    d[17] = 60;
+    d[19] = static_cast<char>(200);
+    std::string glyph(16, '\0');
+    glyph[0] = 4;
+    glyph[2] = 14;
+    glyph[3] = 1;
+    glyph[4] = 1;
+    glyph[11] = 8;
+    glyph[13] = 2;
+    glyph[15] = 40;
+    glyph += "\xFF\x81";
+    return "\x1b)s64W" + d + "\x1b*c65E\x1b(s18W" + glyph;
+}
+
+struct FixtureFont {
+    const char* name;
+    int baseline;
+    int cell_height;
+};
+// The four default fonts: ascent and leading of each group are these values.
+const FixtureFont default_fonts[] = {
+    {"TVLTB12.SFL", 40, 52},
+    {"TVLTB10.SFL", 33, 43},
+    {"TVLHB12.SFL", 41, 54},
+    {"TVLHB10.SFL", 34, 45},
+};
+
+std::string barcode_font_bytes() {
+    std::string bytes;
+    expand_barcode_font([&](uint8_t b) { bytes += static_cast<char>(b); });
+    return bytes;
+}
+
+void replace_all(std::string& s, const std::string& what, const std::string& with) {
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+}
+
+class EnvelopeJob : public PrintFixture {
+protected:
+    void SetUp() override {
+        PrintFixture::SetUp();
+        for (const FixtureFont& f : default_fonts)
+            write_home_file(f.name, fixture_font(f.baseline, f.cell_height));
+    }
+
+    // The printer output with each downloaded file's bytes shown as a short token.
+    std::string job_output() {
+        std::string out = take_printer_output();
+        for (const FixtureFont& f : default_fonts)
+            replace_all(out, fixture_font(f.baseline, f.cell_height),
+                        std::string("<font ") + f.name + ">");
+        replace_all(out, barcode_font_bytes(), "<barcode font>");
+        return out;
+    }
+};
+
+std::string golden(const char* name) {
+    std::string bytes;
+    auto file = platform::InputFile::open(std::string(TARVINEL_TEST_DATA) + "/" + name);
+    if (file) {
+        bytes.resize(file->size());
+        bytes.resize(file->read(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
+    }
+    return bytes;
+}
+
+TEST_F(EnvelopeJob, FactoryFirstEnvelopeSendsTheKnownSequence) {
+    ASSERT_TRUE(print_envelope(false));
+    const std::string expected = golden("factory_envelope.pcl");
+    ASSERT_FALSE(expected.empty());
+    const std::string out = job_output();
+    EXPECT_EQ(readable(out), readable(expected));
+    EXPECT_EQ(printer_resources_loaded, 5);  // four fonts and the bar-code font
+    EXPECT_TRUE(message_shown(" DOWNLOADING FONT:   TVLTB12.SFL "));
+    EXPECT_TRUE(message_shown(" PRINTING ENVELOPE DATA "));
+    EXPECT_EQ(message_stack_depth(), 0);
+}
+
+TEST_F(EnvelopeJob, LoadedPrinterGetsNoResetNorDownloads) {
+    ASSERT_TRUE(print_envelope(false));
+    job_output();
+    ASSERT_TRUE(print_envelope(false));
+    const std::string out = job_output();
+    const std::string start = "\x1b&l2H\x1b&l1X\x1b&l0E\x1b&a0l0M\x1b(200X\x1b*p550x766Y";
+    EXPECT_EQ(out.substr(0, start.size()), start) << readable(out);
+    EXPECT_EQ(count_of(out, "\x1b" "E"), 0);
+    EXPECT_EQ(count_of(out, "*c1F"), 0);
+    EXPECT_EQ(count_of(out, "<font"), 0);
+    EXPECT_EQ(count_of(out, "<barcode font>"), 0);
+    EXPECT_EQ(out.back(), '\f');
+}
+
+TEST_F(EnvelopeJob, SharedPrinterIsResetAndLoadedForEveryEnvelope) {
+    setup.printer_shared = 1;
+    for (int job = 1; job <= 2; ++job) {
+        ASSERT_TRUE(print_envelope(false));
+        const std::string out = job_output();
+        EXPECT_EQ(out.substr(0, 2), "\x1b" "E") << "job " << job;
+        EXPECT_EQ(out.substr(out.size() - 2), "\x1b" "E") << "job " << job;
+        EXPECT_EQ(count_of(out, "\f"), 0) << "job " << job;
+        EXPECT_EQ(count_of(out, "\x1b*c1F"), 1) << "job " << job;
+        EXPECT_EQ(count_of(out, "<font "), 4) << "job " << job;
+        EXPECT_EQ(count_of(out, "<barcode font>"), 1) << "job " << job;
+    }
+}
+
+TEST_F(EnvelopeJob, DownloadsAndSelectionsFollowTheFontGroups) {
+    struct Row {
+        int number;
+        const char* what;
+        void (*change)();
+        std::vector<std::string> present;  // in the output
+        std::vector<std::string> absent;
+    };
+    const Row rows[] = {
+        {1, "same file in another letter case downloads once",
+         [] {
+             std::strcpy(setup.soft_font_name[1], "tvltb12.sfl");
+             std::strcpy(setup.return_addresses[0][1], "12 MAIN ST");
+         },
+         {"\x1b*c200D<font TVLTB12.SFL>", "\x1b(200X\x1b*p550x766YRETURN ADDRESS 1",
+          // the second line selects the first group's font, one leading further down
+          "\x1b(200X\x1b*p550x818Y12 MAIN ST"},
+         {"*c201D", "(201X"}},
+        {2, "empty attention line: group 4 neither downloaded nor selected", [] {},
+         {"\x1b*c203D"}, {"*c204D", "(204X"}},
+        {3, "attention line prints in group 4's font, the same file as group 2's",
+         [] { std::strcpy(setup.attention_line, "ATTN: BILLING"); },
+         {"\x1b(202X\x1b*p550x1784YATTN: BILLING"}, {"*c204D", "(204X"}},
+        {4, "attention line in a font of its own, group 3 sharing group 1's",
+         [] {
+             std::strcpy(setup.attention_line, "ATTN: BILLING");
+             std::strcpy(setup.soft_font_name[4], "TVLHB10.SFL");
+             std::strcpy(setup.soft_font_name[3], "TVLTB10.SFL");
+         },
+         {"\x1b*c204D<font TVLHB10.SFL>", "\x1b(201X\x1b*p1725x1319YOAKWOOD",
+          "\x1b(204X\x1b*p550x1777YATTN: BILLING"},
+         {"*c203D", "(203X"}},
+        {5, "block ends at its first empty line",
+         [] { setup.dest_address[1][0] = '\0'; },
+         {"\x1b(202X\x1b*p1725x1265YMS. HARRIET OAKWOOD\x1b(205X"},
+         {"4127 ELM HOLLOW ROAD"}},
+        {6, "bar code below the destination block",
+         [] { setup.barcode_position = 3; },
+         {"\x1b(205X\x1b*p1661x1425YA4321012340B"}, {}},
+        {7, "bar code below the return block when it lies further right",
+         [] {
+             setup.barcode_position = 3;
+             setup.return_x = 1400;
+             std::strcpy(setup.return_addresses[0][1], "DAYTON OH 45402");
+         },
+         {"\x1b(205X\x1b*p1786x833YA454025B"}, {}},
+        {8, "no bar code: no bar-code font", [] { setup.barcode_position = 0; }, {},
+         {"<barcode font>", "(205X", "*c9a188B"}},
+        {9, "internal font of one group is sent as its text",
+         [] { setup.font_is_soft[0] = 0; },
+         {"\x1b(10U\x1b(s0p10.00h12.0v0s3b3T\x1b*p550x760YRETURN ADDRESS 1"},
+         {"*c200D"}},
+    };
+    for (const Row& row : rows) {
+        reset_setup_to_defaults();
+        printer_resources_loaded = 0;
+        row.change();
+        ASSERT_TRUE(print_envelope(false)) << "row " << row.number;
+        const std::string out = job_output();
+        for (const std::string& s : row.present)
+            EXPECT_NE(out.find(s), std::string::npos)
+                << "row " << row.number << ": " << row.what << "\n  missing " << readable(s)
+                << "\n  in " << readable(out);
+        for (const std::string& s : row.absent)
+            EXPECT_EQ(out.find(s), std::string::npos)
+                << "row " << row.number << ": " << row.what << "\n  found " << readable(s);
+    }
+}
+
+TEST_F(EnvelopeJob, InternalFontsEverywhereNeverLoadAnything) {
+    set_default_internal_fonts(true);
+    setup.barcode_position = 0;
+    for (int job = 1; job <= 2; ++job) {
+        group_ascent[0] = 0;  // recomputed by every job
+        ASSERT_TRUE(print_envelope(false));
+        const std::string out = job_output();
+        EXPECT_EQ(out.substr(0, 2), "\x1b" "E") << "job " << job;
+        EXPECT_EQ(count_of(out, "*c"), 1) << "job " << job << ": only *c1F";
+        EXPECT_EQ(printer_resources_loaded, 0) << "job " << job;
+        EXPECT_EQ(group_ascent[0], 34) << "job " << job;
+        EXPECT_EQ(group_leading[3], 49) << "job " << job;
+        EXPECT_NE(out.find("\x1b(10U\x1b(s0p10.00h12.0v0s0b3T\x1b*p1725x1307YOAKWOOD BINDERY SUPPLY"),
+                  std::string::npos)
+            << readable(out);
+    }
+}
+
+TEST_F(EnvelopeJob, TestSheetComesFromTheMainTrayWithTheOutline) {
+    ASSERT_TRUE(print_envelope(true));
+    const std::string out = job_output();
+    EXPECT_EQ(out.find("\x1b&l2H\x1b&l1X\x1b&l0E\x1b&a0l0M\x1b&l1h1X\x1b*c1F"), 2u) << readable(out);
+    const std::string outline =
+        "\x1b*p450x656Y\x1b*c2790a1b100g2P"     // top
+        "\x1b*p450x656Y\x1b*c1237b1a100g2P"     // left
+        "\x1b*p3239x656Y\x1b*c1237b1a100g2P"    // right
+        "\x1b*p450x1892Y\x1b*c2790a1b100g2P"    // bottom
+        "\f";
+    ASSERT_GE(out.size(), outline.size());
+    EXPECT_EQ(readable(out.substr(out.size() - outline.size())), readable(outline));
+}
+
+TEST_F(EnvelopeJob, JobSetUpFollowsTrayAndCopies) {
+    struct Row {
+        int number;
+        int tray;
+        int copies;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {1, 1, 1, "\x1b&l1H\x1b&l1X\x1b&l0E\x1b&a0l0M"},
+        {2, 2, 99, "\x1b&l2H\x1b&l99X\x1b&l0E\x1b&a0l0M"},
+        {3, 3, 2, "\x1b&l1h81a1O\x1b&l2X\x1b&l0E\x1b&a0l0M"},
+        {4, 4, 1, "\x1b&l1h80a1O\x1b&l1X\x1b&l0E\x1b&a0l0M"},
+        {5, 5, 1, "\x1b&l1h91a1O\x1b&l1X\x1b&l0E\x1b&a0l0M"},
+        {6, 6, 1, "\x1b&l1h90a1O\x1b&l1X\x1b&l0E\x1b&a0l0M"},
+    };
+    for (const Row& row : rows) {
+        setup.tray = static_cast<int16_t>(row.tray);
+        copies = row.copies;
+        printer_job_setup();
+        EXPECT_EQ(readable(job_output()), readable(row.expected)) << "row " << row.number;
+    }
+}
+
+TEST_F(EnvelopeJob, MissingFontIsReportedAndKeepsItsId) {
+    platform::remove_file(home() + "TVLTB10.SFL");
+    std::strcpy(setup.return_addresses[0][1], "12 MAIN ST");
+    ASSERT_TRUE(print_envelope(false));
+    const std::string out = job_output();
+    EXPECT_TRUE(message_shown(" ERROR: CANNOT FIND FONT " + home() + "TVLTB10.SFL "));
+    EXPECT_EQ(count_of(out, "*c201D"), 0);
+    EXPECT_NE(out.find("\x1b(201X\x1b*p550x818Y12 MAIN ST"), std::string::npos) << readable(out);
+    EXPECT_EQ(out.back(), '\f');
+}
+
+TEST_F(EnvelopeJob, BusyPrinterGetsNothing) {
+    ::setenv("TARVINEL_LPT1", "none", 1);
+    EXPECT_FALSE(print_envelope(false));
+    ::setenv("TARVINEL_LPT1", (home() + "LPT1.PCL").c_str(), 1);
+    EXPECT_EQ(take_printer_output(), "");
+    EXPECT_TRUE(message_shown(" PRINTER BUSY OR OFFLINE - JOB CANCELLED "));
+}
+
+}  // namespace
