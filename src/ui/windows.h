@@ -1,13 +1,99 @@
 // Numbered windows, framed boxes, saved backgrounds and one-line message boxes.
 #pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// A pixel rectangle, edges included.
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// The screen under a window or menu, kept in two images (top half, bottom half) so that
+// neither image reaches 64 KB. Empty when nothing is saved.
+struct SavedBackground {
+    std::unique_ptr<uint8_t[]> top_half;
+    std::unique_ptr<uint8_t[]> bottom_half;
+};
+
+struct WindowDescriptor {
+    // Text cells of the current UI font: the client area covers columns left..right-1 and
+    // rows top..bottom-2.
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int help_topic = 0;  // made current when the window is drawn; 0 = none
+    int cursor_row = 0;  // relative to the client area
+    int cursor_column = 0;
+    SavedBackground saved;
+    std::string title;
+};
+
+constexpr int window_count = 17;
+constexpr int help_window = 0;
+extern std::array<WindowDescriptor, window_count> window_table;
+
+// Rectangles computed last for a window or menu: the client area and the whole box.
+extern PixelRect last_client_rect;
+extern PixelRect last_outer_rect;
+// The outer rectangle of the message box drawn last.
+extern PixelRect last_message_box;
+// The rectangle of the settings-panel row drawn last.
+extern PixelRect last_panel_row_rect;
+// Help page that F1 opens: the topic of the menu or window in use.
+extern int current_help_topic;
+// Colours of a settings-panel row: three fields and the label.
+extern std::array<int, 4> panel_colours;
+
+// Puts every window back to its place, title and help topic as the program starts, with
+// nothing saved.
+void reset_window_table();
+
+// Leaves a client rectangle and the box around it in last_client_rect / last_outer_rect.
+void set_box_geometry(int xl, int yt, int xr, int yb);
+// Computes window w's client and outer rectangles into last_client_rect / last_outer_rect.
+void window_geometry(int w);
+
+// A framed box around the client rectangle (x1, y1)-(x2, y2), with a title bar when the title
+// has a width.
+void draw_box(int x1, int y1, int x2, int y2, const std::string& title);
+void draw_window(int w);
+void clear_window(int w);
+
+// Saves (once) and restores the screen under window id (is_menu 0) or menu id (is_menu 1).
+void save_under(int id, int is_menu);
+void restore_under(int id, int is_menu);
+// The outer rectangle that save_under covers for a window or menu (also left in last_outer_rect).
+PixelRect saved_area(int id, int is_menu);
+
+void set_window_cursor(int w, int col, int row);
+void window_putc(int w, char ch);
+void window_print(int w, const char* text);
+// Formats at most 139 characters (longer results are cut) and prints them; returns the number
+// of characters printed.
+int window_printf(int w, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void window_print_line(int w, const char* text);
+void scroll_window(int w);
+void put_cell_text(int w, int col, int row, int width, const char* text);
+void draw_frame_tag(int w, const char* text, int at_right);
 
 // A centred (placed 0) or placed one-line message box on text row `row`; with save 1 its
 // background is pushed on the message stack so that close_message() puts it back.
 void show_message(int col, int row, int placed, const char* text, int save);
 void close_message();
 void show_warning(const char* text);
+// Number of message backgrounds on the stack (0..16).
+int message_stack_depth();
 
 // Every text shown by show_message or show_warning is also handed to this listener (when set):
 // print-only runs write messages to standard error, tests read them.
 using MessageListener = void (*)(const char* text);
 void set_message_listener(MessageListener listener);
+
+// One indicator row of the settings panel in fixed 8 x 14 cells.
+void draw_panel_row(int col, int row, int width, const char* label);

@@ -1,0 +1,53 @@
+// Vertical pop-up menus: the 22 numbered menus of the program and the loop that runs them.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/windows.h"
+
+struct MenuDescriptor {
+    int left = 0;    // text cell of the first character of item 1
+    int top = 0;
+    int right = 0;   // computed on first use and kept; 0 until then
+    int bottom = 0;
+    int help_topic = 0;
+    SavedBackground saved;
+    std::string title;
+    std::string hot_keys;            // one character per item, in item order
+    std::vector<std::string> items;  // all of one length: the box is as wide as item 1
+
+    int count() const { return static_cast<int>(items.size()); }
+};
+
+constexpr int menu_count = 22;
+extern std::array<MenuDescriptor, menu_count> menu_table;
+bool valid_menu(int m);
+// Puts every menu back to its place and texts as the program starts.
+void reset_menu_table();
+
+// Results of run_menu besides the item numbers.
+constexpr int menu_escape = 27;
+constexpr int menu_f4 = 62;  // F4..F7 give 62..65, in the main menu only
+
+// The number of the menu started last by run_menu.
+extern int current_menu;
+// Polled while a menu waits; a non-zero result is what the wait returns (27 backs out).
+using MenuIdleHook = int (*)();
+extern MenuIdleHook menu_idle_hook;
+
+// Computes menu m's box (fixing right and bottom on first use) into last_client_rect and
+// last_outer_rect.
+void menu_geometry(int m);
+// Runs menu m with item `current` highlighted first. The caller saves the screen under the
+// menu before and restores it after. Returns the chosen item (1..count), 27 for Esc or the
+// right button, or 62..65 for F4..F7 in menu 0.
+int run_menu(int m, int current);
+// The next event of a menu: the idle hook's non-zero result, -1 left button, -2 right button,
+// or a key word.
+int wait_input();
+// Draws one item normally (colour equal to the text colour) or highlighted (any other value).
+void draw_menu_item(int col, int row, const std::string& text, int colour);
+// Bytes of memory this process can still have, for the F2 figure.
+unsigned long available_memory();
