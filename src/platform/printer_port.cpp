@@ -249,8 +249,9 @@ void finish(Port& p) {
 Port* current(int port) {
     if (port < 0 || port >= port_count) return nullptr;
     Port& p = ports[port];
-    const std::string name = "TARVINEL_LPT" + std::to_string(port + 1);
-    const char* value = std::getenv(name.c_str());
+    static const char* const names[port_count] = {"TARVINEL_LPT1", "TARVINEL_LPT2",
+                                                   "TARVINEL_LPT3"};
+    const char* value = std::getenv(names[port]);
     if (!p.seen || p.env_set != (value != nullptr) || (value && p.env_value != value)) {
         if (p.seen) finish(p);
         p.seen = true;
