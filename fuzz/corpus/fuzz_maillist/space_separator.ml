@@ -1,0 +1,6 @@
+ 
+ 
+Mrs. Ann Lee
+ 
+ 
+Dr. Mrs. Jones

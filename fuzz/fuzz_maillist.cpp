@@ -1,0 +1,111 @@
+// The mail list reader on arbitrary files: no crash, no record line over 39 characters, every
+// record at most six lines, and deleting a record leaves every other record as it was.
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "maillist/record_format.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+using Record = std::vector<std::string>;
+
+std::vector<Record> read_all(const std::string& bytes, char separator) {
+    MemoryInput input(bytes);
+    LineReader reader(input);
+    std::vector<Record> records;
+    RecordLines lines;
+    while (read_record(reader, separator, lines)) {
+        Record r;
+        for (const auto& line : lines) {
+            check(strnlen(line, record_line_size) <= size_t(record_line_max));
+            r.emplace_back(line);
+        }
+        records.push_back(r);
+    }
+    return records;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    MemoryInput probe(bytes);
+    LineReader probe_reader(probe);
+    int first = probe_reader.first_byte();
+    char separator = first < 0 ? '*' : static_cast<char>(first);
+
+    auto records = read_all(bytes, separator);
+    for (const auto& r : records) {
+        check(r.size() == size_t(record_line_count));
+        char letter = key_letter(r[0].c_str(), 0);
+        check(letter == 0 || (letter >= 'A' && letter <= 'Z'));
+        letter = key_letter(r[0].c_str(), 1);
+        check(letter == 0 || (letter >= 'A' && letter <= 'Z'));
+    }
+
+    // What follows is what the operations do, and they only work on lists.
+    if (!is_separator_character(first)) return 0;
+
+    // Every record is found where the sequential reader found it, and a deletion removes
+    // exactly that record.
+    size_t checked = std::min<size_t>(records.size(), 40);
+    for (size_t n = 1; n <= checked; ++n) {
+        MemoryInput input(bytes);
+        LineReader reader(input);
+        RecordLines lines;
+        RecordSpan span;
+        check(find_record(reader, separator, uint32_t(n), lines, span) == 1);
+        for (int i = 0; i < record_line_count; ++i) check(records[n - 1][i] == lines[i]);
+        check(deletion_range(reader, separator, uint32_t(n), span));
+        check(span.first_byte <= span.end_byte && span.end_byte <= bytes.size());
+        auto after = read_all(bytes.substr(0, span.first_byte) + bytes.substr(span.end_byte),
+                              separator);
+        auto expected = records;
+        expected.erase(expected.begin() + long(n - 1));
+        check(after == expected);
+    }
+    {
+        MemoryInput input(bytes);
+        LineReader reader(input);
+        RecordLines lines;
+        RecordSpan span;
+        check(find_record(reader, separator, uint32_t(records.size() + 1), lines, span) == 0);
+        for (const auto& line : lines) check(line[0] == 0);
+    }
+
+    // A new record, inserted at its sorted place or appended, reads back whole as one more
+    // record, and no other record changes.
+    {
+        RecordLines fresh = {};
+        if (!records.empty()) std::strncpy(fresh[0], records[0][0].c_str(), record_line_max);
+        else std::strcpy(fresh[0], "FIRST");
+        std::strcpy(fresh[1], "NEW LINE");
+        MemoryInput input(bytes);
+        LineReader reader(input);
+        int64_t at = sorted_insert_offset(reader, separator, line_text(fresh[0]));
+        check(at >= -1 && at <= int64_t(size));
+        std::string changed =
+            at < 0 ? bytes + append_bytes(fresh, separator, size ? data[size - 1] : -1)
+                   : bytes.substr(0, size_t(at)) + insert_bytes(fresh, separator) +
+                         bytes.substr(size_t(at));
+        Record added;
+        for (const auto& line : fresh)
+            if (line[0]) added.emplace_back(line);
+        added.resize(record_line_count);
+        auto after = read_all(changed, separator);
+        check(after.size() == records.size() + 1);
+        size_t k = 0;
+        while (k < records.size() && after[k] == records[k]) ++k;
+        check(after[k] == added);
+        for (size_t i = k; i < records.size(); ++i) check(after[i + 1] == records[i]);
+    }
+    return 0;
+}

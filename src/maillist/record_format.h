@@ -1,0 +1,134 @@
+// The mail list text format, apart from files and screen: separator characters, reading lines
+// and records, record spans, key letters, the sorted-insert position, the bytes of a new record
+// and the tag list arithmetic.
+//
+// A list is a DOS text file. Its first byte is its record separator; a line that begins with it
+// is a separator line; a record is up to six consecutive other lines. Lines end at LF; CR, LF
+// or NUL cuts a line where it stands, and a record line keeps at most 39 characters (the rest of
+// a longer hand-edited line is not read, and rewrites copy that line as it stands).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int record_line_count = 6;
+constexpr int record_line_size = 40;  // 39 characters and the terminator
+constexpr int record_line_max = 39;
+constexpr int max_record_count = 65534;
+constexpr int max_tagged_records = 300;
+
+using RecordLines = char[record_line_count][record_line_size];
+
+// The 30 characters that may begin a list (the space is one of them).
+extern const char separator_characters[];
+bool is_separator_character(int byte);
+
+// Bytes of a list, read in order from a position; files and memory both provide them.
+class ByteInput {
+public:
+    virtual ~ByteInput() = default;
+    virtual size_t read(uint8_t* buffer, size_t n) = 0;  // 0 at the end
+    virtual bool seek(uint64_t position) = 0;
+};
+
+class MemoryInput : public ByteInput {
+public:
+    explicit MemoryInput(std::string_view bytes) : bytes_(bytes) {}
+    size_t read(uint8_t* buffer, size_t n) override;
+    bool seek(uint64_t position) override;
+
+private:
+    std::string_view bytes_;
+    size_t position_ = 0;
+};
+
+// One line as the reader sees it.
+struct ListLine {
+    std::string text;     // cut at the first CR, LF or NUL and at 39 characters
+    uint64_t start = 0;   // byte offset of the line
+    uint64_t end = 0;     // byte offset just after its line end
+    uint32_t number = 0;  // 1 for the first line of the input
+};
+
+// Splits a ByteInput into lines through a buffer.
+class LineReader {
+public:
+    explicit LineReader(ByteInput& input);
+    // Back to the first line. The input is sought to 0.
+    void rewind();
+    // The first byte of the input (the list's separator); -1 when the input is empty. Rewinds.
+    int first_byte();
+    // The next line, valid until the next call; null at the end of the input.
+    const ListLine* next_line();
+
+private:
+    bool fill();
+    ByteInput& input_;
+    std::vector<uint8_t> buffer_;
+    ListLine line_;
+    size_t have_ = 0;
+    size_t at_ = 0;
+    uint64_t offset_ = 0;  // byte offset of buffer_[0]
+    uint32_t line_number_ = 0;
+};
+
+inline bool is_separator_line(const ListLine& line, char separator) {
+    return !line.text.empty() && line.text[0] == separator;
+}
+
+// Reads the next record into lines (slots it does not fill are empty). Runs of separator lines
+// are skipped. 1 = a record was read, 0 = end of the input.
+int read_record(LineReader& reader, char separator, RecordLines& lines);
+
+// Lines and bytes of record n with the run of separator lines before it: what a deletion
+// removes. Line numbers count from 1 over the whole input.
+struct RecordSpan {
+    uint32_t first_line = 0;
+    uint32_t last_line = 0;
+    uint64_t first_byte = 0;
+    uint64_t end_byte = 0;  // just after the line end of last_line
+};
+
+// From the start of the input: reads record n (1-based) into lines and sets its span; 1 = found,
+// 0 = fewer than n records (lines then empty). A record with no separator line before it (one
+// after a six-line record) has a span of its own lines only.
+int find_record(LineReader& reader, char separator, uint32_t n, RecordLines& lines,
+                RecordSpan& span);
+// The bytes a deletion of record n removes: its span, except that when record n is a six-line
+// record followed directly by a record line, the separators before it stay, so the following
+// lines remain a record of their own and never join the record before. False when there is
+// no record n.
+bool deletion_range(LineReader& reader, char separator, uint32_t n, RecordSpan& span);
+
+// Key letters for the quick search. search_key 0 = first name, 1 = last name.
+// The line is read up to its terminator, and never past record_line_size bytes.
+size_t key_letter_position(const char* first_line, int search_key);
+// 'A'..'Z', or 0 when the key is not a letter.
+char key_letter(const char* first_line, int search_key);
+// The text of an address line: up to its terminator, at most 39 characters.
+std::string_view line_text(const char* line);
+
+// True when a list's record first line sorts after the new first line: compared ignoring case
+// with the file line's line end (LF) counted, so an equal line sorts after.
+bool sorts_after(std::string_view file_first_line, std::string_view new_first_line);
+// Byte offset of the first line of the first record that sorts after new_first_line; -1 when
+// every record sorts before it.
+int64_t sorted_insert_offset(LineReader& reader, char separator, std::string_view new_first_line);
+
+// The filled lines of an address in order; empty lines between filled ones are left out, so
+// no text is lost and a stored record never begins with an empty line.
+int filled_lines(const RecordLines& address, std::string_view out[record_line_count]);
+// The bytes append_record adds after a list ending in last_byte (-1 for an empty list): a line
+// end when the list does not end with one, two separator lines, the lines with CR LF between.
+std::string append_bytes(const RecordLines& address, char separator, int last_byte);
+// The bytes inserted before an existing record's first line: the lines, each with CR LF, and
+// two separator lines.
+std::string insert_bytes(const RecordLines& address, char separator);
+
+// Tag list arithmetic on the first count entries of records.
+int find_tag(const uint16_t* records, int count, uint16_t n);  // index or -1
+void remove_tag_at(uint16_t* records, uint16_t& count, int index);
+// Record n deleted: its tag goes, tags of later records move down one number.
+void renumber_tags_after_delete(uint16_t* records, uint16_t& count, uint16_t n);

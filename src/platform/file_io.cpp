@@ -1,0 +1,105 @@
+#include "platform/file_io.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr size_t output_buffer_size = 64 * 1024;
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do fd = ::open(path, flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<InputFile> InputFile::open(const std::string& path) {
+    int fd = open_retrying(path.c_str(), O_RDONLY);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<InputFile>(new InputFile(fd));
+}
+
+InputFile::~InputFile() { ::close(fd_); }
+
+size_t InputFile::read(uint8_t* buffer, size_t n) {
+    for (;;) {
+        ssize_t got = ::read(fd_, buffer, n);
+        if (got >= 0) return static_cast<size_t>(got);
+        if (errno != EINTR) return 0;
+    }
+}
+
+bool InputFile::seek(uint64_t position) {
+    return lseek(fd_, static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position);
+}
+
+uint64_t InputFile::size() const {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0 || st.st_size < 0) return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+std::unique_ptr<OutputFile> OutputFile::create(const std::string& path) {
+    int fd = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<OutputFile>(new OutputFile(fd));
+}
+
+std::unique_ptr<OutputFile> OutputFile::append(const std::string& path) {
+    int fd = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<OutputFile>(new OutputFile(fd));
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void OutputFile::write(const void* data, size_t n) {
+    if (failed_) return;
+    buffer_.append(static_cast<const char*>(data), n);
+    if (buffer_.size() >= output_buffer_size) flush_buffer();
+}
+
+bool OutputFile::flush_buffer() {
+    size_t done = 0;
+    while (!failed_ && done < buffer_.size()) {
+        ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (put > 0) done += static_cast<size_t>(put);
+        else if (put < 0 && errno == EINTR) continue;
+        else failed_ = true;
+    }
+    buffer_.clear();
+    return !failed_;
+}
+
+bool OutputFile::finish() {
+    if (fd_ < 0) return false;
+    flush_buffer();
+    // A rename that follows must never publish a copy the disk does not hold yet.
+    if (!failed_ && fsync(fd_) != 0) failed_ = true;
+    if (::close(fd_) != 0) failed_ = true;
+    fd_ = -1;
+    return !failed_;
+}
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+}  // namespace platform

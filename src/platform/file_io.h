@@ -1,0 +1,55 @@
+// Streaming file access for the program's text files: a read handle that can seek, and a
+// write handle that reports whether every byte reached the disk. POSIX descriptors underneath.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class InputFile {
+public:
+    // Opens path read-only; null when it cannot be opened or is a directory.
+    static std::unique_ptr<InputFile> open(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Up to n bytes at the current position; 0 at the end of the file or on a read error.
+    size_t read(uint8_t* buffer, size_t n);
+    bool seek(uint64_t position);
+    uint64_t size() const;
+
+private:
+    explicit InputFile(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+class OutputFile {
+public:
+    // Creates path anew (an existing file is emptied); null on failure.
+    static std::unique_ptr<OutputFile> create(const std::string& path);
+    // Opens path for appending, creating it when missing; null on failure.
+    static std::unique_ptr<OutputFile> append(const std::string& path);
+    ~OutputFile();  // closes without the final flush to disk when finish() was not called
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Buffered; a failure is remembered and reported by finish().
+    void write(const void* data, size_t n);
+    // Writes out the buffer, flushes to the disk and closes. False when any write failed.
+    bool finish();
+
+private:
+    explicit OutputFile(int fd) : fd_(fd) {}
+    bool flush_buffer();
+    int fd_;
+    bool failed_ = false;
+    std::string buffer_;
+};
+
+// Deletes a file; false when it did not exist or could not be deleted.
+bool remove_file(const std::string& path);
+
+}  // namespace platform

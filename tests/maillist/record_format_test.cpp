@@ -1,0 +1,295 @@
+// The mail list text format on its own: reading records, spans and deletions, key letters,
+// the sorted-insert position, the bytes of new records and the tag list.
+#include "maillist/record_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Record = std::vector<std::string>;
+
+std::vector<Record> read_all(const std::string& bytes, char separator) {
+    MemoryInput input(bytes);
+    LineReader reader(input);
+    reader.rewind();
+    std::vector<Record> records;
+    RecordLines lines;
+    while (read_record(reader, separator, lines)) {
+        Record r;
+        for (auto& l : lines) r.emplace_back(l);
+        while (!r.empty() && r.back().empty()) r.pop_back();
+        records.push_back(r);
+    }
+    return records;
+}
+
+void set_lines(RecordLines& lines, const Record& text) {
+    std::memset(lines, 0, sizeof(RecordLines));
+    for (size_t i = 0; i < text.size(); ++i) std::strcpy(lines[i], text[i].c_str());
+}
+
+const std::string long_line(50, 'L');
+
+struct ReadCase {
+    const char* what;
+    std::string bytes;
+    char separator;
+    std::vector<Record> records;
+};
+
+TEST(ReadRecord, SplitsListsIntoRecords) {
+    const ReadCase cases[] = {
+        {"1 list as written, CR LF", "*\r\n*\r\nADAMS\r\n1 Main St\r\n*\r\n*\r\nBAKER", '*',
+         {{"ADAMS", "1 Main St"}, {"BAKER"}}},
+        {"2 LF only and a final line end", "#\n#\nA\n#\n#\nB\n", '#', {{"A"}, {"B"}}},
+        {"3 long runs of separator lines", "*\n*\n*\n*x\nA\n*\n*\n*\nB\n*\n", '*', {{"A"}, {"B"}}},
+        {"4 a seven-line record reads as six and one", "*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nN", '*',
+         {{"1", "2", "3", "4", "5", "6"}, {"7"}, {"N"}}},
+        {"5 a long line is cut at 39 and never spills", "*\n*\n" + long_line + "\nB\n", '*',
+         {{std::string(39, 'L'), "B"}}},
+        {"6 a CR inside a line cuts it", "*\n*\nab\rcd\nef\r\n", '*', {{"ab", "ef"}}},
+        {"7 a NUL inside a line cuts it", std::string("*\n*\nab\0cd\nX", 11), '*', {{"ab", "X"}}},
+        {"8 an empty line inside a record", "*\n*\nA\n\nC\n*\n", '*', {{"A", "", "C"}}},
+        {"9 separators only: no record", "*\n*\n", '*', {}},
+        {"10 a line beginning with the separator ends a record", "*\n*\nA\n*note\nB", '*',
+         {{"A"}, {"B"}}},
+        {"11 the space as separator", " \n \nA\n B\nC", ' ', {{"A"}, {"C"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_all(c.bytes, c.separator), c.records) << c.what;
+}
+
+TEST(ReadRecord, LineNumbersAndOffsetsCoverTheInput) {
+    const std::string bytes = "*\r\n" + long_line + "\nx\r\ny";
+    MemoryInput input(bytes);
+    LineReader reader(input);
+    uint64_t expected_start = 0;
+    uint32_t expected_number = 1;
+    while (const ListLine* line = reader.next_line()) {
+        EXPECT_EQ(line->start, expected_start);
+        EXPECT_EQ(line->number, expected_number++);
+        EXPECT_LE(line->text.size(), size_t(record_line_max));
+        expected_start = line->end;
+    }
+    EXPECT_EQ(expected_number, 5u);
+    EXPECT_EQ(expected_start, bytes.size());
+}
+
+TEST(SeparatorCharacters, ThirtyIncludingTheSpace) {
+    EXPECT_EQ(std::strlen(separator_characters), 30u);
+    const struct {
+        int byte;
+        bool ok;
+    } cases[] = {{'*', true}, {'#', true}, {' ', true}, {'/', true}, {'A', false},
+                 {'1', false}, {'\n', false}, {0, false}, {0xFE, false}, {-1, false}};
+    for (const auto& c : cases) EXPECT_EQ(is_separator_character(c.byte), c.ok) << c.byte;
+}
+
+// Splices the deletion range of record n out of the bytes.
+std::string delete_from(const std::string& bytes, char separator, uint32_t n, bool& found) {
+    MemoryInput input(bytes);
+    LineReader reader(input);
+    RecordSpan span;
+    found = deletion_range(reader, separator, n, span);
+    if (!found) return bytes;
+    return bytes.substr(0, span.first_byte) + bytes.substr(span.end_byte);
+}
+
+TEST(FindRecord, SpanIsTheSeparatorRunAndTheRecord) {
+    const std::string list = "*\n*\nA1\nA2\n*\n*\n*\nB1\n*\n*\nC1";
+    const struct {
+        const char* what;
+        uint32_t n;
+        int found;
+        Record lines;
+        uint32_t first_line, last_line;
+    } cases[] = {
+        {"1 first record: from line 1", 1, 1, {"A1", "A2"}, 1, 4},
+        {"2 three separators before record 2", 2, 1, {"B1"}, 5, 8},
+        {"3 last record without a line end", 3, 1, {"C1"}, 9, 11},
+        {"4 past the end: not found, lines empty", 4, 0, {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        MemoryInput input(list);
+        LineReader reader(input);
+        RecordLines lines;
+        RecordSpan span;
+        EXPECT_EQ(find_record(reader, '*', c.n, lines, span), c.found) << c.what;
+        Record got;
+        for (auto& l : lines) got.emplace_back(l);
+        while (!got.empty() && got.back().empty()) got.pop_back();
+        EXPECT_EQ(got, c.lines) << c.what;
+        EXPECT_EQ(span.first_line, c.first_line) << c.what;
+        EXPECT_EQ(span.last_line, c.last_line) << c.what;
+    }
+}
+
+TEST(DeletionRange, RemovesSeparatorsBeforeAndTheRecord) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint32_t n;
+        std::string after;
+    } cases[] = {
+        {"1 record 1 of three", "*\r\n*\r\nA\r\n*\r\n*\r\nB\r\n*\r\n*\r\nC", 1,
+         "*\r\n*\r\nB\r\n*\r\n*\r\nC"},
+        {"2 the middle record", "*\n*\nA\n*\n*\nB\nB2\n*\n*\nC", 2, "*\n*\nA\n*\n*\nC"},
+        {"3 the last record", "*\n*\nA\n*\n*\nB", 2, "*\n*\nA\n"},
+        {"4 after a six-line record: its own line only", "*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nC", 2,
+         "*\n*\n1\n2\n3\n4\n5\n6\n*\n*\nC"},
+        {"5 a six-line record followed by a line: separators stay",
+         "*\n*\nA\n*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nC", 2, "*\n*\nA\n*\n*\n7\n*\n*\nC"},
+    };
+    for (const auto& c : cases) {
+        bool found = false;
+        EXPECT_EQ(delete_from(c.bytes, '*', c.n, found), c.after) << c.what;
+        EXPECT_TRUE(found) << c.what;
+    }
+    bool found = true;
+    EXPECT_EQ(delete_from("*\n*\nA\n", '*', 2, found), "*\n*\nA\n");
+    EXPECT_FALSE(found);
+}
+
+TEST(DeletionRange, EveryOtherRecordReadsAsBefore) {
+    // Hand-edited lists: six-line records without separators, long lines, stray empty lines.
+    const std::string lists[] = {
+        "*\n*\nA\n*\n*\nB\n*\n*\nC\n",
+        "*\n*\n1\n2\n3\n4\n5\n6\n7\n8\n*\n*\nX\n*\nY",
+        "*\n*\n1\n2\n3\n4\n5\n6\n1\n2\n3\n4\n5\n6\n7\n*\n" + long_line + "\n",
+        "#\n\n#\nA\n\n\n#\nB\n#\n#\n#\n",
+    };
+    for (const auto& list : lists) {
+        char sep = list[0];
+        auto before = read_all(list, sep);
+        ASSERT_FALSE(before.empty());
+        for (uint32_t n = 1; n <= before.size(); ++n) {
+            bool found = false;
+            auto after = read_all(delete_from(list, sep, n, found), sep);
+            auto expected = before;
+            expected.erase(expected.begin() + (n - 1));
+            EXPECT_TRUE(found);
+            EXPECT_EQ(after, expected) << "record " << n << " of " << list;
+        }
+    }
+}
+
+TEST(KeyLetter, FirstAndLastNameRules) {
+    const struct {
+        const char* what;
+        const char* line;
+        int key;
+        char letter;
+        size_t position;
+    } cases[] = {
+        {"1 last name", "John Smith", 1, 'S', 5},
+        {"2 last word counts", "John Smith Jr.", 1, 'J', 11},
+        {"3 one word", "Smith", 1, 'S', 0},
+        {"4 trailing spaces ignored", "ann lee  ", 1, 'L', 4},
+        {"5 title skipped", "Mrs. Ann Lee", 0, 'A', 5},
+        {"6 title skipped", "Dr. Lee", 0, 'L', 4},
+        {"7 not a letter", "1st Bank", 0, 0, 0},
+        {"8 only one title word skipped", "Dr. Mrs. Jones", 0, 'M', 4},
+        {"9 titles ignore case", "d.d.s. zed", 0, 'Z', 7},
+        {"10 no title: first character", "mary", 0, 'M', 0},
+        {"11 a title without its space is no title", "Dr.Who", 0, 'D', 0},
+        {"12 empty line", "", 1, 0, 0},
+        {"13 leading space, last name", " Smith", 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(key_letter(c.line, c.key), c.letter) << c.what;
+        EXPECT_EQ(key_letter_position(c.line, c.key), c.position) << c.what;
+    }
+    // A line without a terminator is read no further than its 39 characters.
+    char unterminated[record_line_size];
+    std::memset(unterminated, 'x', sizeof unterminated);
+    EXPECT_EQ(key_letter(unterminated, 1), 'X');
+}
+
+TEST(SortedInsert, PositionBeforeFirstRecordThatSortsAfter) {
+    const std::string list = "*\r\n*\r\nADAMS\r\nZULU ST\r\n*\r\n*\r\nSMITH JOHN\r\n2 Elm\r\n*\r\n*\r\nTAYLOR\r\n";
+    const struct {
+        const char* what;
+        const char* new_line;
+        const char* before;  // the line it goes before; null = appended at the end
+    } cases[] = {
+        {"1 equal first line goes first", "SMITH JOHN", "SMITH JOHN"},
+        {"2 a prefix sorts before", "smith", "SMITH JOHN"},
+        {"3 after every record", "ZZZ", nullptr},
+        {"4 before every record", "AAA", "ADAMS"},
+        {"5 case ignored", "adams", "ADAMS"},
+        {"6 between; the second line ZULU ST is no first line", "Brown", "SMITH JOHN"},
+    };
+    for (const auto& c : cases) {
+        MemoryInput input(list);
+        LineReader reader(input);
+        int64_t expected = c.before ? int64_t(list.find(std::string("\n") + c.before) + 1) : -1;
+        EXPECT_EQ(sorted_insert_offset(reader, '*', c.new_line), expected) << c.what;
+    }
+}
+
+TEST(SortsAfter, LineEndCountsAndBytesAboveLetters) {
+    const struct {
+        const char* file;
+        const char* fresh;
+        bool after;
+    } cases[] = {{"SMITH", "SMITH", true},   {"SMITH", "SMITHE", false}, {"SMITHE", "smith", true},
+                 {"[", "Z", true},           {"_", "a", true},          {"", "A", false},
+                 {"", "", true},             {"\x82", "z", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(sorts_after(c.file, c.fresh), c.after) << c.file << " vs " << c.fresh;
+}
+
+TEST(NewRecordBytes, AppendAndInsertLayouts) {
+    const struct {
+        const char* what;
+        Record address;
+        char separator;
+        int last_byte;
+        std::string append, insert;
+    } cases[] = {
+        {"1 new list", {"A", "B"}, '*', -1, "*\r\n*\r\nA\r\nB", "A\r\nB\r\n*\r\n*\r\n"},
+        {"2 list ending in a line end", {"A"}, '#', '\n', "#\r\n#\r\nA", "A\r\n#\r\n#\r\n"},
+        {"3 list ending without one", {"A"}, '*', 'Z', "\r\n*\r\n*\r\nA", "A\r\n*\r\n*\r\n"},
+        {"4 empty lines between filled ones left out", {"A", "", "C", "", "E"}, '*', '\n',
+         "*\r\n*\r\nA\r\nC\r\nE", "A\r\nC\r\nE\r\n*\r\n*\r\n"},
+        {"5 empty address: nothing", {}, '*', '\n', "", ""},
+        {"6 first line empty", {"", "B"}, '*', -1, "*\r\n*\r\nB", "B\r\n*\r\n*\r\n"},
+    };
+    for (const auto& c : cases) {
+        RecordLines lines;
+        set_lines(lines, c.address);
+        EXPECT_EQ(append_bytes(lines, c.separator, c.last_byte), c.append) << c.what;
+        EXPECT_EQ(insert_bytes(lines, c.separator), c.insert) << c.what;
+    }
+    RecordLines full;
+    std::memset(full, 'x', sizeof full);  // no terminators at all: 39 characters a line
+    EXPECT_EQ(append_bytes(full, '*', -1).size(), 6 + 6 * 39 + 5 * 2u);
+}
+
+TEST(Tags, DeletingRenumbersLaterTags) {
+    const struct {
+        const char* what;
+        std::vector<uint16_t> tags;
+        uint16_t deleted;
+        std::vector<uint16_t> after;
+    } cases[] = {
+        {"1 tagged record deleted", {2, 3, 5, 7}, 3, {2, 4, 6}},
+        {"2 untagged record deleted", {7, 2, 5}, 4, {6, 2, 4}},
+        {"3 last tag deleted", {1}, 1, {}},
+        {"4 after every tag", {1, 2}, 9, {1, 2}},
+        {"5 tagging order kept", {9, 1, 5}, 1, {8, 4}},
+    };
+    for (const auto& c : cases) {
+        uint16_t records[max_tagged_records] = {};
+        std::copy(c.tags.begin(), c.tags.end(), records);
+        uint16_t count = static_cast<uint16_t>(c.tags.size());
+        renumber_tags_after_delete(records, count, c.deleted);
+        EXPECT_EQ(std::vector<uint16_t>(records, records + count), c.after) << c.what;
+        EXPECT_EQ(records[count], 0) << c.what;
+    }
+}
+
+}  // namespace
