@@ -6,7 +6,8 @@ namespace platform {
 
 struct BackendOptions {
     bool headless = false;
-    std::string script_path;  // headless input script
+    std::string script_path;  // headless input script; empty: script_text, or no input at all
+    std::string script_text;  // headless script lines given directly (tests)
 };
 
 // Opens the display; false when no display can be had (no window system).

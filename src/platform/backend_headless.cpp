@@ -1,0 +1,254 @@
+// The headless backend: no window, input from a script, a virtual clock, screenshots as PNG.
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/backend_impl.h"
+#include "platform/canvas.h"
+#include "platform/keymap.h"
+
+namespace platform::detail {
+namespace {
+
+constexpr int idle_step_ms = 10;
+constexpr uint64_t mismatch_limit_ms = 10 * 60 * 1000;
+// A loop that polls without ever idling still lets virtual time pass now and then.
+constexpr long polls_per_idle = 10'000'000;
+
+enum class EventKind { key, move, press, release, wait, brk, shot };
+
+struct Event {
+    EventKind kind;
+    int a = 0;  // key word, x, button (0 left, 1 right), milliseconds
+    int b = 0;  // y
+    std::string file;
+    int line = 0;
+};
+
+bool is_mouse_event(EventKind k) {
+    return k == EventKind::move || k == EventKind::press || k == EventKind::release;
+}
+
+bool parse_int(std::string_view text, int low, int high, int& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && out >= low && out <= high;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+// Splits "X Y" into two numbers on the screen.
+bool parse_point(std::string_view args, int& x, int& y) {
+    size_t space = args.find(' ');
+    if (space == std::string_view::npos) return false;
+    return parse_int(trim(args.substr(0, space)), 0, screen_width - 1, x) &&
+           parse_int(trim(args.substr(space + 1)), 0, screen_height - 1, y);
+}
+
+// Reads one script into events; on a wrong line, says which and returns false.
+bool parse_script(const std::string& text, const std::string& source, std::vector<Event>& events) {
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        std::string_view line = raw;
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
+            line.remove_prefix(1);
+        if (line.empty() || line.front() == '#') continue;
+        size_t space = line.find(' ');
+        std::string command(line.substr(0, space));
+        for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string_view rest = space == std::string_view::npos ? "" : line.substr(space + 1);
+        std::string_view args = trim(rest);
+        auto add = [&](EventKind kind, int a = 0, int b = 0) {
+            events.push_back(Event{kind, a, b, {}, number});
+        };
+        bool ok = true;
+        if (command == "key") {
+            uint16_t word = named_key_word(rest.size() == 1 ? rest : args);
+            ok = word != 0;
+            add(EventKind::key, word);
+        } else if (command == "type") {
+            for (char c : rest) add(EventKind::key, char_key_word(static_cast<uint8_t>(c)));
+            ok = !rest.empty();
+        } else if (command == "move" || command == "click") {
+            int x = 0, y = 0;
+            ok = parse_point(args, x, y);
+            add(EventKind::move, x, y);
+            if (command == "click") {
+                add(EventKind::press, 0);
+                add(EventKind::release, 0);
+            }
+        } else if (command == "rclick" && args.empty()) {
+            add(EventKind::press, 1);
+            add(EventKind::release, 1);
+        } else if ((command == "press" || command == "release") &&
+                   (args.empty() || args == "right" || args == "left")) {
+            add(command == "press" ? EventKind::press : EventKind::release, args == "right");
+        } else if (command == "wait") {
+            int ms = 0;
+            ok = parse_int(args, 0, 24 * 60 * 60 * 1000, ms);
+            add(EventKind::wait, ms);
+        } else if (command == "break" && args.empty()) {
+            add(EventKind::brk);
+        } else if (command == "shot" && !args.empty()) {
+            add(EventKind::shot);
+            events.back().file = std::string(args);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "tarvinel: %s line %d: cannot understand \"%s\"\n",
+                         source.c_str(), number, raw.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+class HeadlessBackend : public Backend {
+public:
+    explicit HeadlessBackend(std::vector<Event> events) : events_(std::move(events)) {}
+
+    const char* name() const override { return "headless"; }
+    bool headless() const override { return true; }
+    bool has_mouse() const override { return true; }
+
+    void poll_keys() override {
+        count_poll();
+        run_free_events();
+        if (head_ready() && events_[next_].kind == EventKind::key) {
+            push_key(static_cast<uint16_t>(events_[next_].a));
+            delivered();
+        }
+    }
+
+    MouseState poll_mouse() override {
+        count_poll();
+        run_free_events();
+        if (head_ready() && is_mouse_event(events_[next_].kind)) {
+            const Event& e = events_[next_];
+            if (e.kind == EventKind::move) {
+                mouse_.x = e.a;
+                mouse_.y = e.b;
+            } else {
+                bool down = e.kind == EventKind::press;
+                (e.a ? mouse_.right : mouse_.left) = down;
+            }
+            delivered();
+        }
+        return mouse_;
+    }
+
+    void set_mouse_position(int x, int y) override {
+        mouse_.x = x;
+        mouse_.y = y;
+    }
+
+    void idle() override {
+        polls_ = 0;
+        run_free_events();
+        if (next_ >= events_.size() && key_buffer_empty()) {
+            std::fprintf(stderr, "tarvinel: the script is used up while the program waits for input (%s)\n",
+                         wait_context());
+            exit_program(3);
+        }
+        // Waiting, yet not for the device the next event belongs to.
+        if (!key_buffer_empty() || head_ready()) {
+            mismatch_ms_ += idle_step_ms;
+            if (mismatch_ms_ >= mismatch_limit_ms) {
+                bool key_next = !key_buffer_empty() || events_[next_].kind == EventKind::key;
+                std::fprintf(stderr,
+                             "tarvinel: the program waited 10 minutes for %s while the script's "
+                             "next event is %s (line %d; %s)\n",
+                             key_next ? "the mouse" : "a key",
+                             key_next ? "a key" : "for the mouse",
+                             next_ < events_.size() ? events_[next_].line : 0, wait_context());
+                exit_program(4);
+            }
+        }
+        now_ += idle_step_ms;
+    }
+
+    void delay(int ms) override { now_ += static_cast<uint64_t>(ms); }
+    uint64_t now_ms() override { return now_; }
+    void tone(int, int ms) override { now_ += static_cast<uint64_t>(ms); }
+    void present() override {}
+
+private:
+    bool head_ready() const { return next_ < events_.size() && now_ >= ready_at_; }
+
+    void delivered() {
+        ++next_;
+        mismatch_ms_ = 0;
+    }
+
+    void count_poll() {
+        if (++polls_ >= polls_per_idle) idle();
+    }
+
+    // Waits, breaks and screenshots belong to no device: they happen as soon as the program
+    // asks for input or idles.
+    void run_free_events() {
+        while (head_ready()) {
+            const Event& e = events_[next_];
+            if (e.kind == EventKind::wait) {
+                ready_at_ = now_ + static_cast<uint64_t>(e.a);
+            } else if (e.kind == EventKind::brk) {
+                request_break();
+                delivered();
+                return;
+            } else if (e.kind == EventKind::shot) {
+                if (!write_png(e.file)) {
+                    std::fprintf(stderr, "tarvinel: cannot write the screenshot %s (line %d)\n",
+                                 e.file.c_str(), e.line);
+                    exit_program(2);
+                }
+            } else {
+                return;
+            }
+            delivered();
+        }
+    }
+
+    std::vector<Event> events_;
+    size_t next_ = 0;
+    uint64_t now_ = 0;
+    uint64_t ready_at_ = 0;
+    uint64_t mismatch_ms_ = 0;
+    long polls_ = 0;
+    MouseState mouse_{screen_width / 2, screen_height / 2, false, false};
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend(const BackendOptions& options) {
+    std::string text = options.script_text;
+    std::string source = "script";
+    if (!options.script_path.empty()) {
+        std::ifstream in(options.script_path, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "tarvinel: cannot read the script %s\n",
+                         options.script_path.c_str());
+            return nullptr;
+        }
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+        source = options.script_path;
+    }
+    std::vector<Event> events;
+    if (!parse_script(text, source, events)) return nullptr;
+    return std::make_unique<HeadlessBackend>(std::move(events));
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,46 @@
+// The mouse as the toolkit uses it: presence, the pointer position from the last reading, the
+// hide/show discipline, buttons, click regions for hit-testing, cursor shapes; and the wait for
+// a key or a click. Without a mouse every operation is a no-op that answers 0.
+#pragma once
+#include <cstdint>
+
+extern int16_t has_mouse;
+extern int16_t pointer_x;
+extern int16_t pointer_y;
+extern int16_t cursor_hidden;
+// While 1, show_mouse does nothing (set by code that draws many things in a row).
+extern int16_t cursor_held_hidden;
+extern int16_t region_cell_row;
+extern int16_t region_cell_col;
+
+// Pixel rectangles for hit-testing; region 0 is the running menu, 15 the settings panel.
+struct ClickRegion {
+    int16_t left;
+    int16_t top;
+    int16_t right;
+    int16_t bottom;
+};
+constexpr int click_region_count = 16;
+extern ClickRegion click_regions[click_region_count];
+
+enum CursorShape { CURSOR_ARROW = 0, CURSOR_HAND = 1, CURSOR_HOURGLASS = 2, CURSOR_INVERTING = 3 };
+// Each shape: 16 screen-mask words, then 16 cursor-mask words (bit 15 leftmost).
+extern const uint16_t cursor_masks[4][32];
+
+void reset_mouse();
+void hide_mouse();  // hides never nest: one show_mouse undoes any number of them
+void show_mouse();
+int read_mouse();  // 1 when the pointer moved since the last reading, else 0
+void move_mouse(int x, int y);
+int left_button_down();
+int right_button_down();
+// 1 when a fresh reading puts the pointer strictly inside region k (an edge is outside).
+int in_click_region(int k);
+// The cell of a rows x cols grid over region k under the last read pointer position, into
+// region_cell_row and region_cell_col.
+void click_region_cell(int rows, int cols, int k);
+void set_cursor_shape(int shape);
+// The key word of the next key, or 0 when a mouse button is found down first.
+uint16_t wait_key_or_click();
+// A refused click: 100 Hz for 100 ms, then wait until the left button is up.
+void beep_refused();
