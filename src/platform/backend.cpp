@@ -83,11 +83,6 @@ void composite_pointer(const uint8_t* indexes, uint32_t* rgb, int x, int y,
 using detail::input;
 using detail::check_break;
 
-// Until the printer ports are linked in, there is nothing to flush; the printer module's own
-// definitions replace these.
-[[gnu::weak]] void printer_flush_all() {}
-[[gnu::weak]] void printer_close_all() {}
-
 bool open_display(const BackendOptions& options) {
     if (input.backend) return true;
     input.backend = options.headless ? detail::make_headless_backend(options)

@@ -86,6 +86,11 @@ void fill_span_clipped(int y, int x1, int x2, const Clip& box, const uint8_t* ce
 }
 
 void draw_line(int x1, int y1, int x2, int y2, const Clip& box) {
+    // One direction only, so a line drawn back from its other end covers the same pixels.
+    if (x1 > x2 || (x1 == x2 && y1 > y2)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
     int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;

@@ -121,7 +121,9 @@ void size_face(FT_Face face, int kind) {
     const TextMetrics& m = kind_metrics[kind];
     double units = face->units_per_EM;
     double cap = units * 0.73;  // fallback when the face has no capital H
-    if (FT_Load_Char(face, 'H', FT_LOAD_NO_SCALE) == 0) cap = face->glyph->metrics.height;
+    // The height of H above the baseline (a blackletter H has a tail below it).
+    if (FT_Load_Char(face, 'H', FT_LOAD_NO_SCALE) == 0 && face->glyph->metrics.horiBearingY > 0)
+        cap = face->glyph->metrics.horiBearingY;
     double advance = units * 0.6;
     if (FT_Load_Char(face, 'M', FT_LOAD_NO_SCALE) == 0 && face->glyph->metrics.horiAdvance > 0)
         advance = face->glyph->metrics.horiAdvance;

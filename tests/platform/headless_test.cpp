@@ -1,0 +1,169 @@
+// Headless runs: scripted events reach the device that asks for them, in order, on a virtual
+// clock; the program ends with status 3 or 4 when the script cannot go on; screenshots repeat.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/canvas.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "ui/graphics.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+void open_headless(const std::string& script) {
+    close_display();
+    BackendOptions options;
+    options.headless = true;
+    options.script_text = script;
+    ASSERT_TRUE(open_display(options));
+}
+
+std::vector<uint8_t> read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh program directory to run the built program in.
+class RunDir {
+public:
+    RunDir() {
+        char pattern[] = "/tmp/tarvinel-platform-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~RunDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+    int run(const std::string& script) const {
+        std::ofstream(path_ / "s.txt") << script;
+        const std::string command = "cd '" + path_.string() + "' && TARVINEL_HOME='" +
+                                    path_.string() + "' '" + TARVINEL_EXE +
+                                    "' --headless --script s.txt >out.txt 2>err.txt";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string err() const {
+        auto bytes = read_bytes(path_ / "err.txt");
+        return {bytes.begin(), bytes.end()};
+    }
+
+private:
+    fs::path path_;
+};
+
+}  // namespace
+
+TEST(Headless, EachEventGoesToTheDeviceThatAsksForIt) {
+    open_headless("key a\nmove 7 8\npress\nkey b\nrelease\n");
+    MouseState m = mouse_read();
+    EXPECT_EQ(m.x, screen_width / 2) << "a loop watching the mouse does not swallow the key";
+    ASSERT_TRUE(key_waiting());
+    EXPECT_EQ(read_key(), 0x1E61);
+    EXPECT_FALSE(key_waiting()) << "the next event is the mouse's";
+    m = mouse_read();
+    EXPECT_EQ(m.x, 7);
+    EXPECT_EQ(m.y, 8);
+    EXPECT_FALSE(m.left);
+    EXPECT_TRUE(mouse_read().left);
+    EXPECT_TRUE(mouse_read().left) << "held while the key waits";
+    EXPECT_EQ(read_key(), 0x3062);
+    EXPECT_FALSE(mouse_read().left);
+}
+
+TEST(Headless, WaitLetsVirtualTimePassBeforeTheNextEvent) {
+    open_headless("key a\nwait 500\nkey b\n");
+    EXPECT_EQ(read_key(), 0x1E61);
+    const uint64_t start = now_ms();
+    EXPECT_FALSE(key_waiting());
+    EXPECT_EQ(read_key(), 0x3062);
+    const uint64_t waited = now_ms() - start;
+    EXPECT_GE(waited, 500u);
+    EXPECT_LE(waited, 520u);
+    const uint64_t before = now_ms();
+    delay(3000);
+    EXPECT_EQ(now_ms() - before, 3000u) << "delay advances the virtual clock at once";
+}
+
+TEST(Headless, BreakIsRaisedAtTheNextInputCall) {
+    open_headless("break\nkey a\n");
+    EXPECT_THROW(key_waiting(), BreakRequested);
+    EXPECT_EQ(read_key(), 0x1E61);
+}
+
+TEST(Headless, ScriptLinesThatCannotBeUnderstoodAreRefused) {
+    const char* bad[] = {"key Enterr\n", "move 640 10\n", "click 5\n", "wait -1\n", "jump 1 2\n",
+                         "press middle\n"};
+    for (const char* script : bad) {
+        close_display();
+        BackendOptions options;
+        options.headless = true;
+        options.script_text = script;
+        EXPECT_FALSE(open_display(options)) << script;
+    }
+}
+
+using HeadlessDeath = ::testing::Test;
+
+TEST(HeadlessDeath, UsedUpScriptEndsWithStatus3AndSaysWhere) {
+    EXPECT_EXIT(
+        {
+            open_headless("key a\n");
+            set_wait_context("the test's key loop");
+            for (;;) read_key();
+        },
+        ::testing::ExitedWithCode(3), "the test's key loop");
+}
+
+TEST(HeadlessDeath, WaitingForTheOtherDeviceEndsWithStatus4AfterTenMinutes) {
+    EXPECT_EXIT(
+        {
+            open_headless("key a\n");
+            const uint64_t start = now_ms();
+            for (;;) {
+                mouse_read();
+                idle();
+                if (now_ms() - start > 11 * 60 * 1000) std::exit(9);
+            }
+        },
+        ::testing::ExitedWithCode(4), "10 minutes");
+}
+
+TEST(HeadlessRun, ShotThenKeyWritesTheDesktopAndEndsWithStatus0) {
+    RunDir first, second;
+    const std::string script = "# the desktop\nshot d.png\nkey x\n";
+    ASSERT_EQ(first.run(script), 0) << first.err();
+    ASSERT_EQ(second.run(script), 0) << second.err();
+    auto png = read_bytes(first.path() / "d.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png, read_bytes(second.path() / "d.png")) << "the same script gives the same bytes";
+
+    // The picture is the desktop as drawn here.
+    open_headless("");
+    ui_style = initial_ui_style;
+    max_x = 639;
+    max_y = 479;
+    draw_desktop();
+    ASSERT_TRUE(write_png((first.path() / "here.png").string()));
+    EXPECT_EQ(png, read_bytes(first.path() / "here.png"));
+}
+
+TEST(HeadlessRun, StatusesForAUsedUpScriptAndABadOne) {
+    RunDir dir;
+    EXPECT_EQ(dir.run("shot a.png\n"), 3);
+    EXPECT_NE(dir.err().find("waiting for a key or click"), std::string::npos) << dir.err();
+    EXPECT_TRUE(fs::exists(dir.path() / "a.png"));
+    EXPECT_EQ(dir.run("key\n"), 2);
+    EXPECT_NE(dir.err().find("line 1"), std::string::npos) << dir.err();
+    EXPECT_EQ(dir.run("click 3 4\n"), 0) << "a click ends the wait as a key does";
+}
