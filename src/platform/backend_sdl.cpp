@@ -16,7 +16,8 @@
 namespace platform::detail {
 namespace {
 
-constexpr int idle_wait_ms = 10;
+// Input wakes the wait at once; the time-out only bounds how long a poll may sleep.
+constexpr int idle_wait_ms = 50;
 constexpr int audio_rate = 44100;
 
 // The square wave for tones, read by SDL's audio thread.
