@@ -103,7 +103,15 @@ public:
     MouseState poll_mouse() override {
         pump(0);
         present_now_and_then();
-        return mouse_;
+        MouseState state = mouse_;
+        // A click that came and went between two readings is seen down once, then up.
+        for (Button& b : buttons_) {
+            b.seen = true;
+            if (b.release_pending) b = Button{};
+        }
+        mouse_.left = buttons_[0].down;
+        mouse_.right = buttons_[1].down;
+        return state;
     }
 
     void set_mouse_position(int x, int y) override {
@@ -213,8 +221,12 @@ private:
         case SDL_MOUSEBUTTONUP: {
             bool down = event.type == SDL_MOUSEBUTTONDOWN;
             move_to(event.button.x, event.button.y);
-            if (event.button.button == SDL_BUTTON_LEFT) mouse_.left = down;
-            if (event.button.button == SDL_BUTTON_RIGHT) mouse_.right = down;
+            int index = event.button.button == SDL_BUTTON_LEFT    ? 0
+                        : event.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                   : -1;
+            if (index >= 0) press(buttons_[static_cast<size_t>(index)], down);
+            mouse_.left = buttons_[0].down;
+            mouse_.right = buttons_[1].down;
             break;
         }
         case SDL_WINDOWEVENT:
@@ -222,11 +234,28 @@ private:
             if (event.window.event == SDL_WINDOWEVENT_ENTER) pointer_in_window_ = true;
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Buttons released outside the window would otherwise stay down.
+                for (Button& b : buttons_) b = Button{};
                 mouse_.left = mouse_.right = false;
             }
             dirty_ = true;
             break;
         default: break;
+        }
+    }
+
+    struct Button {
+        bool down = false;
+        bool seen = true;             // a reading has reported the current press
+        bool release_pending = false;  // released before any reading saw it down
+    };
+
+    static void press(Button& b, bool down) {
+        if (down) {
+            b = Button{true, false, false};
+        } else if (b.down && !b.seen) {
+            b.release_pending = true;
+        } else {
+            b = Button{};
         }
     }
 
@@ -269,6 +298,7 @@ private:
     bool pointer_in_window_ = false;
     uint64_t last_frame_ms_ = 0;
     MouseState mouse_{screen_width / 2, screen_height / 2, false, false};
+    Button buttons_[2];
     bool audio_tried_ = false;
     SDL_AudioDeviceID audio_ = 0;
     ToneGenerator generator_;
