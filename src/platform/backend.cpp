@@ -16,24 +16,15 @@ namespace platform {
 namespace detail {
 namespace {
 
-// The arrow pointer, used until the program sets a shape.
-constexpr uint16_t default_masks[32] = {
-    0x9FFF, 0x8FFF, 0x87FF, 0x83FF, 0x81FF, 0x80FF, 0x807F, 0x803F,
-    0x801F, 0x800F, 0x80FF, 0x887F, 0x987F, 0xFC3F, 0xFC3F, 0xFE3F,
-    0x0000, 0x2000, 0x3000, 0x3800, 0x3C00, 0x3E00, 0x3F00, 0x3F80,
-    0x3FC0, 0x3E00, 0x3600, 0x2300, 0x0300, 0x0180, 0x0180, 0x0000,
-};
-
 struct InputState {
     std::unique_ptr<Backend> backend;
     std::deque<uint16_t> keys;
     bool break_pending = false;
     bool pointer_visible = false;
-    uint16_t masks[32];
+    // No shape until the program gives one: every pixel of the screen shows through.
+    uint16_t masks[32] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                          0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     std::string wait_context = "start-up";
-    InputState() {
-        for (int i = 0; i < 32; ++i) masks[i] = default_masks[i];
-    }
 };
 InputState input;
 
@@ -80,13 +71,13 @@ void composite_pointer(const uint8_t* indexes, uint32_t* rgb, int x, int y,
 
 }  // namespace detail
 
-using detail::input;
 using detail::check_break;
+using detail::input;
 
 bool open_display(const BackendOptions& options) {
     if (input.backend) return true;
-    input.backend = options.headless ? detail::make_headless_backend(options)
-                                     : detail::make_sdl_backend();
+    input.backend =
+        options.headless ? detail::make_headless_backend(options) : detail::make_sdl_backend();
     return input.backend != nullptr;
 }
 

@@ -107,8 +107,8 @@ bool parse_script(const std::string& text, const std::string& source, std::vecto
             ok = false;
         }
         if (!ok) {
-            std::fprintf(stderr, "tarvinel: %s line %d: cannot understand \"%s\"\n",
-                         source.c_str(), number, raw.c_str());
+            std::fprintf(stderr, "tarvinel: %s line %d: cannot understand \"%s\"\n", source.c_str(),
+                         number, raw.c_str());
             return false;
         }
     }
@@ -158,7 +158,8 @@ public:
         polls_ = 0;
         run_free_events();
         if (next_ >= events_.size() && key_buffer_empty()) {
-            std::fprintf(stderr, "tarvinel: the script is used up while the program waits for input (%s)\n",
+            std::fprintf(stderr,
+                         "tarvinel: the script is used up while the program waits for input (%s)\n",
                          wait_context());
             exit_program(3);
         }
@@ -170,8 +171,7 @@ public:
                 std::fprintf(stderr,
                              "tarvinel: the program waited 10 minutes for %s while the script's "
                              "next event is %s (line %d; %s)\n",
-                             key_next ? "the mouse" : "a key",
-                             key_next ? "a key" : "for the mouse",
+                             key_next ? "the mouse" : "a key", key_next ? "a key" : "for the mouse",
                              next_ < events_.size() ? events_[next_].line : 0, wait_context());
                 exit_program(4);
             }

@@ -60,12 +60,13 @@ public:
         int scale = 2;
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-            while (scale > 1 && (screen_width * scale > usable.w || screen_height * scale > usable.h))
+            while (scale > 1 &&
+                   (screen_width * scale > usable.w || screen_height * scale > usable.h))
                 --scale;
         }
-        window_ = SDL_CreateWindow("Tarvinel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   screen_width * scale, screen_height * scale,
-                                   SDL_WINDOW_RESIZABLE);
+        window_ =
+            SDL_CreateWindow("Tarvinel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             screen_width * scale, screen_height * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return false;
         SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -189,8 +190,8 @@ private:
     // Handles the events waiting, or the first that comes within wait_ms.
     void pump(int wait_ms) {
         SDL_Event event;
-        bool got = wait_ms > 0 ? SDL_WaitEventTimeout(&event, wait_ms) != 0
-                               : SDL_PollEvent(&event) != 0;
+        bool got =
+            wait_ms > 0 ? SDL_WaitEventTimeout(&event, wait_ms) != 0 : SDL_PollEvent(&event) != 0;
         while (got) {
             handle(event);
             got = SDL_PollEvent(&event) != 0;
@@ -199,53 +200,53 @@ private:
 
     void handle(const SDL_Event& event) {
         switch (event.type) {
-        case SDL_QUIT:
-            // Closing the window ends the program as an orderly exit would.
-            exit_program(0);
-        case SDL_KEYDOWN: {
-            SDL_Keycode sym = event.key.keysym.sym;
-            uint16_t mods = event.key.keysym.mod;
-            if (sdl_is_break(sym, mods)) {
-                request_break();
+            case SDL_QUIT:
+                // Closing the window ends the program as an orderly exit would.
+                exit_program(0);
+            case SDL_KEYDOWN: {
+                SDL_Keycode sym = event.key.keysym.sym;
+                uint16_t mods = event.key.keysym.mod;
+                if (sdl_is_break(sym, mods)) {
+                    request_break();
+                    break;
+                }
+                uint16_t word = sdl_key_word(sym, mods);
+                if (word != 0) push_key(word);
                 break;
             }
-            uint16_t word = sdl_key_word(sym, mods);
-            if (word != 0) push_key(word);
-            break;
-        }
-        case SDL_MOUSEMOTION:
-            move_to(event.motion.x, event.motion.y);
-            pointer_in_window_ = true;
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            move_to(event.button.x, event.button.y);
-            int index = event.button.button == SDL_BUTTON_LEFT    ? 0
-                        : event.button.button == SDL_BUTTON_RIGHT ? 1
-                                                                   : -1;
-            if (index >= 0) press(buttons_[static_cast<size_t>(index)], down);
-            mouse_.left = buttons_[0].down;
-            mouse_.right = buttons_[1].down;
-            break;
-        }
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer_in_window_ = false;
-            if (event.window.event == SDL_WINDOWEVENT_ENTER) pointer_in_window_ = true;
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                // Buttons released outside the window would otherwise stay down.
-                for (Button& b : buttons_) b = Button{};
-                mouse_.left = mouse_.right = false;
+            case SDL_MOUSEMOTION:
+                move_to(event.motion.x, event.motion.y);
+                pointer_in_window_ = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                bool down = event.type == SDL_MOUSEBUTTONDOWN;
+                move_to(event.button.x, event.button.y);
+                int index = event.button.button == SDL_BUTTON_LEFT    ? 0
+                            : event.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                      : -1;
+                if (index >= 0) press(buttons_[static_cast<size_t>(index)], down);
+                mouse_.left = buttons_[0].down;
+                mouse_.right = buttons_[1].down;
+                break;
             }
-            dirty_ = true;
-            break;
-        default: break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer_in_window_ = false;
+                if (event.window.event == SDL_WINDOWEVENT_ENTER) pointer_in_window_ = true;
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    // Buttons released outside the window would otherwise stay down.
+                    for (Button& b : buttons_) b = Button{};
+                    mouse_.left = mouse_.right = false;
+                }
+                dirty_ = true;
+                break;
+            default: break;
         }
     }
 
     struct Button {
         bool down = false;
-        bool seen = true;             // a reading has reported the current press
+        bool seen = true;              // a reading has reported the current press
         bool release_pending = false;  // released before any reading saw it down
     };
 

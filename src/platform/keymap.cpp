@@ -15,16 +15,54 @@ struct CharKey {
     char shifted;
 };
 constexpr CharKey char_keys[] = {
-    {0x02, '1', '!'}, {0x03, '2', '@'}, {0x04, '3', '#'},  {0x05, '4', '$'}, {0x06, '5', '%'},
-    {0x07, '6', '^'}, {0x08, '7', '&'}, {0x09, '8', '*'},  {0x0A, '9', '('}, {0x0B, '0', ')'},
-    {0x0C, '-', '_'}, {0x0D, '=', '+'}, {0x10, 'q', 'Q'},  {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
-    {0x13, 'r', 'R'}, {0x14, 't', 'T'}, {0x15, 'y', 'Y'},  {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
-    {0x18, 'o', 'O'}, {0x19, 'p', 'P'}, {0x1A, '[', '{'},  {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
-    {0x1F, 's', 'S'}, {0x20, 'd', 'D'}, {0x21, 'f', 'F'},  {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
-    {0x24, 'j', 'J'}, {0x25, 'k', 'K'}, {0x26, 'l', 'L'},  {0x27, ';', ':'}, {0x28, '\'', '"'},
-    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
-    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'}, {0x31, 'n', 'N'},  {0x32, 'm', 'M'}, {0x33, ',', '<'},
-    {0x34, '.', '>'}, {0x35, '/', '?'}, {0x39, ' ', ' '},
+    {0x02,  '1', '!'},
+    {0x03,  '2', '@'},
+    {0x04,  '3', '#'},
+    {0x05,  '4', '$'},
+    {0x06,  '5', '%'},
+    {0x07,  '6', '^'},
+    {0x08,  '7', '&'},
+    {0x09,  '8', '*'},
+    {0x0A,  '9', '('},
+    {0x0B,  '0', ')'},
+    {0x0C,  '-', '_'},
+    {0x0D,  '=', '+'},
+    {0x10,  'q', 'Q'},
+    {0x11,  'w', 'W'},
+    {0x12,  'e', 'E'},
+    {0x13,  'r', 'R'},
+    {0x14,  't', 'T'},
+    {0x15,  'y', 'Y'},
+    {0x16,  'u', 'U'},
+    {0x17,  'i', 'I'},
+    {0x18,  'o', 'O'},
+    {0x19,  'p', 'P'},
+    {0x1A,  '[', '{'},
+    {0x1B,  ']', '}'},
+    {0x1E,  'a', 'A'},
+    {0x1F,  's', 'S'},
+    {0x20,  'd', 'D'},
+    {0x21,  'f', 'F'},
+    {0x22,  'g', 'G'},
+    {0x23,  'h', 'H'},
+    {0x24,  'j', 'J'},
+    {0x25,  'k', 'K'},
+    {0x26,  'l', 'L'},
+    {0x27,  ';', ':'},
+    {0x28, '\'', '"'},
+    {0x29,  '`', '~'},
+    {0x2B, '\\', '|'},
+    {0x2C,  'z', 'Z'},
+    {0x2D,  'x', 'X'},
+    {0x2E,  'c', 'C'},
+    {0x2F,  'v', 'V'},
+    {0x30,  'b', 'B'},
+    {0x31,  'n', 'N'},
+    {0x32,  'm', 'M'},
+    {0x33,  ',', '<'},
+    {0x34,  '.', '>'},
+    {0x35,  '/', '?'},
+    {0x39,  ' ', ' '},
 };
 
 const CharKey* find_plain(int32_t sym) {
@@ -42,10 +80,16 @@ struct FunctionKey {
     uint16_t ctrl;
 };
 constexpr FunctionKey function_keys[] = {
-    {SDLK_HOME, 0x4700, 0x7700},   {SDLK_UP, 0x4800, 0x4800},     {SDLK_PAGEUP, 0x4900, 0x8400},
-    {SDLK_LEFT, 0x4B00, 0x7300},   {SDLK_RIGHT, 0x4D00, 0x7400},  {SDLK_END, 0x4F00, 0x7500},
-    {SDLK_DOWN, 0x5000, 0x5000},   {SDLK_PAGEDOWN, 0x5100, 0x7600}, {SDLK_INSERT, 0x5200, 0x5200},
-    {SDLK_DELETE, 0x5300, 0x5300},
+    {    SDLK_HOME, 0x4700, 0x7700},
+    {      SDLK_UP, 0x4800, 0x4800},
+    {  SDLK_PAGEUP, 0x4900, 0x8400},
+    {    SDLK_LEFT, 0x4B00, 0x7300},
+    {   SDLK_RIGHT, 0x4D00, 0x7400},
+    {     SDLK_END, 0x4F00, 0x7500},
+    {    SDLK_DOWN, 0x5000, 0x5000},
+    {SDLK_PAGEDOWN, 0x5100, 0x7600},
+    {  SDLK_INSERT, 0x5200, 0x5200},
+    {  SDLK_DELETE, 0x5300, 0x5300},
 };
 
 // The numeric pad: the key's scan code, its character with Num Lock, its key without.
@@ -56,12 +100,17 @@ struct PadKey {
     int32_t without_num_lock;
 };
 constexpr PadKey pad_keys[] = {
-    {SDLK_KP_7, 0x47, '7', SDLK_HOME},  {SDLK_KP_8, 0x48, '8', SDLK_UP},
-    {SDLK_KP_9, 0x49, '9', SDLK_PAGEUP}, {SDLK_KP_4, 0x4B, '4', SDLK_LEFT},
-    {SDLK_KP_5, 0x4C, '5', 0},          {SDLK_KP_6, 0x4D, '6', SDLK_RIGHT},
-    {SDLK_KP_1, 0x4F, '1', SDLK_END},   {SDLK_KP_2, 0x50, '2', SDLK_DOWN},
-    {SDLK_KP_3, 0x51, '3', SDLK_PAGEDOWN}, {SDLK_KP_0, 0x52, '0', SDLK_INSERT},
-    {SDLK_KP_PERIOD, 0x53, '.', SDLK_DELETE},
+    {     SDLK_KP_7, 0x47, '7',     SDLK_HOME},
+    {     SDLK_KP_8, 0x48, '8',       SDLK_UP},
+    {     SDLK_KP_9, 0x49, '9',   SDLK_PAGEUP},
+    {     SDLK_KP_4, 0x4B, '4',     SDLK_LEFT},
+    {     SDLK_KP_5, 0x4C, '5',             0},
+    {     SDLK_KP_6, 0x4D, '6',    SDLK_RIGHT},
+    {     SDLK_KP_1, 0x4F, '1',      SDLK_END},
+    {     SDLK_KP_2, 0x50, '2',     SDLK_DOWN},
+    {     SDLK_KP_3, 0x51, '3', SDLK_PAGEDOWN},
+    {     SDLK_KP_0, 0x52, '0',   SDLK_INSERT},
+    {SDLK_KP_PERIOD, 0x53, '.',   SDLK_DELETE},
 };
 
 // Script names of keys that have no character of their own.
@@ -70,12 +119,30 @@ struct NamedKey {
     uint16_t word;
 };
 constexpr NamedKey named_keys[] = {
-    {"enter", 0x1C0D},     {"esc", 0x011B},       {"tab", 0x0F09},       {"backspace", 0x0E08},
-    {"space", 0x3920},     {"delete", 0x5300},    {"del", 0x5300},       {"insert", 0x5200},
-    {"ins", 0x5200},       {"home", 0x4700},      {"end", 0x4F00},       {"pgup", 0x4900},
-    {"pgdn", 0x5100},      {"up", 0x4800},        {"down", 0x5000},      {"left", 0x4B00},
-    {"right", 0x4D00},     {"ctrl-left", 0x7300}, {"ctrl-right", 0x7400}, {"ctrl-home", 0x7700},
-    {"ctrl-end", 0x7500},  {"ctrl-pgup", 0x8400}, {"ctrl-pgdn", 0x7600}, {"shift-tab", 0x0F00},
+    {     "enter", 0x1C0D},
+    {       "esc", 0x011B},
+    {       "tab", 0x0F09},
+    { "backspace", 0x0E08},
+    {     "space", 0x3920},
+    {    "delete", 0x5300},
+    {       "del", 0x5300},
+    {    "insert", 0x5200},
+    {       "ins", 0x5200},
+    {      "home", 0x4700},
+    {       "end", 0x4F00},
+    {      "pgup", 0x4900},
+    {      "pgdn", 0x5100},
+    {        "up", 0x4800},
+    {      "down", 0x5000},
+    {      "left", 0x4B00},
+    {     "right", 0x4D00},
+    { "ctrl-left", 0x7300},
+    {"ctrl-right", 0x7400},
+    { "ctrl-home", 0x7700},
+    {  "ctrl-end", 0x7500},
+    { "ctrl-pgup", 0x8400},
+    { "ctrl-pgdn", 0x7600},
+    { "shift-tab", 0x0F00},
 };
 
 }  // namespace
@@ -116,16 +183,16 @@ uint16_t sdl_key_word(int32_t sym, uint16_t mods) {
     if (sym == SDLK_F11) return 0x8500;
     if (sym == SDLK_F12) return 0x8600;
     switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return ctrl ? 0x1C0A : 0x1C0D;
-    case SDLK_ESCAPE: return 0x011B;
-    case SDLK_BACKSPACE: return ctrl ? 0x0E7F : 0x0E08;
-    case SDLK_TAB: return shift ? 0x0F00 : 0x0F09;
-    case SDLK_KP_DIVIDE: return 0x352F;
-    case SDLK_KP_MULTIPLY: return 0x372A;
-    case SDLK_KP_MINUS: return 0x4A2D;
-    case SDLK_KP_PLUS: return 0x4E2B;
-    default: break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return ctrl ? 0x1C0A : 0x1C0D;
+        case SDLK_ESCAPE: return 0x011B;
+        case SDLK_BACKSPACE: return ctrl ? 0x0E7F : 0x0E08;
+        case SDLK_TAB: return shift ? 0x0F00 : 0x0F09;
+        case SDLK_KP_DIVIDE: return 0x352F;
+        case SDLK_KP_MULTIPLY: return 0x372A;
+        case SDLK_KP_MINUS: return 0x4A2D;
+        case SDLK_KP_PLUS: return 0x4E2B;
+        default: break;
     }
     const CharKey* key = find_plain(sym);
     if (!key) return 0;

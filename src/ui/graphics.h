@@ -13,7 +13,7 @@ extern int16_t max_x;            // 639
 extern int16_t max_y;            // 479
 extern int16_t is_ega;
 extern int16_t is_vga;
-extern int16_t graphics_error;   // 0 once the display is open, else -2 (no display)
+extern int16_t graphics_error;  // 0 once the display is open, else -2 (no display)
 
 struct UiStyle {
     int16_t text_colour;
@@ -39,8 +39,8 @@ struct UiStyle {
 };
 
 // The record as it stands before start-up.
-constexpr UiStyle initial_ui_style = {0, 15, 1, 1, 11, 15, 7, 15, 1, 1,
-                                      22, 17, 14, 8, 1, 8, 14, 8, 0, 1};
+constexpr UiStyle initial_ui_style = {0,  15, 1,  1, 11, 15, 7,  15, 1, 1,
+                                      22, 17, 14, 8, 1,  8,  14, 8,  0, 1};
 extern UiStyle ui_style;
 
 // Opens the display (a window, or headless as the options say), clears it, chooses the UI font

@@ -41,7 +41,8 @@ std::vector<uint8_t> model(const std::vector<uint8_t>& before, const View& v,
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             if (v.clip && (x < v.left || x > v.right || y < v.top || y > v.bottom)) continue;
-            if (inside(x - v.left, y - v.top)) after[y * W + x] = static_cast<uint8_t>(colour_at(x, y));
+            if (inside(x - v.left, y - v.top))
+                after[y * W + x] = static_cast<uint8_t>(colour_at(x, y));
         }
     return after;
 }
@@ -59,14 +60,18 @@ struct ClipCase {
 };
 
 const ClipCase clip_cases[] = {
-    {"1 inside the viewport", {100, 50, 300, 200, true}, 10, 10, 60, 40},
-    {"2 crossing the viewport's top-left", {100, 50, 300, 200, true}, -20, -30, 15, 12},
-    {"3 crossing the viewport's bottom-right", {100, 50, 300, 200, true}, 150, 120, 260, 190},
-    {"4 wholly outside the viewport", {100, 50, 300, 200, true}, 250, 10, 290, 40},
-    {"5 corners given in reverse", {100, 50, 300, 200, true}, 60, 40, 10, 10},
-    {"6 clipping off: beyond the viewport, cut at the screen", {600, 440, 639, 479, false}, -30, -20, 80, 70},
-    {"7 whole screen, full viewport", {0, 0, 639, 479, true}, 0, 0, 639, 479},
-    {"8 one pixel at the screen's last corner", {0, 0, 639, 479, true}, 639, 479, 639, 479},
+    {                                 "1 inside the viewport",{100, 50, 300, 200, true},10,10,60,  40                                                                                                   },
+    {                    "2 crossing the viewport's top-left", {100, 50, 300, 200, true}, -20, -30,  15,  12},
+    {                "3 crossing the viewport's bottom-right", {100, 50, 300, 200, true}, 150, 120, 260, 190},
+    {                         "4 wholly outside the viewport", {100, 50, 300, 200, true}, 250,  10, 290,  40},
+    {                            "5 corners given in reverse", {100, 50, 300, 200, true},  60,  40,  10,  10},
+    {"6 clipping off: beyond the viewport, cut at the screen",
+     {600, 440, 639, 479, false},
+     -30,
+     -20,
+     80,  70                                                                                                },
+    {                         "7 whole screen, full viewport",    {0, 0, 639, 479, true},   0,   0, 639, 479},
+    {               "8 one pixel at the screen's last corner",    {0, 0, 639, 479, true}, 639, 479, 639, 479},
 };
 
 bool in_box(int x, int y, int l, int t, int r, int b) {
@@ -148,15 +153,16 @@ TEST(Canvas, ImageSizeCountsFourPlanesOfWholeBytesPerRowPlusTheHeader) {
         unsigned size;
     };
     const Row rows[] = {
-        {"1 one pixel", 5, 5, 5, 5, 4 + 4},
-        {"2 eight pixels wide fit one byte", 0, 0, 7, 0, 4 + 4},
-        {"3 nine pixels wide take two bytes", 0, 0, 8, 0, 4 + 8},
-        {"4 400 x 30", 0, 0, 399, 29, 4 + 30 * 4 * 50},
-        {"5 just under 64 KB", 0, 0, 7, 16381, 4 + 16382 * 4},
-        {"6 exactly 64 KB answers 0xFFFF", 0, 0, 7, 16382, 0xFFFF},
-        {"7 the whole screen answers 0xFFFF", 0, 0, 639, 479, 0xFFFF},
+        {                      "1 one pixel", 5, 5,   5,     5,           4 + 4},
+        { "2 eight pixels wide fit one byte", 0, 0,   7,     0,           4 + 4},
+        {"3 nine pixels wide take two bytes", 0, 0,   8,     0,           4 + 8},
+        {                       "4 400 x 30", 0, 0, 399,    29, 4 + 30 * 4 * 50},
+        {               "5 just under 64 KB", 0, 0,   7, 16381,   4 + 16382 * 4},
+        {   "6 exactly 64 KB answers 0xFFFF", 0, 0,   7, 16382,          0xFFFF},
+        {"7 the whole screen answers 0xFFFF", 0, 0, 639,   479,          0xFFFF},
     };
-    for (const Row& r : rows) EXPECT_EQ(image_size(r.left, r.top, r.right, r.bottom), r.size) << r.name;
+    for (const Row& r : rows)
+        EXPECT_EQ(image_size(r.left, r.top, r.right, r.bottom), r.size) << r.name;
 }
 
 // Each pattern's 8 x 8 cell has the shape its name promises.
@@ -221,7 +227,8 @@ TEST(Canvas, FillPatternCellsHaveTheirShapes) {
     EXPECT_TRUE(both_diagonals && no_full_row) << "8 cross-hatch: an x grid";
     const uint8_t* il = cell(INTERLEAVE_FILL);
     bool alternate = true;
-    for (int r = 0; r < 8; ++r) alternate &= il[r] != 0 && (il[r] & il[(r + 1) & 7]) == 0 && il[r] == il[(r + 2) & 7];
+    for (int r = 0; r < 8; ++r)
+        alternate &= il[r] != 0 && (il[r] & il[(r + 1) & 7]) == 0 && il[r] == il[(r + 2) & 7];
     EXPECT_TRUE(alternate) << "9 interleave: alternate rows fill each other's gaps";
     EXPECT_TRUE(isolated_dots(cell(WIDE_DOT_FILL))) << "10 wide dots";
     EXPECT_TRUE(isolated_dots(cell(CLOSE_DOT_FILL))) << "11 close dots";
@@ -269,7 +276,12 @@ TEST(Canvas, ShapesTouchTheirExtremesAndNothingBeyond) {
     clear_device();
     set_colour(WHITE);
     circle(320, 240, 50);
-    for (auto [x, y] : {std::pair{370, 240}, {270, 240}, {320, 290}, {320, 190}})
+    for (auto [x, y] : {
+             std::pair{370, 240},
+             {270, 240},
+             {320, 290},
+             {320, 190}
+    })
         EXPECT_EQ(get_pixel(x, y), WHITE);
     EXPECT_EQ(get_pixel(320, 240), BLACK);
     EXPECT_EQ(get_pixel(371, 240), BLACK);
@@ -279,7 +291,12 @@ TEST(Canvas, ShapesTouchTheirExtremesAndNothingBeyond) {
     set_fill_style(SOLID_FILL, RED);
     fill_ellipse(200, 100, 40, 20);
     EXPECT_EQ(get_pixel(200, 100), RED) << "filled inside";
-    for (auto [x, y] : {std::pair{240, 100}, {160, 100}, {200, 120}, {200, 80}})
+    for (auto [x, y] : {
+             std::pair{240, 100},
+             {160, 100},
+             {200, 120},
+             {200,  80}
+    })
         EXPECT_EQ(get_pixel(x, y), WHITE) << "outline at " << x << "," << y;
     int outside = 0;
     for (int y = 0; y < H; ++y)

@@ -102,8 +102,8 @@ TEST(Headless, BreakIsRaisedAtTheNextInputCall) {
 }
 
 TEST(Headless, ScriptLinesThatCannotBeUnderstoodAreRefused) {
-    const char* bad[] = {"key Enterr\n", "move 640 10\n", "click 5\n", "wait -1\n", "jump 1 2\n",
-                         "press middle\n"};
+    const char* bad[] = {"key Enterr\n", "move 640 10\n", "click 5\n",
+                         "wait -1\n",    "jump 1 2\n",    "press middle\n"};
     for (const char* script : bad) {
         close_display();
         BackendOptions options;

@@ -27,10 +27,22 @@ TEST(ClickRegions, CellUnderThePointer) {
         int want_row, want_col;
     };
     const Row rows[] = {
-        {"1 panel of 6 lines of 14 px, 3 px below its top", {10, 100, 300, 183}, 6, 1, 50, 103, 0, 0},
-        {"2 the same panel, middle of line 3", {10, 100, 300, 183}, 6, 1, 50, 100 + 2 * 14 + 7, 2, 0},
-        {"3 a boundary lies one pixel before the multiple", {10, 100, 300, 183}, 6, 1, 50, 100 + 14 - 1, 1, 0},
-        {"4 a 3 x 4 grid, second row, last column", {0, 0, 399, 299}, 3, 4, 390, 150, 1, 3},
+        {"1 panel of 6 lines of 14 px, 3 px below its top",
+         {10, 100, 300, 183},
+         6, 1,
+         50,              103,
+         0, 0                                                                                                  },
+        {             "2 the same panel, middle of line 3",
+         {10, 100, 300, 183},
+         6, 1,
+         50, 100 + 2 * 14 + 7,
+         2, 0                                                                                                  },
+        {"3 a boundary lies one pixel before the multiple",
+         {10, 100, 300, 183},
+         6, 1,
+         50,     100 + 14 - 1,
+         1, 0                                                                                                  },
+        {        "4 a 3 x 4 grid, second row, last column", {0, 0, 399, 299}, 3, 4, 390,              150, 1, 3},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -46,12 +58,12 @@ TEST(ClickRegions, CellUnderThePointer) {
 
 TEST(ClickRegions, EdgesAreOutside) {
     open_headless(
-        "move 50 50\n"     // 1 inside
-        "move 10 50\n"     // 2 on the left edge
-        "move 100 50\n"    // 3 on the right edge
-        "move 50 20\n"     // 4 on the top edge
-        "move 50 80\n"     // 5 on the bottom edge
-        "move 11 21\n");   // 6 one pixel in from the corner
+        "move 50 50\n"    // 1 inside
+        "move 10 50\n"    // 2 on the left edge
+        "move 100 50\n"   // 3 on the right edge
+        "move 50 20\n"    // 4 on the top edge
+        "move 50 80\n"    // 5 on the bottom edge
+        "move 11 21\n");  // 6 one pixel in from the corner
     click_regions[3] = {10, 20, 100, 80};
     const int want[] = {1, 0, 0, 0, 0, 1};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(in_click_region(3), want[i]) << "row " << i + 1;

@@ -46,10 +46,10 @@ TEST(Text, EveryKindHasItsCellMetrics) {
         TextMetrics m;
     };
     const Row rows[] = {
-        {1, {8, 8, 14, 3}},   // 1: the 8 x 8 bitmap look
-        {2, {6, 9, 13, 0}},   // 2: small
-        {3, {7, 9, 14, 2}},   // 3: triplex look
-        {4, {7, 12, 18, 2}},  // 4: sans, the UI font
+        {1,  {8, 8, 14, 3}}, // 1: the 8 x 8 bitmap look
+        {2,  {6, 9, 13, 0}}, // 2: small
+        {3,  {7, 9, 14, 2}}, // 3: triplex look
+        {4, {7, 12, 18, 2}}, // 4: sans, the UI font
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.kind);
