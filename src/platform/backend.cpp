@@ -128,6 +128,20 @@ bool write_png(const std::string& path) {
 
 void set_wait_context(const char* where) { input.wait_context = where ? where : ""; }
 
+namespace {
+CloseHandler close_handler = nullptr;
+}  // namespace
+
+void set_close_handler(CloseHandler handler) { close_handler = handler; }
+
+void run_close_handler() {
+    if (CloseHandler handler = close_handler) {
+        close_handler = nullptr;  // a second close while quitting ends at once
+        handler();
+    }
+    exit_program(0);
+}
+
 void exit_program(int status) {
     printer_flush_all();
     printer_close_all();

@@ -23,6 +23,11 @@ void present();
 bool write_png(const std::string& path);
 // Text that says where the program waits, shown when a headless script runs out.
 void set_wait_context(const char* where);
+// What closing the window does: the handler (the program's quit, which saves its settings), or
+// exit_program(0) when none is set. The handler must not return.
+using CloseHandler = void (*)();
+void set_close_handler(CloseHandler handler);
+[[noreturn]] void run_close_handler();
 // Ends the program: flushes the printer ports and closes the display first.
 [[noreturn]] void exit_program(int status);
 

@@ -135,7 +135,10 @@ public:
     MouseState poll_mouse() override {
         count_poll();
         run_free_events();
-        if (head_ready() && is_mouse_event(events_[next_].kind)) {
+        // At most one mouse event per idle step: a poll that reads the buttons twice (left,
+        // then right) sees one state, as it would with a real mouse read in quick succession.
+        if (head_ready() && is_mouse_event(events_[next_].kind) && !mouse_moved_this_step_) {
+            mouse_moved_this_step_ = true;
             const Event& e = events_[next_];
             if (e.kind == EventKind::move) {
                 mouse_.x = e.a;
@@ -156,6 +159,7 @@ public:
 
     void idle() override {
         polls_ = 0;
+        mouse_moved_this_step_ = false;
         run_free_events();
         if (next_ >= events_.size() && key_buffer_empty()) {
             std::fprintf(stderr,
@@ -179,7 +183,10 @@ public:
         now_ += idle_step_ms;
     }
 
-    void delay(int ms) override { now_ += static_cast<uint64_t>(ms); }
+    void delay(int ms) override {
+        now_ += static_cast<uint64_t>(ms);
+        mouse_moved_this_step_ = false;
+    }
     uint64_t now_ms() override { return now_; }
     void tone(int, int ms) override { now_ += static_cast<uint64_t>(ms); }
     void present() override {}
@@ -226,6 +233,7 @@ private:
     uint64_t ready_at_ = 0;
     uint64_t mismatch_ms_ = 0;
     long polls_ = 0;
+    bool mouse_moved_this_step_ = false;
     MouseState mouse_{screen_width / 2, screen_height / 2, false, false};
 };
 

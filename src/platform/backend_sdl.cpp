@@ -201,8 +201,8 @@ private:
     void handle(const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT:
-                // Closing the window ends the program as an orderly exit would.
-                exit_program(0);
+                // Closing the window ends the program as the program's own quit does.
+                run_close_handler();
             case SDL_KEYDOWN: {
                 SDL_Keycode sym = event.key.keysym.sym;
                 uint16_t mods = event.key.keysym.mod;

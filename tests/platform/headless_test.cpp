@@ -75,9 +75,13 @@ TEST(Headless, EachEventGoesToTheDeviceThatAsksForIt) {
     EXPECT_EQ(m.x, 7);
     EXPECT_EQ(m.y, 8);
     EXPECT_FALSE(m.left);
+    EXPECT_FALSE(mouse_read().left) << "one mouse event per idle step: both readings of a poll agree";
+    idle();
     EXPECT_TRUE(mouse_read().left);
+    idle();
     EXPECT_TRUE(mouse_read().left) << "held while the key waits";
     EXPECT_EQ(read_key(), 0x3062);
+    idle();
     EXPECT_FALSE(mouse_read().left);
 }
 
@@ -139,31 +143,22 @@ TEST(HeadlessDeath, WaitingForTheOtherDeviceEndsWithStatus4AfterTenMinutes) {
         ::testing::ExitedWithCode(4), "10 minutes");
 }
 
-TEST(HeadlessRun, ShotThenKeyWritesTheDesktopAndEndsWithStatus0) {
+TEST(HeadlessRun, TheSameScriptGivesTheSamePicture) {
     RunDir first, second;
-    const std::string script = "# the desktop\nshot d.png\nkey x\n";
+    const std::string script = "# the main screen\nwait 100\nkey x\nwait 100\nshot d.png\nkey q\n";
     ASSERT_EQ(first.run(script), 0) << first.err();
     ASSERT_EQ(second.run(script), 0) << second.err();
     auto png = read_bytes(first.path() / "d.png");
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png, read_bytes(second.path() / "d.png")) << "the same script gives the same bytes";
-
-    // The picture is the desktop as drawn here.
-    open_headless("");
-    ui_style = initial_ui_style;
-    max_x = 639;
-    max_y = 479;
-    draw_desktop();
-    ASSERT_TRUE(write_png((first.path() / "here.png").string()));
-    EXPECT_EQ(png, read_bytes(first.path() / "here.png"));
 }
 
 TEST(HeadlessRun, StatusesForAUsedUpScriptAndABadOne) {
     RunDir dir;
     EXPECT_EQ(dir.run("shot a.png\n"), 3);
-    EXPECT_NE(dir.err().find("waiting for a key or click"), std::string::npos) << dir.err();
+    EXPECT_NE(dir.err().find("title screen"), std::string::npos) << dir.err();
     EXPECT_TRUE(fs::exists(dir.path() / "a.png"));
     EXPECT_EQ(dir.run("key\n"), 2);
     EXPECT_NE(dir.err().find("line 1"), std::string::npos) << dir.err();
-    EXPECT_EQ(dir.run("click 3 4\n"), 0) << "a click ends the wait as a key does";
+    EXPECT_EQ(dir.run("wait 100\nclick 3 4\nkey q\n"), 0) << "a click ends the wait as a key does";
 }

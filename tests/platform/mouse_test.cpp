@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
@@ -66,7 +67,10 @@ TEST(ClickRegions, EdgesAreOutside) {
         "move 11 21\n");  // 6 one pixel in from the corner
     click_regions[3] = {10, 20, 100, 80};
     const int want[] = {1, 0, 0, 0, 0, 1};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(in_click_region(3), want[i]) << "row " << i + 1;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(in_click_region(3), want[i]) << "row " << i + 1;
+        if (i < 5) platform::idle();  // the next scripted move arrives in the next step
+    }
     click_regions[3] = {};
     EXPECT_EQ(in_click_region(3), 0) << "a region of zeros holds nothing";
 }
@@ -116,6 +120,8 @@ TEST(Mouse, WaitKeyOrClickAnswersTheFirstOfEither) {
     open_headless("key F1\nclick 5 5\nkey x\n");
     EXPECT_EQ(wait_key_or_click(), 0x3B00);
     EXPECT_EQ(wait_key_or_click(), 0) << "the click's button, found down";
+    EXPECT_EQ(left_button_down(), 1) << "still down within the same poll";
+    platform::idle();
     EXPECT_EQ(left_button_down(), 0) << "then released";
     EXPECT_EQ(wait_key_or_click(), 0x2D78);
 }

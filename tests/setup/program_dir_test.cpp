@@ -45,7 +45,9 @@ TEST(ProgramDir, TheStaticPathIsOverwrittenByTheNextCall) {
     const char* second = program_file_path("TWO.ML");
     EXPECT_EQ(copy, home.path() + "ONE.ML");
     EXPECT_EQ(std::string(second), home.path() + "TWO.ML");
-    EXPECT_STREQ(first, second);
+    EXPECT_EQ(static_cast<const void*>(first), static_cast<const void*>(second))
+        << "one buffer for every call";
+    EXPECT_EQ(std::string(first), home.path() + "TWO.ML");
 }
 
 TEST(ProgramDir, BareNamesAreFoundIgnoringCase) {
