@@ -64,6 +64,13 @@ TEST(Journey, DestinationAddressSurvivesARestart) {
     const uint32_t text = vga_yellow;  // the factory text colour
     EXPECT_GT(shot.count(text, 336, 342, 615, 359), 20);
     EXPECT_GT(shot.count(text, 336, 432, 615, 449), 5);
+
+    // The settings panel: eleven rows from text row 3 in 14-pixel rows, each with its red
+    // indicator field (x 277..281); the twelfth row is desktop.
+    for (int row = 0; row < 11; ++row)
+        EXPECT_EQ(shot.count(vga_lightred, 277, 43 + 14 * row, 281, 54 + 14 * row), 5 * 12)
+            << "panel row " << row;
+    EXPECT_EQ(shot.count(vga_lightred, 277, 43 + 14 * 11, 281, 54 + 14 * 11), 0);
 }
 
 TEST(Journey, EditingKeysOfTheAddressEntry) {
@@ -83,9 +90,13 @@ TEST(Journey, EditingKeysOfTheAddressEntry) {
          "key Enter\nkey Enter\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
          "key Backspace\nkey Enter\n",
          {"ONE", "TWO", "", "FOUR", "FIVE", "SIX"}},
+        {"4 F1 first shows help and keeps the erase hook for the next key",
+         "key F1\nwait 100\nkey Esc\nwait 100\nkey Delete\ntype B\nkey Enter\nkey Enter\n",
+         {"B", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         ProgramDir dir;
+        dir.copy_in(fs::path(TARVINEL_BUILD_HOME) / "TVL.HLP");
         ASSERT_EQ(dir.run(std::string(start) +
                           "key d\nkey Delete\ntype ONE\nkey Enter\ntype TWO\nkey Enter\n"
                           "type THREE\nkey Enter\ntype FOUR\nkey Enter\ntype FIVE\nkey Enter\n"
