@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "headless_run.h"
+#include "common/program_run.h"
 
 namespace {
 

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/program_dir.h"
+#include "common/home_dir.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
 #include "platform/disk.h"
@@ -20,19 +22,12 @@
 #include "ui/graphics.h"
 #include "ui/windows.h"
 
-inline std::vector<std::string>& shown_messages() {
-    static std::vector<std::string> messages;
-    return messages;
-}
 
 class ListFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/tvllistXXXXXX";
-        home_ = ::mkdtemp(pattern.data());
-        home_ += '/';
-        ::setenv("TARVINEL_HOME", home_.c_str(), 1);
-        set_program_directory("tarvinel");
+        home_dir_ = std::make_unique<HomeDir>();
+        home_ = home_dir_->path();
         std::filesystem::copy_file(std::string(TARVINEL_BUILD_HOME) + "/TVL.HLP", home_ + "TVL.HLP");
         open_screen("");
         reset_setup_to_defaults();
@@ -41,17 +36,14 @@ protected:
         close_mail_list_file();
         clear_tags();
         record_count = 0;
-        shown_messages().clear();
-        set_message_listener([](const char* text) { shown_messages().push_back(text); });
+        record_messages();
     }
 
     void TearDown() override {
         close_mail_list_file();
         set_message_listener(nullptr);
         while (message_stack_depth() > 0) close_message();
-        platform::inject_disk_fault("", false, false);
-        ::unsetenv("TARVINEL_HOME");
-        std::filesystem::remove_all(home_);
+        home_dir_.reset();
     }
 
     // The headless screen afresh, with script lines as the input still to come.
@@ -101,5 +93,6 @@ protected:
     }
 
 private:
+    std::unique_ptr<HomeDir> home_dir_;
     std::string home_;
 };

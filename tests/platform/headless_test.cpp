@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "common/program_run.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "ui/graphics.h"
 
-namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
@@ -34,33 +34,6 @@ std::vector<uint8_t> read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A fresh program directory to run the built program in.
-class RunDir {
-public:
-    RunDir() {
-        char pattern[] = "/tmp/tarvinel-platform-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~RunDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-    int run(const std::string& script) const {
-        std::ofstream(path_ / "s.txt") << script;
-        const std::string command = "cd '" + path_.string() + "' && TARVINEL_HOME='" +
-                                    path_.string() + "' '" + TARVINEL_EXE +
-                                    "' --headless --script s.txt >out.txt 2>err.txt";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string err() const {
-        auto bytes = read_bytes(path_ / "err.txt");
-        return {bytes.begin(), bytes.end()};
-    }
-
-private:
-    fs::path path_;
-};
 
 }  // namespace
 
@@ -144,7 +117,7 @@ TEST(HeadlessDeath, WaitingForTheOtherDeviceEndsWithStatus4AfterTenMinutes) {
 }
 
 TEST(HeadlessRun, TheSameScriptGivesTheSamePicture) {
-    RunDir first, second;
+    ProgramDir first, second;
     const std::string script = "# the main screen\nwait 100\nkey x\nwait 100\nshot d.png\nkey q\n";
     ASSERT_EQ(first.run(script), 0) << first.err();
     ASSERT_EQ(second.run(script), 0) << second.err();
@@ -154,7 +127,7 @@ TEST(HeadlessRun, TheSameScriptGivesTheSamePicture) {
 }
 
 TEST(HeadlessRun, StatusesForAUsedUpScriptAndABadOne) {
-    RunDir dir;
+    ProgramDir dir;
     EXPECT_EQ(dir.run("shot a.png\n"), 3);
     EXPECT_NE(dir.err().find("title screen"), std::string::npos) << dir.err();
     EXPECT_TRUE(fs::exists(dir.path() / "a.png"));

@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "common/home_dir.h"
 #include "platform/file_io.h"
 #include "platform/printer_port.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
 #include "ui/windows.h"
-
-inline std::vector<std::string>& shown_messages() {
-    static std::vector<std::string> messages;
-    return messages;
-}
 
 inline std::string read_bytes(const std::string& path) {
     auto in = platform::InputFile::open(path);
@@ -38,8 +34,7 @@ protected:
         for (int port = 1; port <= 3; ++port) point_port(port, "LPT" + std::to_string(port) + ".OUT");
         setup = factory_setup();
         ui_style = initial_ui_style;
-        shown_messages().clear();
-        set_message_listener([](const char* text) { shown_messages().emplace_back(text); });
+        record_messages();
     }
     void TearDown() override {
         platform::printer_close_all();

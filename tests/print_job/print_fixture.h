@@ -6,10 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/program_dir.h"
+#include "common/home_dir.h"
 #include "platform/backend.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
@@ -20,20 +22,13 @@
 #include "ui/graphics.h"
 #include "ui/windows.h"
 
-inline std::vector<std::string>& shown_messages() {
-    static std::vector<std::string> messages;
-    return messages;
-}
 
 class PrintFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/tvljobXXXXXX";
-        home_ = ::mkdtemp(pattern.data());
-        home_ += '/';
-        ::setenv("TARVINEL_HOME", home_.c_str(), 1);
+        home_dir_ = std::make_unique<HomeDir>();
+        home_ = home_dir_->path();
         ::setenv("TARVINEL_LPT1", (home_ + "LPT1.PCL").c_str(), 1);
-        set_program_directory("tarvinel");
         if (!platform::display_open()) {
             platform::BackendOptions options;
             options.headless = true;
@@ -42,8 +37,7 @@ protected:
         reset_setup_to_defaults();
         copies = 1;
         printer_resources_loaded = 0;
-        shown_messages().clear();
-        set_message_listener([](const char* text) { shown_messages().push_back(text); });
+        record_messages();
     }
 
     void TearDown() override {
@@ -51,8 +45,7 @@ protected:
         while (message_stack_depth() > 0) close_message();
         platform::printer_close_all();
         ::unsetenv("TARVINEL_LPT1");
-        ::unsetenv("TARVINEL_HOME");
-        std::filesystem::remove_all(home_);
+        home_dir_.reset();
     }
 
     const std::string& home() const { return home_; }
@@ -82,6 +75,7 @@ protected:
     }
 
 private:
+    std::unique_ptr<HomeDir> home_dir_;
     std::string home_;
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "home_dir.h"
+#include "common/home_dir.h"
 #include "platform/disk.h"
 #include "ui/windows.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "home_dir.h"
+#include "common/home_dir.h"
 #include "print/printer.h"
 #include "setup/setup.h"
 #include "setup/setups_file.h"

@@ -1,11 +1,14 @@
-// A fresh, empty program directory for one test, removed afterwards.
+// A fresh, empty program directory for one test, removed afterwards; and the messages a test
+// saw shown.
 #pragma once
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/program_dir.h"
 #include "platform/disk.h"
+#include "ui/windows.h"
 
 class HomeDir {
 public:
@@ -28,3 +31,13 @@ public:
 private:
     std::string path_;
 };
+
+// Every message shown since record_messages().
+inline std::vector<std::string>& shown_messages() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+inline void record_messages() {
+    shown_messages().clear();
+    set_message_listener([](const char* text) { shown_messages().push_back(text); });
+}

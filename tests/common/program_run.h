@@ -37,6 +37,12 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // What the last run wrote to standard output and standard error.
+    std::string err() const {
+        const auto bytes = read("out.txt");
+        return {bytes.begin(), bytes.end()};
+    }
+
     std::vector<uint8_t> read(const std::string& name) const {
         std::ifstream in(path_ / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
