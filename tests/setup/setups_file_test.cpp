@@ -75,7 +75,7 @@ protected:
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[69 + 24 * 19])),
                   "DEFAULT SETUP 20       ");
         for (int n = 0; n < 20; ++n) {
-            char expected[24];
+            char expected[40];  // room for any number the format could take
             std::snprintf(expected, sizeof expected, "DEFAULT SETUP %02d       ", n + 1);
             EXPECT_EQ(std::memcmp(&file[69 + 24 * n], expected, 24), 0) << "description " << n;
             EXPECT_STREQ(setup_descriptions[n], expected);
