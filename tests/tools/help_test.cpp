@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/program_dir.h"
+#include "common/headless_screen.h"
+#include "common/home_dir.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/disk.h"
@@ -98,44 +100,17 @@ TEST(HelpScroll, OtherKeysClose) {
     }
 }
 
-std::vector<std::string> messages;
-void keep_message(const char* text) { messages.emplace_back(text); }
-
 class HelpViewer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tarvinel_help_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        setenv("TARVINEL_HOME", dir_.c_str(), 1);
-        set_program_directory("tarvinel");
-        messages.clear();
-        set_message_listener(keep_message);
-    }
-    void TearDown() override {
-        set_message_listener(nullptr);
-        std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { record_messages(); }
+    void TearDown() override { set_message_listener(nullptr); }
     void write_help(const std::string& text) {
         ASSERT_TRUE(platform::write_file_replacing(help_file_path(),
                                                    std::vector<uint8_t>(text.begin(), text.end())));
     }
-    static void open(const std::string& script) {
-        while (platform::display_open() && platform::key_waiting()) platform::read_key();
-        stop_graphics();
-        platform::BackendOptions options;
-        options.headless = true;
-        options.script_text = script;
-        start_graphics(options);
-        reset_window_table();
-        draw_desktop();
-    }
-    static std::vector<uint8_t> screen() {
-        const uint8_t* p = platform::framebuffer();
-        return std::vector<uint8_t>(p, p + platform::screen_width * platform::screen_height);
-    }
-    std::filesystem::path dir_;
+    static void open(const std::string& script) { open_screen(script); }
+    static std::vector<uint8_t> screen() { return screen_copy(); }
+    HomeDir home_;
 };
 
 // The window holds as many rows as the page has lines (14 at most), closes on the keys and
@@ -168,7 +143,7 @@ TEST_F(HelpViewer, PagesOpenCloseAndLeaveTheScreenAsItWas) {
         EXPECT_EQ(window_table[0].right - window_table[0].left, 77);
         EXPECT_EQ(screen(), before);
         EXPECT_FALSE(platform::key_waiting()) << "keys left over";
-        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(shown_messages().empty());
     }
 }
 
@@ -189,8 +164,8 @@ TEST_F(HelpViewer, TheShownLinesFollowTheKeys) {
     for (int i = 11; i <= 40; ++i) text += "LINE NUMBER " + std::to_string(i) + "\n";
     text += "~\n";
     write_help(text);
-    const std::string shot_a = (dir_ / "a.png").string();
-    const std::string shot_b = (dir_ / "b.png").string();
+    const std::string shot_a = (std::filesystem::path(home_.path()) / "a.png").string();
+    const std::string shot_b = (std::filesystem::path(home_.path()) / "b.png").string();
     open("key PgDn\nshot " + shot_a + "\nkey Esc\n");
     show_help(0);
     open("shot " + shot_b + "\nkey Esc\n");
@@ -204,8 +179,8 @@ TEST_F(HelpViewer, TheShownLinesFollowTheKeys) {
 TEST_F(HelpViewer, MissingFileShowsTheWarning) {
     open("");
     show_help(3);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], " CANNOT FIND HELP FILE ");
+    ASSERT_EQ(shown_messages().size(), 1u);
+    EXPECT_EQ(shown_messages()[0], " CANNOT FIND HELP FILE ");
 }
 
 TEST_F(HelpViewer, DisplayInformationClosesOnAKeyOrClickAndPutsWindow0Back) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "headless_screen.h"
+#include "common/headless_screen.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 

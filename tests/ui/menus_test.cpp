@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/program_dir.h"
-#include "headless_screen.h"
+#include "common/headless_screen.h"
 #include "ui/menus.h"
 
 namespace {

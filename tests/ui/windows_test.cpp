@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "headless_screen.h"
+#include "common/headless_screen.h"
 #include "platform/text.h"
 #include "ui/windows.h"
 
