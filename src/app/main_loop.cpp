@@ -82,10 +82,6 @@ Action panel_click_action(int code) {
     }
 }
 
-void wait_buttons_released() {
-    while (left_button_down() || right_button_down()) platform::idle();
-}
-
 void discard_waiting_keys() {
     while (platform::key_waiting()) platform::read_key();
 }

@@ -155,10 +155,6 @@ void draw_cards() {
     show_mouse();
 }
 
-void wait_buttons_released() {
-    while (left_button_down() || right_button_down()) platform::idle();
-}
-
 // Returns the card chosen (0..5), or -1 when the chooser was cancelled.
 int run_card_chooser() {
     for (;;) {

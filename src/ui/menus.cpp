@@ -255,13 +255,6 @@ platform::MouseState sample_mouse() {
     return m;
 }
 
-void wait_buttons_released() {
-    while (true) {
-        const platform::MouseState m = sample_mouse();
-        if (!m.left && !m.right) return;
-        platform::idle();
-    }
-}
 
 void show_memory() {
     char text[40];

@@ -113,3 +113,11 @@ void beep_refused() {
     platform::tone(100, 100);
     while (left_button_down()) platform::idle();
 }
+
+void wait_buttons_released() {
+    while (has_mouse) {
+        const platform::MouseState m = platform::mouse_read();
+        if (!m.left && !m.right) return;
+        platform::idle();
+    }
+}

@@ -42,5 +42,7 @@ void click_region_cell(int rows, int cols, int k);
 void set_cursor_shape(int shape);
 // The key word of the next key, or 0 when a mouse button is found down first.
 uint16_t wait_key_or_click();
+// Waits until neither button is down (one reading per poll judges both buttons).
+void wait_buttons_released();
 // A refused click: 100 Hz for 100 ms, then wait until the left button is up.
 void beep_refused();
