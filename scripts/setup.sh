@@ -6,7 +6,6 @@ TARVINEL_PACKAGES=(
   libsdl2-dev libfreetype-dev libpng-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-blankenburg
-  zint
 )
 missing=()
 for p in "${TARVINEL_PACKAGES[@]}"; do
