@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend_impl.h"
+#include "platform/button_latch.h"
 #include "platform/canvas.h"
 #include "platform/keymap.h"
 
@@ -104,15 +105,12 @@ public:
     MouseState poll_mouse() override {
         pump(0);
         present_now_and_then();
-        MouseState state = mouse_;
-        // A click that came and went between two readings is seen down once, then up.
-        for (Button& b : buttons_) {
-            b.seen = true;
-            if (b.release_pending) b = Button{};
-        }
-        mouse_.left = buttons_[0].down;
-        mouse_.right = buttons_[1].down;
-        return state;
+        // A button that was pressed stays down for every reading until the next idle step, even
+        // when it was released meanwhile: a click that came and went between two polls is seen,
+        // and two readings in one poll (left, then right) agree.
+        mouse_.left = buttons_[0].read();
+        mouse_.right = buttons_[1].read();
+        return mouse_;
     }
 
     void set_mouse_position(int x, int y) override {
@@ -128,11 +126,19 @@ public:
     }
 
     void idle() override {
+        apply_pending_releases();
         present();
         pump(idle_wait_ms);
     }
 
+    void apply_pending_releases() {
+        for (ButtonLatch& b : buttons_) b.step();
+        mouse_.left = buttons_[0].down();
+        mouse_.right = buttons_[1].down();
+    }
+
     void delay(int ms) override {
+        apply_pending_releases();
         uint64_t end = SDL_GetTicks64() + static_cast<uint64_t>(ms);
         for (;;) {
             present();
@@ -225,9 +231,13 @@ private:
                 int index = event.button.button == SDL_BUTTON_LEFT    ? 0
                             : event.button.button == SDL_BUTTON_RIGHT ? 1
                                                                       : -1;
-                if (index >= 0) press(buttons_[static_cast<size_t>(index)], down);
-                mouse_.left = buttons_[0].down;
-                mouse_.right = buttons_[1].down;
+                if (index >= 0) {
+                    ButtonLatch& b = buttons_[static_cast<size_t>(index)];
+                    if (down) b.press();
+                    else b.release();
+                }
+                mouse_.left = buttons_[0].down();
+                mouse_.right = buttons_[1].down();
                 break;
             }
             case SDL_WINDOWEVENT:
@@ -235,28 +245,12 @@ private:
                 if (event.window.event == SDL_WINDOWEVENT_ENTER) pointer_in_window_ = true;
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     // Buttons released outside the window would otherwise stay down.
-                    for (Button& b : buttons_) b = Button{};
+                    for (ButtonLatch& b : buttons_) b.reset();
                     mouse_.left = mouse_.right = false;
                 }
                 dirty_ = true;
                 break;
             default: break;
-        }
-    }
-
-    struct Button {
-        bool down = false;
-        bool seen = true;              // a reading has reported the current press
-        bool release_pending = false;  // released before any reading saw it down
-    };
-
-    static void press(Button& b, bool down) {
-        if (down) {
-            b = Button{true, false, false};
-        } else if (b.down && !b.seen) {
-            b.release_pending = true;
-        } else {
-            b = Button{};
         }
     }
 
@@ -299,7 +293,7 @@ private:
     bool pointer_in_window_ = false;
     uint64_t last_frame_ms_ = 0;
     MouseState mouse_{screen_width / 2, screen_height / 2, false, false};
-    Button buttons_[2];
+    ButtonLatch buttons_[2];
     bool audio_tried_ = false;
     SDL_AudioDeviceID audio_ = 0;
     ToneGenerator generator_;
