@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
 #include "platform/file_io.h"

@@ -7,12 +7,12 @@
 
 #include "app/main_loop.h"
 #include "app/print_only.h"
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
 #include "platform/input.h"
 #include "setup/setups_file.h"
-#include "tools/help.h"
+#include "ui/help.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
 #include "platform/clock.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
 #include "setup/setup.h"
-#include "tools/help.h"
+#include "ui/help.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
 #include "print/lzw.h"
 #include "print/printer.h"
 #include "ui/windows.h"

@@ -27,18 +27,6 @@ const char* field_text(const char (&field)[N], char (&copy)[N + 1]) {
     return copy;
 }
 
-void command(const char* pattern, int a) {
-    char text[32];
-    std::snprintf(text, sizeof text, pattern, a);
-    printer_send_command(text);
-}
-
-void command(const char* pattern, int a, int b) {
-    char text[32];
-    std::snprintf(text, sizeof text, pattern, a, b);
-    printer_send_command(text);
-}
-
 // Prints an address block from its page position down to its first empty line. The first
 // line's baseline lies the first group's ascent below the block's top edge, so the block
 // starts where the layout editor shows it. Returns the y below the last printed line.
@@ -56,23 +44,12 @@ int print_block(const char (&lines)[address_line_count][address_line_size], int 
     return y;
 }
 
-// One rule of the test sheet's outline: 1 dot thick, 100 % black.
-void horizontal_rule(int x, int y, int width) {
-    command("*p%dx%dY", x, y);
-    command("*c%da%db100g2P", width, 1);
-}
-
-void vertical_rule(int x, int y, int height) {
-    command("*p%dx%dY", x, y);
-    command("*c%db%da100g2P", height, 1);
-}
-
 }  // namespace
 
 bool print_envelope(bool test_sheet) {
     if (!printer_ready_check()) return false;
     if (setup.printer_shared == 1) printer_resources_loaded = 0;
-    if (printer_resources_loaded == 0) printer_send_command("E");
+    if (printer_resources_loaded == 0) printer_reset();
     place_envelope();
     printer_job_setup();
     if (test_sheet) printer_send_command("&l1h1X");  // main tray, one copy
@@ -81,7 +58,7 @@ bool print_envelope(bool test_sheet) {
     platform::delay(1000);
     print_envelope_items(test_sheet);
     if (setup.printer_shared == 1)
-        printer_send_command("E");
+        printer_reset();
     else
         printer_send_byte(12);
     close_message();
@@ -91,14 +68,14 @@ bool print_envelope(bool test_sheet) {
 void printer_job_setup() {
     switch (setup.tray) {
         case 1:
-        case 2: command("&l%dH", setup.tray); break;
+        case 2: printer_send_commandf("&l%dH", setup.tray); break;
         case 3: printer_send_command("&l1h81a1O"); break;  // Com-10
         case 4: printer_send_command("&l1h80a1O"); break;  // Monarch
         case 5: printer_send_command("&l1h91a1O"); break;  // C5
         case 6: printer_send_command("&l1h90a1O"); break;  // DL
         default: break;
     }
-    command("&l%dX", copies);
+    printer_send_commandf("&l%dX", copies);
     printer_send_command("&l0E");
     printer_send_command("&a0l0M");
 }
@@ -160,17 +137,14 @@ void print_envelope_items(bool test_sheet) {
         const int top = page_origin_y;
         const int width = current_envelope_width - 60;
         const int height = current_envelope_height;
-        horizontal_rule(left, top, width);
-        vertical_rule(left, top, height);
-        vertical_rule(left + width - 1, top, height);
-        horizontal_rule(left, top + height - 1, width);
+        printer_frame(left, top, width, height, 1);
     }
 }
 
 void printer_select_group_font(int g) {
     if (g < 0 || g >= font_group_count) return;
     if (setup.font_is_soft[g] == 1) {
-        command("(%dX", font_ids[g]);
+        printer_send_commandf("(%dX", font_ids[g]);
     } else {
         char codes[font_codes_size + 1];
         printer_send_text(field_text(setup.internal_font_codes[g], codes));

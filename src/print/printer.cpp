@@ -1,8 +1,9 @@
 #include "print/printer.h"
 
+#include <cstdarg>
 #include <cstdio>
 
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/printer_port.h"
@@ -73,4 +74,35 @@ void printer_text_at(int x, int y, const char* text) {
     std::snprintf(command, sizeof command, "*p%dx%dY", x, y);
     printer_send_command(command);
     printer_send_text(text);
+}
+
+void printer_send_commandf(const char* pattern, ...) {
+    char text[64];
+    va_list args;
+    va_start(args, pattern);
+    std::vsnprintf(text, sizeof text, pattern, args);
+    va_end(args);
+    printer_send_command(text);
+}
+
+void printer_reset() {
+    printer_send_command("E");
+    printer_resources_loaded = 0;
+}
+
+void printer_horizontal_rule(int x, int y, int length, int thickness) {
+    printer_send_commandf("*p%dx%dY", x, y);
+    printer_send_commandf("*c%da%db100g2P", length, thickness);
+}
+
+void printer_vertical_rule(int x, int y, int length, int thickness) {
+    printer_send_commandf("*p%dx%dY", x, y);
+    printer_send_commandf("*c%db%da100g2P", length, thickness);
+}
+
+void printer_frame(int x, int y, int width, int height, int thickness) {
+    printer_horizontal_rule(x, y, width, thickness);
+    printer_vertical_rule(x, y, height, thickness);
+    printer_vertical_rule(x + width - thickness, y, height, thickness);
+    printer_horizontal_rule(x, y + height - thickness, width, thickness);
 }

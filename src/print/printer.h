@@ -17,6 +17,17 @@ uint8_t printer_send_byte(uint8_t byte);
 void printer_send_text(const char* text);
 // ESC and the text; counts the command.
 void printer_send_command(const char* text);
+// ESC and the printf-formatted text (at most 63 bytes); counts the command.
+void printer_send_commandf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+// The printer reset ESC "E": the page ends and the printer forgets our fonts and macros, so
+// the next envelope job downloads them again. Every job that resets goes through here.
+void printer_reset();
+// Solid black rules (100 % shading) of the given thickness, top left corner at (x, y), in dots.
+void printer_horizontal_rule(int x, int y, int length, int thickness);
+void printer_vertical_rule(int x, int y, int length, int thickness);
+// A frame of four rules: top, left, right (ending at x + width - 1), bottom (ending at
+// y + height - 1).
+void printer_frame(int x, int y, int width, int height, int thickness);
 // True when the port reports not busy; otherwise the busy message for 3 seconds, false.
 bool printer_ready_check();
 // The cursor move ESC "*p%dx%dY" and the text; nothing at all for an empty text.

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
+#include "ui/windows.h"
 #include "platform/disk.h"
 #include "print/printer.h"
 #include "setup/placement.h"

@@ -7,7 +7,7 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/input.h"
-#include "tools/help.h"
+#include "ui/help.h"
 #include "ui/graphics.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"

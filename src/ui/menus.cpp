@@ -11,7 +11,7 @@
 #include "platform/disk.h"
 #include "platform/input.h"
 #include "platform/text.h"
-#include "tools/help.h"
+#include "ui/help.h"
 #include "ui/graphics.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"

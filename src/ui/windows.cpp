@@ -405,6 +405,12 @@ void close_message() {
     show_mouse();
 }
 
+void timed_message(int row, const char* text, int ms) {
+    show_message(0, row, 0, text, 1);
+    platform::delay(ms);
+    close_message();
+}
+
 int message_stack_depth() { return message_count; }
 
 void show_warning(const char* text) {

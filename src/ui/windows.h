@@ -86,6 +86,8 @@ void draw_frame_tag(int w, const char* text, int at_right);
 // background is pushed on the message stack so that close_message() puts it back.
 void show_message(int col, int row, int placed, const char* text, int save);
 void close_message();
+// A centred one-line message box on text row `row`, held for ms milliseconds, then closed.
+void timed_message(int row, const char* text, int ms);
 void show_warning(const char* text);
 // Number of message backgrounds on the stack (0..16).
 int message_stack_depth();

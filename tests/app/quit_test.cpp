@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/main_loop.h"
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
 #include "platform/backend.h"
 #include "print/printer.h"
 #include "setup/setup.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
 #include "platform/disk.h"
 #include "ui/windows.h"
 

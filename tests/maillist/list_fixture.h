@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
 #include "common/home_dir.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
 #include "common/home_dir.h"
 #include "platform/backend.h"
 #include "platform/disk.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
 #include "common/headless_screen.h"
 #include "ui/menus.h"
 

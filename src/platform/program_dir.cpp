@@ -1,11 +1,9 @@
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
 
 #include <cstdio>
 #include <string>
 
-#include "platform/clock.h"
 #include "platform/disk.h"
-#include "ui/windows.h"
 
 namespace {
 
@@ -30,10 +28,4 @@ const char* help_file_path() { return help_path.c_str(); }
 long file_size(const char* path) {
     const long long size = platform::file_length(path);
     return size < 0 ? 0 : static_cast<long>(size);
-}
-
-void timed_message(int row, const char* text, int ms) {
-    show_message(0, row, 0, text, 1);
-    platform::delay(ms);
-    close_message();
 }

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
 #include "common/headless_screen.h"
 #include "common/home_dir.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/disk.h"
 #include "platform/input.h"
-#include "tools/help.h"
+#include "ui/help.h"
 #include "ui/graphics.h"
 #include "ui/keys.h"
 #include "ui/menus.h"

@@ -1,5 +1,5 @@
 // The program directory and the small helpers every part uses with it: paths of the
-// program's own files, file sizes and messages held for a fixed time.
+// program's own files and file sizes.
 #pragma once
 
 // Called first at start-up with the program's own path (argv[0]). The directory is the
@@ -13,5 +13,3 @@ const char* program_file_path(const char* name);
 const char* help_file_path();
 // Length of a file in bytes; 0 when there is no such file (an empty file also gives 0).
 long file_size(const char* path);
-// A centred one-line message box on text row `row`, held for ms milliseconds, then closed.
-void timed_message(int row, const char* text, int ms);

@@ -1,9 +1,9 @@
-#include "tools/help.h"
+#include "ui/help.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "app/program_dir.h"
+#include "platform/program_dir.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/disk.h"
