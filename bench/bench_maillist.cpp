@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/program_dir.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
 #include "platform/file_io.h"
+#include "platform/program_dir.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
 

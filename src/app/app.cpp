@@ -7,13 +7,13 @@
 
 #include "app/main_loop.h"
 #include "app/print_only.h"
-#include "platform/program_dir.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
 #include "platform/input.h"
+#include "platform/program_dir.h"
 #include "setup/setups_file.h"
-#include "ui/help.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/mouse.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_dir.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
+#include "platform/program_dir.h"
 #include "print/printer.h"
 #include "ui/windows.h"
 

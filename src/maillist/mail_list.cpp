@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/program_dir.h"
 #include "platform/clock.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
+#include "platform/program_dir.h"
 #include "setup/setup.h"
-#include "ui/help.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
 

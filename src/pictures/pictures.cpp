@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_dir.h"
 #include "pictures/pcx.h"
 #include "platform/file_io.h"
+#include "platform/program_dir.h"
 #include "print/printer.h"
 #include "setup/placement.h"
 #include "ui/windows.h"

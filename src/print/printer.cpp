@@ -3,10 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/program_dir.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/printer_port.h"
+#include "platform/program_dir.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
 #include "ui/windows.h"

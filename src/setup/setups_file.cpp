@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/program_dir.h"
-#include "ui/windows.h"
 #include "platform/disk.h"
+#include "platform/program_dir.h"
 #include "print/printer.h"
 #include "setup/placement.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
+#include "ui/windows.h"
 
 namespace {
 

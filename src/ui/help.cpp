@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/program_dir.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/disk.h"
 #include "platform/input.h"
+#include "platform/program_dir.h"
 #include "platform/text.h"
 #include "ui/graphics.h"
 #include "ui/keys.h"

@@ -11,8 +11,8 @@
 #include "platform/disk.h"
 #include "platform/input.h"
 #include "platform/text.h"
-#include "ui/help.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/main_loop.h"
-#include "platform/program_dir.h"
 #include "platform/backend.h"
+#include "platform/program_dir.h"
 #include "print/printer.h"
 #include "setup/setup.h"
 #include "setup/setups_file.h"

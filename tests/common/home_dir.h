@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_dir.h"
 #include "platform/disk.h"
+#include "platform/program_dir.h"
 #include "ui/windows.h"
 
 class HomeDir {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_dir.h"
 #include "common/home_dir.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
 #include "platform/input.h"
+#include "platform/program_dir.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
 #include "ui/windows.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_dir.h"
 #include "common/home_dir.h"
 #include "platform/backend.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
 #include "platform/printer_port.h"
+#include "platform/program_dir.h"
 #include "print/printer.h"
 #include "setup/placement.h"
 #include "setup/setup.h"

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_dir.h"
 #include "common/headless_screen.h"
 #include "common/home_dir.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/disk.h"
 #include "platform/input.h"
-#include "ui/help.h"
+#include "platform/program_dir.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/menus.h"
 #include "ui/windows.h"

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "platform/program_dir.h"
 #include "common/headless_screen.h"
+#include "platform/program_dir.h"
 #include "ui/menus.h"
 
 namespace {
