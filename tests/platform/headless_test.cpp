@@ -78,6 +78,15 @@ TEST(Headless, BreakIsRaisedAtTheNextInputCall) {
     EXPECT_EQ(read_key(), 0x1E61);
 }
 
+TEST(Headless, IgnoredBreaksDoNothing) {
+    open_headless("break\nkey a\nbreak\nkey b\n");
+    ignore_breaks(true);
+    EXPECT_NO_THROW(EXPECT_EQ(read_key(), 0x1E61));
+    EXPECT_NO_THROW(EXPECT_TRUE(key_waiting())) << "the ignored break kept the key behind it";
+    ignore_breaks(false);
+    EXPECT_EQ(read_key(), 0x3062);
+}
+
 TEST(Headless, ScriptLinesThatCannotBeUnderstoodAreRefused) {
     const char* bad[] = {"key Enterr\n", "move 640 10\n", "click 5\n",
                          "wait -1\n",    "jump 1 2\n",    "press middle\n"};
