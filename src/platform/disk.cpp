@@ -221,8 +221,8 @@ std::unique_ptr<ReplacementFile> ReplacementFile::begin(const std::string& path)
         ::umask(mask);
         mode &= ~mask;
     }
-    std::string temporary = dir + "TVLXXXXXX.TMP";
-    auto out = OutputFile::create_unique(temporary, 4);
+    std::string temporary = dir + "TVLXXXXXX.TMP";  // the X's become a name no file has
+    auto out = OutputFile::create_unique(temporary, sizeof ".TMP" - 1);
     if (!out) return nullptr;
     if (existed) out->set_owner(st.st_uid, st.st_gid);
     if (!out->set_mode(mode)) {

@@ -261,7 +261,8 @@ TEST(SortedInsert, PositionBeforeFirstRecordThatSortsAfter) {
 
 TEST(SortedInsert, TheNewRecordTakesTheNumberOfTheRecordItGoesBefore) {
     // Record 2 has six lines, so "7TH" is record 3 although no separator stands before it.
-    const std::string list = "*\n*\nADAMS\n*\n*\nBAKER\n2\n3\n4\n5\n6\n7TH\n*\n*\nCOLE\n*\n*\nDAVIS";
+    const std::string list =
+        "*\n*\nADAMS\n*\n*\nBAKER\n2\n3\n4\n5\n6\n7TH\n*\n*\nCOLE\n*\n*\nDAVIS";
     const struct {
         const char* what;
         const char* new_line;
@@ -322,48 +323,33 @@ TEST(NewRecordBytes, AppendAndInsertLayouts) {
     EXPECT_EQ(append_bytes(full, '*', -1).size(), 6 + 6 * 39 + 5 * 2u);
 }
 
-TEST(Tags, DeletingRenumbersLaterTags) {
+TEST(Tags, TagsFollowTheirRecordsThroughDeletionsAndInsertions) {
     const struct {
         const char* what;
         std::vector<uint16_t> tags;
-        uint16_t deleted;
+        bool inserted;  // else record n is deleted
+        uint16_t n;
         std::vector<uint16_t> after;
     } cases[] = {
-        {"1 tagged record deleted", {2, 3, 5, 7}, 3, {2, 4, 6}},
-        {"2 untagged record deleted", {7, 2, 5}, 4, {6, 2, 4}},
-        {"3 last tag deleted", {1}, 1, {}},
-        {"4 after every tag", {1, 2}, 9, {1, 2}},
-        {"5 tagging order kept", {9, 1, 5}, 1, {8, 4}},
+        {"1 tagged record deleted", {2, 3, 5, 7}, false, 3, {2, 4, 6}},
+        {"2 untagged record deleted", {7, 2, 5}, false, 4, {6, 2, 4}},
+        {"3 last tag deleted", {1}, false, 1, {}},
+        {"4 deleted after every tag", {1, 2}, false, 9, {1, 2}},
+        {"5 tagging order kept", {9, 1, 5}, false, 1, {8, 4}},
+        {"6 inserted: the record at its number and later ones move", {2, 3, 5, 1}, true, 3,
+         {2, 4, 6, 1}},
+        {"7 inserted before every tag", {4, 1}, true, 1, {5, 2}},
+        {"8 inserted after every tag", {1, 2}, true, 3, {1, 2}},
+        {"9 inserted, no tags", {}, true, 1, {}},
     };
     for (const auto& c : cases) {
         uint16_t records[max_tagged_records] = {};
         std::copy(c.tags.begin(), c.tags.end(), records);
         uint16_t count = static_cast<uint16_t>(c.tags.size());
-        renumber_tags_after_delete(records, count, c.deleted);
+        if (c.inserted) renumber_tags_after_insert(records, count, c.n);
+        else renumber_tags_after_delete(records, count, c.n);
         EXPECT_EQ(std::vector<uint16_t>(records, records + count), c.after) << c.what;
-        EXPECT_EQ(records[count], 0) << c.what;
-    }
-}
-
-TEST(Tags, InsertingMovesTagsAtAndAfterTheNewNumberUp) {
-    const struct {
-        const char* what;
-        std::vector<uint16_t> tags;
-        uint16_t inserted;
-        std::vector<uint16_t> after;
-    } cases[] = {
-        {"1 the record at the new number and later ones move", {2, 3, 5, 1}, 3, {2, 4, 6, 1}},
-        {"2 before every tag", {4, 1}, 1, {5, 2}},
-        {"3 after every tag", {1, 2}, 3, {1, 2}},
-        {"4 no tags", {}, 1, {}},
-    };
-    for (const auto& c : cases) {
-        uint16_t records[max_tagged_records] = {};
-        std::copy(c.tags.begin(), c.tags.end(), records);
-        const auto count = static_cast<uint16_t>(c.tags.size());
-        renumber_tags_after_insert(records, count, c.inserted);
-        EXPECT_EQ(std::vector<uint16_t>(records, records + count), c.after) << c.what;
-        EXPECT_EQ(records[count], 0) << c.what;  // entries past the count stay untouched
+        EXPECT_EQ(records[count], 0) << c.what;  // entries past the count stay empty
     }
 }
 

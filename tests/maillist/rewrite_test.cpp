@@ -39,11 +39,6 @@ const struct Change {
     {"delete", delete_second, "*\r\n*\r\nADAMS\r\n*\r\n*\r\nTAYLOR"},
 };
 
-unsigned mode_of(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 class ListRewrite : public ListFixture {
 protected:
     void use_list(const char* name) { std::strcpy(setup.mail_list_name, name); }

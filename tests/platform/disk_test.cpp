@@ -25,11 +25,6 @@ std::string contents(const std::string& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-unsigned mode_of(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 // Every name in dir (links not followed), sorted, each followed by a space.
 std::string names_in(const std::string& dir) {
     std::vector<std::string> names;

@@ -244,11 +244,6 @@ TEST_F(SetupsFile, UnwritableFileAtSaveIsReportedAndLeftAsItWas) {
     EXPECT_EQ(file_bytes(), before);
 }
 
-unsigned mode_of(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 TEST_F(SetupsFile, AReadOnlyFileIsNeverReplaced) {
     // The superuser may write any file: the missing write bits alone make it read-only.
     for (unsigned mode : {0444u, 0400u}) {
