@@ -204,8 +204,7 @@ bool open_file(Port& p) {
     if (fd < 0) return false;
     struct stat st {};
     const bool known = ::fstat(fd, &st) == 0;
-    p.parallel_device =
-        known && S_ISCHR(st.st_mode) && ::major(st.st_rdev) == parallel_port_major;
+    p.parallel_device = known && S_ISCHR(st.st_mode) && ::major(st.st_rdev) == parallel_port_major;
     p.regular_file = known && S_ISREG(st.st_mode);
     p.fd = fd;
     p.is_socket = false;

@@ -74,7 +74,8 @@ PrinterLoad load_for_live_setup() {
             char name[file_name_size + 1];
             f.kind = 1;
             f.text = field_text(setup.soft_font_name[g], name);
-            for (char& c : f.text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char& c : f.text)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         } else {
             char codes[font_codes_size + 1];
             f.kind = 2;

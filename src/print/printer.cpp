@@ -53,7 +53,8 @@ void wait_for_printer(int port) {
     }
     platform::idle();
     while (platform::key_waiting()) {
-        if (is_esc(platform::read_key())) abandon_job(port, " PRINTER NOT READY - PRINTING STOPPED ");
+        if (is_esc(platform::read_key()))
+            abandon_job(port, " PRINTER NOT READY - PRINTING STOPPED ");
     }
 }
 

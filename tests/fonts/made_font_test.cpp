@@ -258,7 +258,7 @@ TEST(MadeSoftFonts, FieldsReadBackByThePclFormat) {
         }
         for (int code : {'p', 'g', 'y'})
             EXPECT_GT(by_code[code]->width, -by_code[code]->left_offset);
-        EXPECT_GT(by_code['_']->left_offset, 0);  // wholly below the baseline
+        EXPECT_GT(by_code['_']->left_offset, 0);                  // wholly below the baseline
         EXPECT_EQ(font.u16(20), -by_code['x']->left_offset * 4);  // x-height, quarter dots
         // Accented capitals stand higher than their letters; proportional advances.
         EXPECT_GT(-by_code[0x8E]->left_offset, -by_code['A']->left_offset);

@@ -174,8 +174,9 @@ TEST_F(ChannelTest, SpoolerGetsEachJobOnItsInput) {
     // A stand-in for the spooler's command that records its arguments and each job's input.
     const std::string fake = path("lp");
     {
-        const std::string script = "#!/bin/sh\ncd \"" + dir_.string() +
-                                   "\"\necho \"$@\" >> args.txt\ncat >> jobs.txt\necho \"|\" >> jobs.txt\n";
+        const std::string script =
+            "#!/bin/sh\ncd \"" + dir_.string() +
+            "\"\necho \"$@\" >> args.txt\ncat >> jobs.txt\necho \"|\" >> jobs.txt\n";
         auto f = platform::OutputFile::create(fake);
         f->write(script.data(), script.size());
         ASSERT_TRUE(f->finish());
@@ -216,8 +217,10 @@ TEST_F(ChannelTest, BytesSentWhileThePortIsBusyArriveOnce) {
         char buffer[1000];
         for (;;) {
             const ssize_t n = ::read(reader, buffer, sizeof buffer);
-            if (n > 0) received.append(buffer, static_cast<size_t>(n));
-            else if (done) break;
+            if (n > 0)
+                received.append(buffer, static_cast<size_t>(n));
+            else if (done)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
