@@ -180,25 +180,22 @@ TEST_F(PrintOnly, SlowPrinterGetsTheWholeJob) {
     EXPECT_EQ(stderr_text_.find("PRINTER BUSY"), std::string::npos) << stderr_text_;
 }
 
-TEST_F(PrintOnly, PrinterThatTakesNothingEndsTheRunWithStatusOne) {
+// The run in a fresh copy of this test program, with a stall limit short enough for a test.
+using PrintOnlyDeathTest = PrintOnly;
+TEST_F(PrintOnlyDeathTest, PrinterThatTakesNothingEndsTheRunWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const int fifo = make_small_fifo("stuck");  // open, never read
-    // The run in a process of its own, with a stall limit short enough for a test.
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::setenv("TARVINEL_HOME", home_.c_str(), 1);
-        ::setenv("TARVINEL_LPT1", (home_ + "stuck").c_str(), 1);
-        const int err = ::open((home_ + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(err, 2);
-        set_program_directory("tarvinel");
-        ::_exit(run_print_only(false, 300));
-    }
-    EXPECT_EQ(finish(pid), 1) << stderr_text_;
+    EXPECT_EXIT(
+        {
+            ::setenv("TARVINEL_HOME", home_.c_str(), 1);
+            ::setenv("TARVINEL_LPT1", (home_ + "stuck").c_str(), 1);
+            set_program_directory("tarvinel");
+            std::exit(run_print_only(false, 300));
+        },
+        ::testing::ExitedWithCode(1),
+        // The job was under way when the printer stopped taking bytes.
+        " DOWNLOADING FONT:   TVLTB12\\.SFL .* PRINTER BUSY OR OFFLINE - JOB CANCELLED ");
     ::close(fifo);
-    EXPECT_NE(stderr_text_.find(" PRINTER BUSY OR OFFLINE - JOB CANCELLED "), std::string::npos)
-        << stderr_text_;
-    EXPECT_NE(stderr_text_.find(" DOWNLOADING FONT:   TVLTB12.SFL "), std::string::npos)
-        << "the job was under way: " << stderr_text_;
 }
 
 TEST_F(PrintOnly, SpoolerQueueGetsOneCommandPerJobAndItsFailureCounts) {
