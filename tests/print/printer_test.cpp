@@ -20,6 +20,28 @@ namespace {
 
 using ChannelTest = PrinterTest;
 
+// A stand-in for the spooler's command "lp", first on PATH while it lives: a shell script run
+// in the directory dir.
+class FakeSpooler {
+public:
+    FakeSpooler(const std::filesystem::path& dir, const std::string& body)
+        : old_path_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        const std::string script = "#!/bin/sh\ncd \"" + dir.string() + "\"\n" + body + "\n";
+        const std::string lp = (dir / "lp").string();
+        auto f = platform::OutputFile::create(lp);
+        f->write(script.data(), script.size());
+        EXPECT_TRUE(f->finish());
+        std::filesystem::permissions(lp, std::filesystem::perms::owner_all);
+        ::setenv("PATH", (dir.string() + ":" + old_path_).c_str(), 1);
+    }
+    ~FakeSpooler() { ::setenv("PATH", old_path_.c_str(), 1); }
+    FakeSpooler(const FakeSpooler&) = delete;
+    FakeSpooler& operator=(const FakeSpooler&) = delete;
+
+private:
+    std::string old_path_;
+};
+
 TEST_F(ChannelTest, FileTargetAppendsTheExactBytes) {
     {
         auto f = platform::OutputFile::create(path("LPT1.OUT"));
@@ -171,19 +193,8 @@ TEST_F(ChannelTest, SocketTargetReceivesTheExactBytes) {
 }
 
 TEST_F(ChannelTest, SpoolerGetsEachJobOnItsInput) {
-    // A stand-in for the spooler's command that records its arguments and each job's input.
-    const std::string fake = path("lp");
-    {
-        const std::string script =
-            "#!/bin/sh\ncd \"" + dir_.string() +
-            "\"\necho \"$@\" >> args.txt\ncat >> jobs.txt\necho \"|\" >> jobs.txt\n";
-        auto f = platform::OutputFile::create(fake);
-        f->write(script.data(), script.size());
-        ASSERT_TRUE(f->finish());
-        std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
-    }
-    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (dir_.string() + ":" + old_path).c_str(), 1);
+    // The stand-in records its arguments and each job's input.
+    const FakeSpooler lp(dir_, "echo \"$@\" >> args.txt\ncat >> jobs.txt\necho \"|\" >> jobs.txt");
     set_port(1, "lp:office");
     printer_set_unattended(10000);  // no screen: the ends of the jobs wait on the wall clock
     EXPECT_TRUE(printer_ready_check());
@@ -193,10 +204,23 @@ TEST_F(ChannelTest, SpoolerGetsEachJobOnItsInput) {
     printer_send_text("second\x0c");
     EXPECT_TRUE(printer_end_job());
     printer_set_unattended(0);
-    ::setenv("PATH", old_path.c_str(), 1);
     EXPECT_EQ(read_bytes(path("args.txt")), "-d office -o raw\n-d office -o raw\n");
     EXPECT_EQ(read_bytes(path("jobs.txt")), "\x1b" "Ejob text\x0c|\nsecond\x0c|\n");
     EXPECT_TRUE(shown_messages().empty());
+}
+
+TEST_F(ChannelTest, CancelledJobIsNeverHandedOnBySpooler) {
+    // The stand-in notes each job it handed on once its input ended.
+    const FakeSpooler lp(dir_, "cat > job.$$\n{ echo handed; cat job.$$; echo; } >> handed.txt");
+    set_port(1, "lp:office");
+    printer_send_text("half a job");
+    platform::printer_flush_all();  // the command runs and has the first part
+    platform::printer_cancel_job(0);
+    printer_send_text("next job");
+    printer_set_unattended(10000);
+    EXPECT_TRUE(printer_end_job());
+    printer_set_unattended(0);
+    EXPECT_EQ(read_bytes(path("handed.txt")), "handed\nnext job\n");  // the second job only
 }
 
 // The printer takes nothing for a while in the middle of the job, then everything: every
