@@ -15,7 +15,6 @@
 #include "setup/setup.h"
 #include "setup/setups_file.h"
 #include "ui/graphics.h"
-#include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
