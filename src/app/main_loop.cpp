@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "entry/address_entry.h"
+#include "entry/options.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -12,7 +13,10 @@
 #include "print/printer.h"
 #include "setup/panel.h"
 #include "setup/setup.h"
+#include "setup/setup_dialogs.h"
 #include "setup/setups_file.h"
+#include "tools/colours.h"
+#include "tools/printer_type.h"
 #include "ui/graphics.h"
 #include "ui/input.h"
 #include "ui/menus.h"
@@ -24,25 +28,38 @@ namespace {
 constexpr int main_menu = 0;
 constexpr int menu_two_number = 1;
 constexpr int quit_item = 11;
-constexpr int colours_item = 10;
 
 using Action = void (*)();
 
 // What each main-menu item runs. Items whose dialogs the program does not have yet are empty
 // and return to the menu.
 void open_menu_two() { menu_two(1); }
+void open_setups() {
+    if (setups_menu()) redraw_main_screen();
+}
+// The colour dialog with the inverting arrow, then its choice into the live setup.
+void change_colours() {
+    set_cursor_shape(CURSOR_INVERTING);
+    choose_colours();
+    set_cursor_shape(CURSOR_ARROW);
+    setup.text_colour = ui_style.text_colour;
+    setup.text_background_colour = ui_style.window_colour;
+    setup.screen_fill_colour = ui_style.desktop_colour;
+    setup.screen_fill_pattern = ui_style.desktop_pattern;
+    redraw_main_screen();
+}
 const Action main_menu_actions[quit_item + 1] = {
     nullptr,
     enter_dest_address,     // 1 D destination address
     choose_return_address,  // 2 R return address
     nullptr,                // 3 P print menu
     nullptr,                // 4 M mail list options
-    nullptr,                // 5 E envelope size
-    nullptr,                // 6 N number of copies
+    envelope_size_menu,     // 5 E envelope size
+    copies_dialog,          // 6 N number of copies
     nullptr,                // 7 F font selection
-    nullptr,                // 8 S setups
+    open_setups,            // 8 S setups
     open_menu_two,          // 9 2 menu two
-    nullptr,                // 10 C colours (the colour dialog)
+    change_colours,         // 10 C colours
     quit_program,           // 11 Q quit
 };
 
@@ -61,11 +78,11 @@ const MenuTwoItem menu_two_items[11] = {
     {nullptr, true},                // 1 S address locations (layout editor)
     {enter_attention_line, false},  // 2 A attention line
     {nullptr, false},               // 3 X pictures
-    {nullptr, false},               // 4 B bar code options
-    {nullptr, false},               // 5 T tray
-    {nullptr, true},                // 6 P printer type
-    {nullptr, false},               // 7 O port
-    {nullptr, false},               // 8 L LAN option
+    {barcode_menu, false},          // 4 B bar code options
+    {tray_menu, false},             // 5 T tray
+    {choose_printer_type, true},    // 6 P printer type
+    {port_menu, false},             // 7 O port
+    {lan_menu, false},              // 8 L LAN option
     {nullptr, false},               // 9 R alignment
     {show_title_again, true},       // 10 C title screen with the support lines
 };
@@ -75,9 +92,14 @@ void open_menu_two_on_printer_type() { menu_two(6); }
 void open_menu_two_on_tray() { menu_two(5); }
 Action panel_click_action(int code) {
     switch (code) {
+    case 0: return envelope_size_menu;
     case 1: return open_menu_two_on_printer_type;
     case 2: return open_menu_two_on_tray;
     case 10: return enter_attention_line;
+    case 11:
+    case 12: return spacing_menu;
+    case 13: return barcode_menu;
+    case 18: return open_setups;
     default: return nullptr;  // the other dialogs are not in the program yet
     }
 }
@@ -233,7 +255,6 @@ void run_main_loop() {
                 menu_idle_hook = nullptr;
                 if (choice >= 1 && choice <= quit_item) {
                     current = choice;
-                    if (choice == colours_item) continue;  // no colour dialog yet
                     if (Action action = main_menu_actions[choice]) action();
                 } else if (choice == menu_f4) {
                     // F4 reopens the menu on the item it showed.
