@@ -195,8 +195,11 @@ void copies_dialog() {
     if (value < min_copies || value > max_copies) {
         show_message(0, message_row, 0, " ERROR: VALID RANGE IS 1 <--thru--> 99 ", 1);
         OnLeave close([] { close_message(); });
-        // Only a key ends the message; clicks are not taken.
-        while (!platform::key_waiting()) platform::idle();
+        // Only a key ends the message; clicks are read and let go by.
+        while (!platform::key_waiting()) {
+            platform::mouse_read();
+            platform::idle();
+        }
         platform::read_key();
     } else {
         copies = value;
