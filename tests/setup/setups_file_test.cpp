@@ -200,7 +200,7 @@ TEST_F(SetupsFile, SaveWritesTheSlotAndDescriptionsAndKeepsTheHead) {
 TEST_F(SetupsFile, ReadingASlotTakesThatRecord) {
     put_file(marked_file());
     printer_resources_loaded = 5;
-    read_setup_slot(12);
+    EXPECT_TRUE(read_setup_slot(12));
     EXPECT_EQ(setup.text_colour, 12);
     EXPECT_EQ(printer_resources_loaded, 0);  // the printer must be loaded anew
     read_setup_slot(19);
@@ -243,7 +243,7 @@ TEST_F(SetupsFile, UnwritableFileAtSaveIsReportedAndLeftAsItWas) {
 
 TEST_F(SetupsFile, UnreadableSlotLeavesTheLiveSetup) {
     setup.text_colour = 7;
-    read_setup_slot(2);  // no file at all
+    EXPECT_FALSE(read_setup_slot(2));  // no file at all
     EXPECT_EQ(setup.text_colour, 7);
     EXPECT_EQ(shown, std::vector<std::string>{read_error});
 }
