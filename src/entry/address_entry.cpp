@@ -47,13 +47,7 @@ void show_address(int w, bool& drawn, const char (&lines)[address_line_count][ad
 
 // A message in white on red, in the setup's colours again right after it is drawn.
 void show_erase_message(const char* text) {
-    const int16_t text_colour = ui_style.text_colour;
-    const int16_t window_colour = ui_style.window_colour;
-    ui_style.text_colour = platform::WHITE;
-    ui_style.window_colour = platform::RED;
-    show_message(0, 13, 0, text, 1);
-    ui_style.text_colour = text_colour;
-    ui_style.window_colour = window_colour;
+    show_message_in(platform::WHITE, platform::RED, 0, 13, 0, text, 1);
 }
 
 // The erase hooks see every key word of the first line's editor. Only Delete as the first key
@@ -224,13 +218,8 @@ void choose_return_address() {
     show_mouse();
 
     draw_cards();
-    const int16_t text_colour = ui_style.text_colour;
-    const int16_t window_colour = ui_style.window_colour;
-    ui_style.text_colour = platform::WHITE;
-    ui_style.window_colour = platform::GREEN;
-    show_message(0, 21, 0, " SELECT THE RETURN ADDRESS TO USE (1-6) ", 1);
-    ui_style.text_colour = text_colour;
-    ui_style.window_colour = window_colour;
+    show_message_in(platform::WHITE, platform::GREEN, 0, 21, 0,
+                    " SELECT THE RETURN ADDRESS TO USE (1-6) ", 1);
     click_regions[1] = {cards_left, cards_top, cards_right, cards_bottom};
 
     const int choice = run_card_chooser();

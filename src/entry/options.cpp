@@ -50,32 +50,33 @@ void set_table_size(Setup& s, int size) {
     s.envelope_width = envelope_sizes[size].width;
 }
 
+// One side of the custom size: whole inches, then eighths, the panel showing each answer.
+// False when a question was left with Esc.
+bool ask_custom_side(int inches_menu, int eighths_menu, int16_t& inches, int16_t& eighths,
+                     int& dots) {
+    int choice = run_saved_menu(inches_menu, 1);
+    if (!is_item(choice, inches_menu)) return false;
+    inches = static_cast<int16_t>(choice + 2);
+    dots = custom_side_dots(inches, 0);
+    refresh_settings_panel();
+
+    choice = run_saved_menu(eighths_menu, 1);
+    if (!is_item(choice, eighths_menu)) return false;
+    eighths = static_cast<int16_t>(choice - 1);
+    dots = custom_side_dots(inches, eighths);
+    refresh_settings_panel();
+    return true;
+}
+
 // The four custom-size questions; false when one of them was left with Esc.
 bool ask_custom_size() {
     int height = 0;
     int width = 0;
-    int choice = run_saved_menu(height_inches_menu, 1);
-    if (!is_item(choice, height_inches_menu)) return false;
-    setup.custom_height_inches = static_cast<int16_t>(choice + 2);
-    height = custom_side_dots(setup.custom_height_inches, 0);
-    refresh_settings_panel();
-
-    choice = run_saved_menu(height_eighths_menu, 1);
-    if (!is_item(choice, height_eighths_menu)) return false;
-    setup.custom_height_eighths = static_cast<int16_t>(choice - 1);
-    height = custom_side_dots(setup.custom_height_inches, setup.custom_height_eighths);
-    refresh_settings_panel();
-
-    choice = run_saved_menu(width_inches_menu, 1);
-    if (!is_item(choice, width_inches_menu)) return false;
-    setup.custom_width_inches = static_cast<int16_t>(choice + 2);
-    width = custom_side_dots(setup.custom_width_inches, 0);
-    refresh_settings_panel();
-
-    choice = run_saved_menu(width_eighths_menu, 1);
-    if (!is_item(choice, width_eighths_menu)) return false;
-    setup.custom_width_eighths = static_cast<int16_t>(choice - 1);
-    width = custom_side_dots(setup.custom_width_inches, setup.custom_width_eighths);
+    if (!ask_custom_side(height_inches_menu, height_eighths_menu, setup.custom_height_inches,
+                         setup.custom_height_eighths, height) ||
+        !ask_custom_side(width_inches_menu, width_eighths_menu, setup.custom_width_inches,
+                         setup.custom_width_eighths, width))
+        return false;
     setup.envelope_height = static_cast<int16_t>(height);
     setup.envelope_width = static_cast<int16_t>(width);
     return true;

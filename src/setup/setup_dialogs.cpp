@@ -45,15 +45,8 @@ void recall_setup() {
 
 // False when the dialog ended before the slot list was shown.
 bool save_setup() {
-    {
-        const int16_t text_colour = ui_style.text_colour;
-        const int16_t window_colour = ui_style.window_colour;
-        ui_style.text_colour = platform::WHITE;
-        ui_style.window_colour = platform::RED;
-        show_message(0, 10, 0, " PLEASE ENTER A DESCRIPTION FOR THIS SETUP (23 chars max.) ", 1);
-        ui_style.text_colour = text_colour;
-        ui_style.window_colour = window_colour;
-    }
+    show_message_in(platform::WHITE, platform::RED, 0, 10, 0,
+                    " PLEASE ENTER A DESCRIPTION FOR THIS SETUP (23 chars max.) ", 1);
     char description[description_size] = {};
     int length = 0;
     {

@@ -7,7 +7,6 @@
 #include "ui/graphics.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
-#include "ui/on_leave.h"
 #include "ui/windows.h"
 
 namespace {
@@ -95,19 +94,17 @@ void draw_headings(const ColourChoice& c) {
     hide_mouse();
     platform::set_fill_style(c.pattern, c.desktop);
     platform::bar(1, 1, 638, palette_top - 1);
-    {
-        ui_style.text_colour = platform::BLACK;
-        ui_style.window_colour = platform::WHITE;
-        OnLeave chosen([&c] {
-            ui_style.text_colour = static_cast<int16_t>(c.text);
-            ui_style.window_colour = static_cast<int16_t>(c.background);
-        });
-        switch (c.focus) {
-            case 1: show_message(35, 1, 1, "SELECTING TEXT COLORS", 0); break;
-            case 2: show_message(20, 1, 1, "SELECTING BACKGROUND COLOR", 0); break;
-            default: show_message(7, 1, 1, "SELECTING BACKGROUND PATTERN", 0); break;
-        }
-    }
+    // The heading above the focused column, black on white.
+    static const struct {
+        int col;
+        const char* text;
+    } headings[3] = {
+        {35,        "SELECTING TEXT COLORS"},
+        {20,   "SELECTING BACKGROUND COLOR"},
+        { 7, "SELECTING BACKGROUND PATTERN"}
+    };
+    const auto& heading = headings[c.focus >= 1 && c.focus <= 3 ? c.focus - 1 : 0];
+    show_message_in(platform::BLACK, platform::WHITE, heading.col, 1, 1, heading.text, 0);
     show_message(0, 23, 0, " ---- THIS IS THE CURRENT TEXT COLOR ---- ", 0);
     show_mouse();
 }
