@@ -70,6 +70,10 @@ pid_t start_program(const std::string& display, const fs::path& dir) {
         ::unsetenv("SDL_VIDEODRIVER");
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ::setenv("TARVINEL_HOME", dir.c_str(), 1);
+        // The window system's libraries (D-Bus, the GL driver) keep memory until the end; the
+        // program's own leaks are looked for by the headless runs.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
         const int out = ::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         ::dup2(out, 2);

@@ -423,7 +423,7 @@ namespace {
 // The eighths texts are n/8 inch written to three decimals; any other number has no text.
 TEST(SetupRecord, EighthsTexts) {
     for (int n = 0; n < 8; ++n) {
-        char expected[8];
+        char expected[16];
         std::snprintf(expected, sizeof expected, ".%03d", n * 1000 / 8);
         EXPECT_STREQ(eighths_text(n), expected) << n;
     }
