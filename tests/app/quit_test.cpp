@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/main_loop.h"
 #include "platform/backend.h"
@@ -19,10 +21,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The live setup as a run changes it before quitting: slot 5, an attention line of its own.
+constexpr int quit_slot = 4;
+void change_live_setup(Setup& s, int shared) {
+    s.printer_shared = static_cast<int16_t>(shared);
+    std::strcpy(s.attention_line, "ATTN: SAVED AT QUIT");
+    s.printer_type = 3;
+}
+
+std::vector<uint8_t> file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::string run_quit(int commands_sent, int shared, const char* port_target) {
     char pattern[] = "/tmp/tarvinel-quit-XXXXXX";
     const fs::path home = mkdtemp(pattern);
-    std::string printed;
     EXPECT_EXIT(
         {
             ::setenv("TARVINEL_HOME", home.c_str(), 1);
@@ -33,16 +47,34 @@ std::string run_quit(int commands_sent, int shared, const char* port_target) {
             options.headless = true;
             start_graphics(options);
             load_setups_file();
-            setup.printer_shared = static_cast<int16_t>(shared);
+            current_setup_number = quit_slot;
+            change_live_setup(setup, shared);
             printer_command_count = static_cast<uint16_t>(commands_sent);
             quit_program();
         },
         ::testing::ExitedWithCode(0), "");
-    std::ifstream in(home / "LPT1.PCL", std::ios::binary);
-    printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(fs::exists(home / "TVL.OVL")) << "quit saves the live setup";
+    const std::vector<uint8_t> printed = file_bytes(home / "LPT1.PCL");
+
+    // Quit writes the live setup into its own slot and leaves every other byte of the file as
+    // the first start made it.
+    const std::vector<uint8_t> saved = file_bytes(home / "TVL.OVL");
+    std::vector<uint8_t> expected = build_setups_file();
+    Setup live = factory_setup();
+    change_live_setup(live, shared);
+    serialize_setup(live, expected.data() + setups_records_offset + setup_record_size * quit_slot);
+    EXPECT_EQ(saved.size(), expected.size());
+    if (saved.size() == expected.size()) {
+        for (size_t i = 0; i < saved.size(); ++i) {
+            if (saved[i] != expected[i]) {
+                ADD_FAILURE() << "TVL.OVL byte " << i << " (slot "
+                              << (static_cast<long>(i) - setups_records_offset) / setup_record_size
+                              << "): " << int{saved[i]} << ", expected " << int{expected[i]};
+                break;
+            }
+        }
+    }
     fs::remove_all(home);
-    return printed;
+    return {printed.begin(), printed.end()};
 }
 
 TEST(QuitDeathTest, PrinterResetRule) {

@@ -13,14 +13,16 @@
 
 namespace fs = std::filesystem;
 
-// Runs the built program headless from `cwd` with `home` as its program directory and the
-// script file; what it writes to standard output and error goes to `log`. Returns its exit
-// status.
+// Runs the program headless from `cwd` with `home` as its program directory (none: the
+// program finds its own directory) and the script file; what it writes to standard output and
+// error goes to `log`. Returns its exit status.
 inline int run_program(const fs::path& home, const fs::path& cwd, const fs::path& script,
-                       const fs::path& log) {
-    const std::string command = "cd '" + cwd.string() + "' && TARVINEL_HOME='" + home.string() +
-                                "' '" + TARVINEL_EXE + "' --headless --script '" +
-                                script.string() + "' >'" + log.string() + "' 2>&1";
+                       const fs::path& log, const fs::path& exe = TARVINEL_EXE) {
+    const std::string where =
+        home.empty() ? "env -u TARVINEL_HOME " : "TARVINEL_HOME='" + home.string() + "' ";
+    const std::string command = "cd '" + cwd.string() + "' && " + where + "'" + exe.string() +
+                                "' --headless --script '" + script.string() + "' >'" +
+                                log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -85,8 +85,11 @@ TEST(Headless, ShotsThatFallDueInsideADelayAreTakenAtTheirTime) {
     put_pixel(0, 0, BLUE);
     delay(1000);  // b.png at 600 ms; the break waits for an input call
     EXPECT_EQ(now_ms(), 1500u);
-    EXPECT_EQ(read_shot(a).at(0, 0), 0xAA0000u);
-    EXPECT_EQ(read_shot(b).at(0, 0), 0x0000AAu);
+    const Shot during_first = read_shot(a), during_second = read_shot(b);
+    ASSERT_EQ(during_first.width, 640);
+    ASSERT_EQ(during_second.width, 640);
+    EXPECT_EQ(during_first.at(0, 0), 0xAA0000u);
+    EXPECT_EQ(during_second.at(0, 0), 0x0000AAu);
     EXPECT_THROW(key_waiting(), BreakRequested);
     EXPECT_EQ(read_key(), 0x2D78);
     fs::remove_all(dir);

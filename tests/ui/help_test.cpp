@@ -268,7 +268,7 @@ TEST(ShippedHelpFile, EveryTopicHasAPage) {
         ASSERT_FALSE(lines.empty());
         bool has_text = false;
         for (const std::string& line : lines) {
-            EXPECT_LE(line.size(), 78u) << line;
+            EXPECT_LE(line.size(), 77u) << line;  // the viewer's field is 77 cells wide
             has_text = has_text || line.find_first_not_of(' ') != std::string::npos;
         }
         EXPECT_TRUE(has_text);
