@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "entry/address_entry.h"
+#include "entry/font_menu.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -31,6 +32,12 @@ using Action = void (*)();
 // What each main-menu item runs. Items whose dialogs the program does not have yet are empty
 // and return to the menu.
 void open_menu_two() { menu_two(1); }
+// The font menu hides the main screen while it runs.
+void open_fonts_menu_on(int first_item) {
+    fonts_menu(first_item);
+    redraw_main_screen();
+}
+void open_fonts_menu() { open_fonts_menu_on(1); }
 const Action main_menu_actions[quit_item + 1] = {
     nullptr,
     enter_dest_address,     // 1 D destination address
@@ -39,7 +46,7 @@ const Action main_menu_actions[quit_item + 1] = {
     nullptr,                // 4 M mail list options
     nullptr,                // 5 E envelope size
     nullptr,                // 6 N number of copies
-    nullptr,                // 7 F font selection
+    open_fonts_menu,        // 7 F font selection
     nullptr,                // 8 S setups
     open_menu_two,          // 9 2 menu two
     nullptr,                // 10 C colours (the colour dialog)
@@ -73,10 +80,20 @@ const MenuTwoItem menu_two_items[11] = {
 // What a click on a settings-panel line runs, by the line's action code.
 void open_menu_two_on_printer_type() { menu_two(6); }
 void open_menu_two_on_tray() { menu_two(5); }
+void open_fonts_menu_on_group_0() { open_fonts_menu_on(1); }
+void open_fonts_menu_on_group_1() { open_fonts_menu_on(2); }
+void open_fonts_menu_on_group_2() { open_fonts_menu_on(3); }
+void open_fonts_menu_on_group_3() { open_fonts_menu_on(4); }
+void open_fonts_menu_on_group_4() { open_fonts_menu_on(5); }
 Action panel_click_action(int code) {
     switch (code) {
     case 1: return open_menu_two_on_printer_type;
     case 2: return open_menu_two_on_tray;
+    case 3: return open_fonts_menu_on_group_0;
+    case 4: return open_fonts_menu_on_group_1;
+    case 5: return open_fonts_menu_on_group_2;
+    case 6: return open_fonts_menu_on_group_3;
+    case 7: return open_fonts_menu_on_group_4;
     case 10: return enter_attention_line;
     default: return nullptr;  // the other dialogs are not in the program yet
     }
