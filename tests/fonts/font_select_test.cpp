@@ -148,7 +148,10 @@ FontPreview font_with_glyph(int bits, int rows, const std::string& raster, int o
     c[13] = static_cast<char>(rows);
     c[15] = 24;  // advance 6 dots
     const std::string file =
-        "\x1b)s64W" + d + "\x1b*c65E\x1b(s" + std::to_string(16 + raster.size()) + "W" + c + raster;
+        "\x1b)s64W" + d + "\x1b*c65E\x1b(s" + std::to_string(16 + raster.size()) + "W" + c +
+        raster +
+        // 'B' follows with solid raster, so reading past the end of 'A' would show.
+        "\x1b*c66E\x1b(s24W" + c + std::string(8, '\xFF');
     FontPreview preview;
     std::vector<PreviewNote> notes;
     parse_font_preview(reinterpret_cast<const uint8_t*>(file.data()), file.size(), preview, notes);
