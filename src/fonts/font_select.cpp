@@ -117,6 +117,10 @@ PickerStep picker_mouse(FontPicker& picker) {
 // Box a with its label in the glyphs of the file `name`; group g is the one being edited.
 void preview_in_box(const char* name, int a, int g) {
     const std::string path = program_file_path(name);
+    // The glyphs are given back however the drawing ends (a break in a message's wait too).
+    struct Release {
+        ~Release() { release_font_preview(); }
+    } release;
     const FontPreview* loaded = load_font_preview(path.c_str());
     if (loaded == nullptr) return;
     const FontPreview& font = *loaded;
@@ -131,7 +135,6 @@ void preview_in_box(const char* name, int a, int g) {
     platform::set_colour(a == g ? platform::RED : platform::BLACK);
     platform::out_text_xy(b.left + 200, b.top + 1, text);
     show_mouse();
-    release_font_preview();
 }
 
 }  // namespace

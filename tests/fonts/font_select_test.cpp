@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "../print_job/print_fixture.h"
+#include "common/headless_screen.h"
 #include "fonts/font_list.h"
 #include "ui/keys.h"
 
@@ -194,6 +196,47 @@ TEST(FontPreviewDots, OnlyWhatTheFileHoldsInsideTheClip) {
         EXPECT_LE(y, clip.bottom);
     }
     EXPECT_TRUE(dots_of(font_with_glyph(3, 2, "\xC0\x20", 0), "A").empty());  // portrait
+}
+
+}  // namespace
+
+namespace {
+
+class FontPreviews : public PrintFixture {
+protected:
+    void SetUp() override {
+        PrintFixture::SetUp();
+        for (const char* name : {"TVLTB12.SFL", "TVLHB12.SFL"})
+            std::filesystem::copy_file(std::string(TARVINEL_BUILD_HOME) + "/" + name,
+                                       home() + name);
+    }
+    // Pixels of a colour in preview box a (rows 81 a + 60 .. + 74, x 142..629).
+    static int box_pixels(int a, int colour) {
+        int n = 0;
+        for (int y = 81 * a + 60; y < 81 * a + 135; ++y)
+            for (int x = 142; x <= 629; ++x) n += platform::get_pixel(x, y) == colour;
+        return n;
+    }
+};
+
+TEST_F(FontPreviews, EachGroupInItsOwnFontAndAMissingFileLeavesItsBoxEmpty) {
+    open_screen("");
+    std::strcpy(setup.soft_font_name[0], "TVLTB12.SFL");
+    std::strcpy(setup.soft_font_name[1], "GONE.SFL");
+    std::strcpy(setup.soft_font_name[2], "TVLHB12.SFL");
+    setup.font_is_soft[3] = 0;
+    std::strcpy(setup.internal_font_codes[3], "\x1b(8U");  // names no size
+    setup.font_is_soft[4] = 0;
+    draw_font_previews(2);
+    EXPECT_TRUE(message_shown(" ERROR: FONT " + home() + "GONE.SFL IS MISSING! "));
+    EXPECT_EQ(box_pixels(1, platform::WHITE), 0);
+    for (int a : {0, 2, 3, 4}) {
+        EXPECT_GT(box_pixels(a, platform::WHITE), 20000) << "box " << a;
+        EXPECT_GT(box_pixels(a, platform::BLACK), 500) << "box " << a;  // frame and letters
+    }
+    EXPECT_GT(box_pixels(2, platform::RED), 2 * (488 + 75));  // the group being edited
+    EXPECT_EQ(box_pixels(0, platform::RED), 0);
+    EXPECT_GT(box_pixels(3, platform::RED), 100);  // the command text
 }
 
 }  // namespace
