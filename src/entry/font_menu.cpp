@@ -7,6 +7,7 @@
 #include "fonts/font_file.h"
 #include "fonts/font_select.h"
 #include "platform/backend.h"
+#include "platform/scope_guard.h"
 #include "print/font_samples.h"
 #include "print/printer.h"
 #include "setup/setup.h"
@@ -34,55 +35,6 @@ enum SourceItem { from_disk = 1, internal_font = 2 };
 
 // Font menu item 9 until the spacing menu is part of the program.
 void spacing_menu_placeholder() {}
-
-// The escape-code entry borrows the text field's Esc rule, window 4's place and title, and
-// shows its hint on row 24; all of it is put back however the entry ends. Until the text is
-// accepted or refused, an abandoned entry (Ctrl-Break) puts the old text back too.
-class CodesEntryScope {
-public:
-    explicit CodesEntryScope(int g)
-        : codes_(setup.internal_font_codes[g]), window_(window_table[codes_window]) {
-        std::memcpy(kept_, codes_, font_codes_size);
-        left_ = window_.left;
-        right_ = window_.right;
-        title_ = window_.title;
-        help_topic_ = window_.help_topic;
-        window_.help_topic = codes_help_topic;  // F1 in the field explains escape codes
-        show_message(0, 24, 0, "PRESS -ENTER- WHEN FINISHED", 1);
-        escape_is_text = 1;
-    }
-    ~CodesEntryScope() {
-        end_editing();
-        if (!settled_) put_back();
-    }
-    CodesEntryScope(const CodesEntryScope&) = delete;
-    CodesEntryScope& operator=(const CodesEntryScope&) = delete;
-
-    void end_editing() {
-        if (editing_ended_) return;
-        editing_ended_ = true;
-        escape_is_text = 0;
-        close_message();
-        window_.left = left_;
-        window_.right = right_;
-        window_.title = title_;
-        window_.help_topic = help_topic_;
-    }
-    void keep() { settled_ = true; }
-    void put_back() {
-        std::memcpy(codes_, kept_, font_codes_size);
-        settled_ = true;
-    }
-
-private:
-    char* codes_;
-    WindowDescriptor& window_;
-    char kept_[font_codes_size];
-    int left_, right_, help_topic_;
-    std::string title_;
-    bool editing_ended_ = false;
-    bool settled_ = false;
-};
 
 bool names_a_size(const char* codes) {
     return std::strchr(codes, 'v') != nullptr || std::strchr(codes, 'V') != nullptr;
@@ -143,20 +95,29 @@ void escape_codes_entry(int g) {
     std::snprintf(prompt, sizeof prompt, "ENTER ESC CODES FOR YOUR %s FONT", font_group_labels[g]);
     char* codes = setup.internal_font_codes[g];
     codes[font_codes_size - 1] = '\0';
+    // Until the text is judged, any way out (Ctrl-Break too) puts the old text back.
+    char kept[font_codes_size];
+    std::memcpy(kept, codes, font_codes_size);
+    ScopeExit put_back([&] { std::memcpy(codes, kept, font_codes_size); });
 
-    CodesEntryScope scope(g);
-    const int n = input_window(codes_window, prompt, codes, codes_field_length, 1);
-    scope.end_editing();
+    int n = -1;
+    {
+        const KeepWindowPlace keep_place(codes_window);
+        // F1 in the field explains escape codes, not the window's usual topic.
+        const KeepValue keep_topic(window_table[codes_window].help_topic, codes_help_topic);
+        const ShownMessage hint(0, 24, 0, "PRESS -ENTER- WHEN FINISHED");
+        const KeepValue esc_types_text(escape_is_text, 1);
+        n = input_window(codes_window, prompt, codes, codes_field_length, 1);
+    }
     FontMetrics metrics;
     const int size = internal_font_metrics(codes, metrics);
     if (n >= 10 && names_a_size(codes)) {
-        scope.keep();
+        put_back.dismiss();
         setup.font_is_soft[g] = 0;
         char text[64];
         std::snprintf(text, sizeof text, " YOUR %d POINT FONT INTERNAL FONT WILL BE USED ", size);
         timed_message(10, text, 2000);
     } else {
-        scope.put_back();
         timed_message(10, "ERROR: THAT COULDN'T BE RIGHT - NOTHING CHANGED", 3000);
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/disk.h"
 #include "platform/program_dir.h"
+#include "platform/scope_guard.h"
 #include "platform/text.h"
 #include "setup/setups_file.h"
 #include "ui/graphics.h"
@@ -118,9 +119,7 @@ PickerStep picker_mouse(FontPicker& picker) {
 void preview_in_box(const char* name, int a, int g) {
     const std::string path = program_file_path(name);
     // The glyphs are given back however the drawing ends (a break in a message's wait too).
-    struct Release {
-        ~Release() { release_font_preview(); }
-    } release;
+    const ScopeExit release([] { release_font_preview(); });
     const FontPreview* loaded = load_font_preview(path.c_str());
     if (loaded == nullptr) return;
     const FontPreview& font = *loaded;

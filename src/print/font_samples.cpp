@@ -28,15 +28,6 @@ int sample_y = 0;
 // The landscape letter page every page of the sheet starts with.
 void start_sample_page() { printer_send_command("&l1o8d1E"); }
 
-// A one-line message for as long as it is in scope, whichever way the scope is left.
-class HeldMessage {
-public:
-    explicit HeldMessage(const char* text) { show_message(0, 10, 0, text, 1); }
-    ~HeldMessage() { close_message(); }
-    HeldMessage(const HeldMessage&) = delete;
-    HeldMessage& operator=(const HeldMessage&) = delete;
-};
-
 }  // namespace
 
 void print_sample_header() {
@@ -93,7 +84,7 @@ void print_font_sample(const char* name, int index) {
 void print_font_samples() {
     std::vector<std::string> names;
     {
-        HeldMessage scanning("Scanning for *.SFL FONTS in the TVL Directory");
+        const ShownMessage scanning(0, 10, 0, "Scanning for *.SFL FONTS in the TVL Directory");
         sample_y = 0;
         names = scan_font_files();
     }
@@ -120,7 +111,7 @@ void print_font_samples() {
         std::snprintf(progress, sizeof progress, " PRINTING FONT %02d OF %02d  --> %13s ", i + 1,
                       count, names[i].c_str());
         {
-            HeldMessage printing(progress);
+            const ShownMessage printing(0, 10, 0, progress);
             print_font_sample(names[i].c_str(), i);
         }
         if (platform::key_waiting() && key_char(platform::read_key()) == KEY_ESC) break;
