@@ -40,31 +40,6 @@ bool names_a_size(const char* codes) {
     return std::strchr(codes, 'v') != nullptr || std::strchr(codes, 'V') != nullptr;
 }
 
-// The font fields of the live setup, to tell whether an item changed what the next envelope
-// needs from the printer.
-struct FontChoice {
-    char names[font_group_count][file_name_size];
-    char codes[font_group_count][font_codes_size];
-    int16_t soft[font_group_count];
-
-    FontChoice() {
-        std::memcpy(names, setup.soft_font_name, sizeof names);
-        std::memcpy(codes, setup.internal_font_codes, sizeof codes);
-        std::memcpy(soft, setup.font_is_soft, sizeof soft);
-    }
-    bool same_as_setup() const {
-        return std::memcmp(names, setup.soft_font_name, sizeof names) == 0 &&
-               std::memcmp(codes, setup.internal_font_codes, sizeof codes) == 0 &&
-               std::memcmp(soft, setup.font_is_soft, sizeof soft) == 0;
-    }
-};
-
-// What the printer holds was sent for the fonts as they were: after a change the next
-// envelope starts the printer afresh and downloads again.
-void reload_when_changed(const FontChoice& before) {
-    if (!before.same_as_setup()) printer_resources_loaded = 0;
-}
-
 // Menu 20 opens three rows below the chosen item of menu 13.
 void place_source_menu(int item) {
     MenuDescriptor& m = menu_table[source_menu_number];
@@ -130,11 +105,9 @@ void fonts_menu(int first_item) {
         platform::set_wait_context("font menu");
         save_under(fonts_menu_number, 1);
         const int item = run_menu(fonts_menu_number, current);
-        const FontChoice before;
         if (item == menu_escape || item >= soft_fonts_item) {
             restore_under(fonts_menu_number, 1);
             run_closing_item(item);
-            reload_when_changed(before);
             return;
         }
         if (item < 1) continue;
@@ -155,7 +128,6 @@ void fonts_menu(int first_item) {
                 setup.font_is_soft[g] = 1;
             }
         }
-        reload_when_changed(before);
         current = item;
         source = chosen;
     }
