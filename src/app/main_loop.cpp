@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "entry/address_entry.h"
+#include "entry/font_menu.h"
 #include "entry/options.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
@@ -52,6 +53,12 @@ void change_colours() {
     setup.screen_fill_pattern = ui_style.desktop_pattern;
     redraw_main_screen();
 }
+// The font menu hides the main screen while it runs.
+void open_fonts_menu_on(int first_item) {
+    fonts_menu(first_item);
+    redraw_main_screen();
+}
+void open_fonts_menu() { open_fonts_menu_on(1); }
 const Action main_menu_actions[quit_item + 1] = {
     nullptr,
     enter_dest_address,     // 1 D destination address
@@ -60,7 +67,7 @@ const Action main_menu_actions[quit_item + 1] = {
     nullptr,                // 4 M mail list options
     envelope_size_menu,     // 5 E envelope size
     copies_dialog,          // 6 N number of copies
-    nullptr,                // 7 F font selection
+    open_fonts_menu,        // 7 F font selection
     open_setups,            // 8 S setups
     open_menu_two,          // 9 2 menu two
     change_colours,         // 10 C colours
@@ -95,15 +102,20 @@ const MenuTwoItem menu_two_items[menu_two_item_count + 1] = {
 // do nothing.
 void open_menu_two_on_printer_type() { menu_two(6); }
 void open_menu_two_on_tray() { menu_two(5); }
+void open_fonts_menu_on_group_0() { open_fonts_menu_on(1); }
+void open_fonts_menu_on_group_1() { open_fonts_menu_on(2); }
+void open_fonts_menu_on_group_2() { open_fonts_menu_on(3); }
+void open_fonts_menu_on_group_3() { open_fonts_menu_on(4); }
+void open_fonts_menu_on_group_4() { open_fonts_menu_on(5); }
 const Action panel_actions[panel_action_count] = {
     envelope_size_menu,             // 0 envelope size
     open_menu_two_on_printer_type,  // 1 port and printer type
     open_menu_two_on_tray,          // 2 tray and copies
-    nullptr,                        // 3 font of group 0
-    nullptr,                        // 4 font of group 1
-    nullptr,                        // 5 font of group 2
-    nullptr,                        // 6 font of group 3
-    nullptr,                        // 7 font of group 4
+    open_fonts_menu_on_group_0,     // 3 font of group 0
+    open_fonts_menu_on_group_1,     // 4 font of group 1
+    open_fonts_menu_on_group_2,     // 5 font of group 2
+    open_fonts_menu_on_group_3,     // 6 font of group 3
+    open_fonts_menu_on_group_4,     // 7 font of group 4
     nullptr,                        // 8 mail list file (change the active list)
     nullptr,                        // 9 mail list insert order
     enter_attention_line,           // 10 attention line

@@ -1,0 +1,132 @@
+#include "entry/font_menu.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "entry/options.h"
+#include "fonts/font_file.h"
+#include "fonts/font_select.h"
+#include "platform/backend.h"
+#include "platform/scope_guard.h"
+#include "print/font_samples.h"
+#include "print/printer.h"
+#include "setup/setup.h"
+#include "ui/graphics.h"
+#include "ui/input.h"
+#include "ui/menus.h"
+#include "ui/windows.h"
+
+namespace {
+
+constexpr int fonts_menu_number = 13;
+constexpr int source_menu_number = 20;
+constexpr int codes_window = 4;
+constexpr int codes_help_topic = 18;
+constexpr int codes_field_length = 58;
+
+enum FontsMenuItem {
+    soft_fonts_item = 6,
+    usa_internal_item,
+    european_internal_item,
+    spacing_item,
+    samples_item
+};
+enum SourceItem { from_disk = 1, internal_font = 2 };
+
+bool names_a_size(const char* codes) {
+    return std::strchr(codes, 'v') != nullptr || std::strchr(codes, 'V') != nullptr;
+}
+
+// Menu 20 opens three rows below the chosen item of menu 13.
+void place_source_menu(int item) {
+    MenuDescriptor& m = menu_table[source_menu_number];
+    m.top = menu_table[fonts_menu_number].top + item + 2;
+    m.bottom = m.top + m.count() - 1;
+}
+
+// Items 6 to 10: each ends the font menu.
+void run_closing_item(int item) {
+    switch (item) {
+        case soft_fonts_item: set_default_soft_fonts(); break;
+        case usa_internal_item: set_default_internal_fonts(true); break;
+        case european_internal_item: set_default_internal_fonts(false); break;
+        case spacing_item: spacing_menu(); break;
+        case samples_item:
+            if (printer_ready_check()) print_font_samples();
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void escape_codes_entry(int g) {
+    if (g < 0 || g >= font_group_count) return;
+    current_help_topic = codes_help_topic;
+    char prompt[64];
+    std::snprintf(prompt, sizeof prompt, "ENTER ESC CODES FOR YOUR %s FONT", font_group_labels[g]);
+    char* codes = setup.internal_font_codes[g];
+    codes[font_codes_size - 1] = '\0';
+    // Until the text is judged, any way out (Ctrl-Break too) puts the old text back.
+    char kept[font_codes_size];
+    std::memcpy(kept, codes, font_codes_size);
+    ScopeExit put_back([&] { std::memcpy(codes, kept, font_codes_size); });
+
+    int n = -1;
+    {
+        const KeepWindowPlace keep_place(codes_window);
+        // F1 in the field explains escape codes, not the window's usual topic.
+        const KeepValue keep_topic(window_table[codes_window].help_topic, codes_help_topic);
+        const ShownMessage hint(0, 24, 0, "PRESS -ENTER- WHEN FINISHED");
+        const KeepValue esc_types_text(escape_is_text, 1);
+        n = input_window(codes_window, prompt, codes, codes_field_length, 1);
+    }
+    FontMetrics metrics;
+    const int size = internal_font_metrics(codes, metrics);
+    if (n >= 10 && names_a_size(codes)) {
+        put_back.dismiss();
+        setup.font_is_soft[g] = 0;
+        char text[64];
+        std::snprintf(text, sizeof text, " YOUR %d POINT FONT INTERNAL FONT WILL BE USED ", size);
+        timed_message(10, text, 2000);
+    } else {
+        timed_message(10, "ERROR: THAT COULDN'T BE RIGHT - NOTHING CHANGED", 3000);
+    }
+}
+
+void fonts_menu(int first_item) {
+    draw_desktop();
+    int current = first_item;
+    int source = from_disk;
+    for (;;) {
+        platform::set_wait_context("font menu");
+        save_under(fonts_menu_number, 1);
+        const int item = run_menu(fonts_menu_number, current);
+        if (item == menu_escape || item >= soft_fonts_item) {
+            restore_under(fonts_menu_number, 1);
+            run_closing_item(item);
+            return;
+        }
+        if (item < 1) continue;
+        const int g = item - 1;
+        place_source_menu(item);
+        save_under(source_menu_number, 1);
+        platform::set_wait_context("font source menu");
+        const int chosen = run_menu(source_menu_number, source);
+        restore_under(source_menu_number, 1);
+        restore_under(fonts_menu_number, 1);
+        if (chosen == menu_escape) return;
+        if (chosen == internal_font) {
+            escape_codes_entry(g);
+        } else if (chosen == from_disk) {
+            draw_font_previews(g);
+            if (pick_soft_font(g) != nullptr) {
+                printer_resources_loaded = 0;
+                setup.font_is_soft[g] = 1;
+            }
+        }
+        current = item;
+        source = chosen;
+    }
+}
