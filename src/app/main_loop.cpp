@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "entry/address_entry.h"
+#include "entry/print_menu.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/printer_port.h"
 #include "platform/text.h"
+#include "print/alignment.h"
 #include "print/printer.h"
 #include "setup/panel.h"
 #include "setup/setup.h"
@@ -35,7 +37,7 @@ const Action main_menu_actions[quit_item + 1] = {
     nullptr,
     enter_dest_address,     // 1 D destination address
     choose_return_address,  // 2 R return address
-    nullptr,                // 3 P print menu
+    print_menu,             // 3 P print menu
     nullptr,                // 4 M mail list options
     nullptr,                // 5 E envelope size
     nullptr,                // 6 N number of copies
@@ -66,7 +68,7 @@ const MenuTwoItem menu_two_items[11] = {
     {nullptr, true},                // 6 P printer type
     {nullptr, false},               // 7 O port
     {nullptr, false},               // 8 L LAN option
-    {nullptr, false},               // 9 R alignment
+    {alignment_menu, false},        // 9 R alignment
     {show_title_again, true},       // 10 C title screen with the support lines
 };
 
