@@ -1,9 +1,9 @@
 #include "entry/print_menu.h"
 
 #include "maillist/mail_list.h"
+#include "platform/scope_guard.h"
 #include "print/envelope_job.h"
 #include "print/mail_list_run.h"
-#include "print/on_exit.h"
 #include "print/printer.h"
 #include "setup/setup.h"
 #include "ui/menus.h"
@@ -29,7 +29,7 @@ void print_tagged_records() {
         return;
     }
     print_tagged_only = 1;
-    OnExit untag_run([] { print_tagged_only = 0; });
+    ScopeExit untag_run([] { print_tagged_only = 0; });
     print_mail_list_run(true);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "print/on_exit.h"
+#include "platform/scope_guard.h"
 #include "print/printer.h"
 #include "setup/setup.h"
 #include "ui/input.h"
@@ -100,8 +100,7 @@ std::optional<int> ask_adjustment(int value, const char* name) {
     char field[8];
     format_adjustment(value, field);
     // The number window belongs to the copies dialog too: its title comes back afterwards.
-    const std::string title = window_table[number_window].title;
-    OnExit put_back([&title] { window_table[number_window].title = title; });
+    KeepValue keep_title(window_table[number_window].title);
     const int n = input_window(number_window, name, field, 4, 1);
     // Esc (-1) cancels, as everywhere else; an emptied field changes nothing either.
     if (n <= 0) return std::nullopt;

@@ -7,8 +7,8 @@
 #include "maillist/mail_list.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/scope_guard.h"
 #include "print/envelope_job.h"
-#include "print/on_exit.h"
 #include "print/printer.h"
 #include "setup/placement.h"
 #include "ui/graphics.h"
@@ -159,10 +159,7 @@ bool confirm_mail_list_run(uint32_t records) {
     const uint32_t shown = print_tagged_only == 1 ? tagged_count : records;
     save_under(confirm_window, 0);
     {
-        // The question is drawn with a red title bar.
-        const int16_t title_bar = ui_style.title_bar_colour;
-        OnExit put_back([title_bar] { ui_style.title_bar_colour = title_bar; });
-        ui_style.title_bar_colour = 4;
+        KeepValue red_title_bar(ui_style.title_bar_colour, int16_t{4});  // the question's colour
         draw_window(confirm_window);
     }
     for (const std::string& line : run_confirmation_lines(setup, name, shown, copies))
@@ -187,7 +184,7 @@ void print_mail_list_run(bool tagged_only) {
     draw_window(progress_window);
     // From here the printer holds whatever the run left; should the run be broken off, the
     // next envelope starts the printer afresh.
-    OnExit printer_unknown([] { printer_resources_loaded = 0; });
+    ScopeExit printer_unknown([] { printer_resources_loaded = 0; });
     printer_reset();
     place_envelope();
     printer_job_setup();

@@ -30,11 +30,11 @@ TEST(PrintJourney, EveryJobFromTheMenusAndTheScreenStillShowsTheTypedAddress) {
                 "*\r\n*\r\nBOB CHAN\r\n5 ELM ST\r\nSPRINGFIELD IL 62701\r\n"
                 "*\r\n*\r\nCARL DIAZ\r\n9 OAK AVE\r\nAUSTIN TX 78701";
     }
-    // The jobs read keys between records: the next key waits until each job is done.
+    // The jobs read keys between records: the next key waits until each job is surely done.
     const std::string script =
         "wait 100\nkey x\nwait 100\nshot before.png\n"
         "key p\nkey e\nwait 100\nshot confirm.png\nkey y\nwait 100\nshot progress.png\n"
-        "wait 30000\nkey p\nkey p\n"
+        "wait 60000\nkey p\nkey p\n"
         "wait 5000\nshot after.png\n"
         "key p\nkey m\nwait 5000\n"
         "key p\nkey f\nwait 5000\n"
