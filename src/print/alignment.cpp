@@ -125,6 +125,7 @@ void print_alignment_sheet(bool adjusted) {
     }
     print_scales(h, v);
     printer_send_byte(form_feed);
+    printer_end_job();
 }
 
 void alignment_menu() {

@@ -200,6 +200,7 @@ void print_mail_list_run(bool tagged_only) {
     restore_under(progress_window, 0);
     close_mail_list_file();
     printer_reset();
+    printer_end_job();
 }
 
 void print_mail_list_labels() {
@@ -226,24 +227,27 @@ void print_mail_list_labels() {
     char text[60];
     std::snprintf(text, sizeof text, " PRINTING %lu LABELS - ESC to STOP ",
                   static_cast<unsigned long>(tagged_count != 0 ? tagged_count : count));
-    show_message(0, 10, 0, text, 1);
-    platform::delay(2000);
-    uint32_t label = 0;
-    for (uint32_t n = 1; n <= count && read_next_record(); ++n) {
-        if (tagged_count != 0 && !record_is_tagged(n)) continue;
-        if (esc_pressed()) break;
-        const LabelPlace place = label_place(label, setup.horizontal_adjust, setup.vertical_adjust);
-        int y = place.y;
-        for (const auto& field : setup.dest_address) {
-            char line[address_line_size + 1];
-            if (line_text_of(field, line)[0] == '\0') break;
-            printer_text_at(place.x, y + label_text_drop, line);
-            y += label_line_pitch;
+    {
+        const ShownMessage printing(0, 10, 0, text);
+        platform::delay(2000);
+        uint32_t label = 0;
+        for (uint32_t n = 1; n <= count && read_next_record(); ++n) {
+            if (tagged_count != 0 && !record_is_tagged(n)) continue;
+            if (esc_pressed()) break;
+            const LabelPlace place =
+                label_place(label, setup.horizontal_adjust, setup.vertical_adjust);
+            int y = place.y;
+            for (const auto& field : setup.dest_address) {
+                char line[address_line_size + 1];
+                if (line_text_of(field, line)[0] == '\0') break;
+                printer_text_at(place.x, y + label_text_drop, line);
+                y += label_line_pitch;
+            }
+            ++label;
+            if (label % labels_per_page == 0) printer_send_byte(form_feed);
         }
-        ++label;
-        if (label % labels_per_page == 0) printer_send_byte(form_feed);
     }
-    close_message();
     close_mail_list_file();
     printer_reset();  // also ejects a partly filled last page
+    printer_end_job();
 }
