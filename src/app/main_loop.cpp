@@ -5,6 +5,7 @@
 #include "entry/address_entry.h"
 #include "entry/font_menu.h"
 #include "entry/options.h"
+#include "entry/print_menu.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -12,6 +13,7 @@
 #include "platform/printer_port.h"
 #include "platform/scope_guard.h"
 #include "platform/text.h"
+#include "print/alignment.h"
 #include "print/printer.h"
 #include "setup/panel.h"
 #include "setup/setup.h"
@@ -63,7 +65,7 @@ const Action main_menu_actions[quit_item + 1] = {
     nullptr,
     enter_dest_address,     // 1 D destination address
     choose_return_address,  // 2 R return address
-    nullptr,                // 3 P print menu
+    print_menu,             // 3 P print menu
     nullptr,                // 4 M mail list options
     envelope_size_menu,     // 5 E envelope size
     copies_dialog,          // 6 N number of copies
@@ -94,7 +96,7 @@ const MenuTwoItem menu_two_items[menu_two_item_count + 1] = {
     {choose_printer_type, true},    // 6 P printer type
     {port_menu, false},             // 7 O port
     {lan_menu, false},              // 8 L LAN option
-    {nullptr, false},               // 9 R alignment
+    {alignment_menu, false},        // 9 R alignment
     {show_title_again, true},       // 10 C title screen with the support lines
 };
 

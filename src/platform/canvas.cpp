@@ -71,6 +71,10 @@ void fill_span(int y, int x1, int x2, const uint8_t* cell) {
     uint8_t bits = cell[y & 7];
     uint8_t on = static_cast<uint8_t>(screen.fill_colour);
     uint8_t* row = screen.pixels[y];
+    if (bits == 0x00 || bits == 0xFF) {  // solid and empty rows: one fill (windows, desktop)
+        std::memset(row + x1, bits ? on : 0, static_cast<size_t>(x2 - x1 + 1));
+        return;
+    }
     for (int x = x1; x <= x2; ++x) row[x] = (bits & (0x80 >> (x & 7))) ? on : 0;
 }
 

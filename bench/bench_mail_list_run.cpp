@@ -1,0 +1,108 @@
+// Whole headless runs of the program printing a mail list into a file port: the envelope run
+// and the label job over lists of 1,000 and 10,000 records. Reported per run: the program's
+// CPU time (child_cpu_s) and its peak memory (peak_kb), which must not grow with the list.
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ChildUse {
+    double cpu_s = 0;
+    long peak_kb = 0;
+    int status = -1;
+};
+
+// Runs the program headless in `home` with the script; its exit status and resource use.
+ChildUse run_program(const fs::path& home, const fs::path& script) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("TARVINEL_", 0) != 0) env.push_back(v);
+    }
+    env.push_back("TARVINEL_HOME=" + home.string());
+    std::vector<char*> envp;
+    for (std::string& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string exe = TARVINEL_EXE, headless = "--headless", opt = "--script",
+                path = script.string();
+    char* argv[] = {exe.data(), headless.data(), opt.data(), path.data(), nullptr};
+    ChildUse use;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return use;
+    int status = 0;
+    rusage ru{};
+    if (wait4(pid, &status, 0, &ru) != pid) return use;
+    use.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    use.cpu_s = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
+                ru.ru_stime.tv_usec / 1e6;
+    use.peak_kb = ru.ru_maxrss;
+    return use;
+}
+
+fs::path make_home(int records) {
+    std::string pattern = (fs::temp_directory_path() / "tvlbenchXXXXXX").string();
+    fs::path home = ::mkdtemp(pattern.data());
+    for (const char* name : {"TVL.HLP", "TVLTB12.SFL", "TVLTB10.SFL", "TVLHB12.SFL", "TVLHB10.SFL"})
+        fs::copy_file(fs::path(TARVINEL_BUILD_HOME) / name, home / name);
+    std::ofstream list(home / "TVL.ML", std::ios::binary);
+    for (int n = 1; n <= records; ++n)
+        list << "*\r\n*\r\nCUSTOMER " << n << "\r\n"
+             << n << " HARBOUR ROAD\r\nSUITE " << n % 97 << "\r\nBAYVIEW ME 04101-"
+             << 1000 + n % 9000 << "\r\n";
+    return home;
+}
+
+// keys: the print menu item and its answer. The jobs read keys between records, so quit waits
+// (virtual time) until just after the job; a longer wait would time the idle main menu.
+void run_job(benchmark::State& state, const std::string& keys, long job_ms) {
+    const int records = static_cast<int>(state.range(0));
+    const fs::path home = make_home(records);
+    const fs::path script = home / "script.txt";
+    {
+        std::ofstream s(script);
+        s << "wait 100\nkey x\nkey p\n"
+          << keys << "wait " << job_ms * records + 3000 << "\nkey q\n";
+    }
+    ChildUse use;
+    for (auto _ : state) {
+        fs::remove(home / "LPT1.PCL");
+        use = run_program(home, script);
+        state.SetIterationTime(use.cpu_s);
+    }
+    if (use.status != 0) state.SkipWithError("the program did not quit normally");
+    state.counters["child_cpu_s"] = use.cpu_s;
+    state.counters["peak_kb"] = static_cast<double>(use.peak_kb);
+    state.counters["printer_kb"] = static_cast<double>(fs::file_size(home / "LPT1.PCL")) / 1024;
+    fs::remove_all(home);
+}
+
+void BM_envelope_run(benchmark::State& state) { run_job(state, "key e\nkey y\n", 6000); }
+void BM_label_job(benchmark::State& state) { run_job(state, "key m\n", 0); }
+
+BENCHMARK(BM_envelope_run)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_label_job)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

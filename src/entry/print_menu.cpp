@@ -1,0 +1,58 @@
+#include "entry/print_menu.h"
+
+#include "maillist/mail_list.h"
+#include "platform/scope_guard.h"
+#include "print/envelope_job.h"
+#include "print/mail_list_run.h"
+#include "print/printer.h"
+#include "setup/setup.h"
+#include "ui/menus.h"
+#include "ui/windows.h"
+
+void (*font_sample_sheet_job)() = nullptr;
+
+namespace {
+
+constexpr int print_menu_number = 2;
+
+// The destination address into the active list, in the list's chosen order.
+void add_dest_address_to_list() {
+    if (setup.mail_list_insert_order == 1)
+        insert_record_sorted();
+    else
+        append_record();
+}
+
+void print_tagged_records() {
+    if (tagged_count == 0) {
+        timed_message(10, " NO RECORDS WERE TAGGED! ", 3000);
+        return;
+    }
+    print_tagged_only = 1;
+    ScopeExit untag_run([] { print_tagged_only = 0; });
+    print_mail_list_run(true);
+}
+
+}  // namespace
+
+void print_menu() {
+    save_under(print_menu_number, 1);
+    const int choice = run_menu(print_menu_number, 1);
+    restore_under(print_menu_number, 1);
+    switch (choice) {
+        case 1: print_envelope(false); break;
+        case 2:
+            add_dest_address_to_list();  // printed whether or not the address could be added
+            print_envelope(false);
+            break;
+        case 3: add_dest_address_to_list(); break;
+        case 4: print_mail_list_run(false); break;
+        case 5: print_tagged_records(); break;
+        case 6: print_mail_list_labels(); break;
+        case 7: print_envelope(true); break;
+        case 8:
+            if (font_sample_sheet_job != nullptr && printer_ready_check()) font_sample_sheet_job();
+            break;
+        default: break;  // Esc
+    }
+}

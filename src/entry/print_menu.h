@@ -1,0 +1,10 @@
+// The print menu (main menu "P"): the one place from which the user prints. It only chooses;
+// the jobs are the envelope job, the mail-list runs and label sheets, and the font sample
+// sheet.
+#pragma once
+
+void print_menu();
+
+// The font sample sheet that item "S" prints once the printer is ready. Until the program has
+// that job it is null and "S" does nothing.
+extern void (*font_sample_sheet_job)();

@@ -1,0 +1,48 @@
+// Printing a whole mail list: a run of envelopes, one per record (all records or only the
+// tagged ones), and sheets of mailing labels. Both read the active list record by record into
+// the setup's dest_address; the destination address the user typed is put back afterwards,
+// however the job ends.
+//
+// State owned here: print_tagged_only.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "setup/setup.h"
+
+// 1 while a run over the tagged records is in progress (the print menu sets it), else 0.
+extern int print_tagged_only;
+
+// One envelope per record; with tagged_only, only the tagged records, in file order.
+void print_mail_list_run(bool tagged_only);
+// Label sheets: the tagged records when any are tagged, otherwise all.
+void print_mail_list_labels();
+// The run's confirmation window for a list of `records` records (the tagged count is shown
+// instead during a tagged run); true when the user answers "Y".
+bool confirm_mail_list_run(uint32_t records);
+// Opens and checks the active list and counts its records (at most the list's record limit);
+// 0 when the job must stop (the user has been shown the help page why, the list is closed).
+uint32_t open_list_for_printing();
+
+// The pure parts, apart from screen and printer.
+
+// The lines of the confirmation window, each ending in "\n" but the question.
+std::vector<std::string> run_confirmation_lines(const Setup& s, const char* list_name,
+                                                uint32_t records, int copies);
+
+// Label sheets: 3 columns by 10 rows on US letter, filled down the first column first.
+constexpr int labels_per_column = 10;
+constexpr int label_columns = 3;
+constexpr int labels_per_page = labels_per_column * label_columns;
+// Where a label lies: its page, column and row (all from 0) and its top left corner in dots
+// on the portrait page, with the alignment offsets (the portrait page is the envelope page
+// turned, so the vertical offset moves labels across and the horizontal one down).
+struct LabelPlace {
+    uint32_t page;
+    int column;
+    int row;
+    int x;
+    int y;
+};
+LabelPlace label_place(uint32_t label_index, int horizontal_adjust, int vertical_adjust);

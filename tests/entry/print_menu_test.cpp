@@ -1,0 +1,153 @@
+#include "entry/print_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/headless_screen.h"
+#include "maillist/mail_list.h"
+#include "print/mail_list_run.h"
+#include "print_job/print_fixture.h"
+
+namespace {
+
+const char two_records[] =
+    "*\r\n*\r\nANNA BERG\r\n12 HARBOUR ROAD\r\n*\r\n*\r\nDORA EVANS\r\n5 ELM ST";
+
+std::string read_home_file(const std::string& path) {
+    std::string bytes;
+    if (auto file = platform::InputFile::open(path)) {
+        bytes.resize(file->size());
+        bytes.resize(file->read(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
+    }
+    return bytes;
+}
+
+int font_samples_printed = 0;
+
+class PrintMenu : public PrintFixture {
+protected:
+    void SetUp() override {
+        PrintFixture::SetUp();
+        set_default_internal_fonts(true);
+        clear_tags();
+        print_tagged_only = 0;
+        font_sample_sheet_job = nullptr;
+        font_samples_printed = 0;
+        std::memset(setup.dest_address, 0, sizeof setup.dest_address);
+        std::strcpy(setup.dest_address[0], "CARL DIAZ");
+        std::strcpy(setup.dest_address[1], "9 OAK AVE");
+        write_home_file("TVL.ML", two_records);
+    }
+    void TearDown() override {
+        clear_tags();
+        font_sample_sheet_job = nullptr;
+        PrintFixture::TearDown();
+    }
+    std::string list() const { return read_home_file(home() + "TVL.ML"); }
+};
+
+TEST_F(PrintMenu, EachItem) {
+    struct Row {
+        const char* what;
+        const char* keys;
+        void (*prepare)();
+        std::vector<std::string> printed;  // in the printer output; {} = nothing printed
+        const char* list_ends;             // how the list ends afterwards
+        const char* message;
+    };
+    const Row rows[] = {
+        {                "1 P prints the envelope shown",
+         "key p\n",                                                          [] {},
+         {"CARL DIAZ", "\f"},
+         "5 ELM ST",                  " PRINTING ENVELOPE DATA "                                                                                                                                                               },
+        {         "2 A adds the address, then prints it",
+         "key a\n",                                                          [] {},
+         {"CARL DIAZ", "\f"},
+         "DORA EVANS\r\n5 ELM ST\r\n*\r\n*\r\nCARL DIAZ\r\n9 OAK AVE",                                     nullptr                                                                                                             },
+        {"3 A sorted: the address goes before its place",
+         "key a\n",                       [] { setup.mail_list_insert_order = 1; },
+         {"CARL DIAZ"},
+         "CARL DIAZ\r\n9 OAK AVE\r\n*\r\n*\r\nDORA EVANS\r\n5 ELM ST",                                     nullptr                                                                                                             },
+        {           "4 A when adding fails still prints",
+         "key a\n",         [] { std::strcpy(setup.mail_list_name, "../TVL.ML"); },
+         {"CARL DIAZ", "\f"},
+         "5 ELM ST", " CANNOT CREATE DATABASE FILE! DISK FULL? "                                                                                                                                                               },
+        {      "5 D adds the address and prints nothing",
+         "key d\n",                                                          [] {},
+         {},
+         "5 ELM ST\r\n*\r\n*\r\nCARL DIAZ\r\n9 OAK AVE",                                     nullptr                                                                                                                           },
+        {                      "6 E prints every record",
+         "key e\nkey y\n",                                                          [] {},
+         {"ANNA BERG", "DORA EVANS"},
+         "5 ELM ST",                                     nullptr                                                                                                                                                               },
+        {                             "7 T without tags",   "key t\n",                                                          [] {}, {},                              "5 ELM ST",                 " NO RECORDS WERE TAGGED! "},
+        {                 "8 T prints the tagged record",
+         "key t\nkey y\n",                                          [] { toggle_tag(2); },
+         {"DORA EVANS"},
+         "5 ELM ST",                                     nullptr                                                                                                                                                               },
+        {                            "9 M prints labels",
+         "key m\n",                                                          [] {},
+         {"\033&l0o6d0E", "ANNA BERG", "DORA EVANS"},
+         "5 ELM ST",         " PRINTING 2 LABELS - ESC to STOP "                                                                                                                                                               },
+        {                   "10 F prints the test sheet",
+         "key f\n",                                                          [] {},
+         {"\033&l1h1X", "CARL DIAZ", "100g2P"},
+         "5 ELM ST",                                     nullptr                                                                                                                                                               },
+        {               "11 S with the sample sheet job",
+         "key s\n", [] { font_sample_sheet_job = [] { ++font_samples_printed; }; },
+         {},
+         "5 ELM ST",                                     nullptr                                                                                                                                                               },
+        {                              "12 S without it",   "key s\n",                                                          [] {}, {},                              "5 ELM ST",                                     nullptr},
+        {                                       "13 Esc", "key Esc\n",                                                          [] {}, {},                              "5 ELM ST",                                     nullptr},
+    };
+    for (const Row& row : rows) {
+        write_home_file("TVL.ML", two_records);
+        clear_tags();
+        row.prepare();
+        open_screen(row.keys);
+        record_messages();
+        print_menu();
+        const std::string out = take_printer_output();
+        if (row.printed.empty()) {
+            EXPECT_EQ(out, "") << row.what;
+        }
+        for (const std::string& s : row.printed)
+            EXPECT_NE(out.find(s), std::string::npos) << row.what << ": " << s;
+        EXPECT_TRUE(list().ends_with(row.list_ends)) << row.what << ": " << list();
+        if (row.message) {
+            EXPECT_TRUE(message_shown(row.message)) << row.what;
+        }
+        EXPECT_STREQ(setup.dest_address[0], "CARL DIAZ") << row.what;
+        EXPECT_EQ(print_tagged_only, 0) << row.what;
+        EXPECT_EQ(mail_list_file, nullptr) << row.what;
+        std::strcpy(setup.mail_list_name, "TVL.ML");
+        setup.mail_list_insert_order = 0;
+        font_sample_sheet_job = nullptr;
+    }
+    EXPECT_EQ(font_samples_printed, 1);
+}
+
+TEST_F(PrintMenu, SampleSheetWaitsForAReadyPrinter) {
+    font_sample_sheet_job = [] { ++font_samples_printed; };
+    ::setenv("TARVINEL_LPT1", "none", 1);
+    open_screen("key s\n");
+    print_menu();
+    EXPECT_EQ(font_samples_printed, 0);
+    EXPECT_TRUE(message_shown(" PRINTER BUSY OR OFFLINE - JOB CANCELLED "));
+}
+
+TEST_F(PrintMenu, TaggedRunFlagIsClearedWhenTheRunIsBroken) {
+    toggle_tag(1);
+    toggle_tag(2);
+    open_screen("key t\nkey y\nwait 3000\nbreak\n");
+    EXPECT_THROW(print_menu(), platform::BreakRequested);
+    EXPECT_EQ(print_tagged_only, 0);
+    EXPECT_STREQ(setup.dest_address[0], "CARL DIAZ");
+    EXPECT_EQ(mail_list_file, nullptr);
+    EXPECT_EQ(count_of(take_printer_output(), "ANNA BERG"), 1);
+}
+
+}  // namespace
