@@ -3,13 +3,12 @@
 #include "maillist/mail_list.h"
 #include "platform/scope_guard.h"
 #include "print/envelope_job.h"
+#include "print/font_samples.h"
 #include "print/mail_list_run.h"
 #include "print/printer.h"
 #include "setup/setup.h"
 #include "ui/menus.h"
 #include "ui/windows.h"
-
-void (*font_sample_sheet_job)() = nullptr;
 
 namespace {
 
@@ -51,7 +50,7 @@ void print_menu() {
         case 6: print_mail_list_labels(); break;
         case 7: print_envelope(true); break;
         case 8:
-            if (font_sample_sheet_job != nullptr && printer_ready_check()) font_sample_sheet_job();
+            if (printer_ready_check()) print_font_samples();
             break;
         default: break;  // Esc
     }

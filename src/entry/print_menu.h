@@ -4,7 +4,3 @@
 #pragma once
 
 void print_menu();
-
-// The font sample sheet that item "S" prints once the printer is ready. Until the program has
-// that job it is null and "S" does nothing.
-extern void (*font_sample_sheet_job)();

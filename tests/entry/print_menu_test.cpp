@@ -25,8 +25,6 @@ std::string read_home_file(const std::string& path) {
     return bytes;
 }
 
-int font_samples_printed = 0;
-
 class PrintMenu : public PrintFixture {
 protected:
     void SetUp() override {
@@ -34,8 +32,6 @@ protected:
         set_default_internal_fonts(true);
         clear_tags();
         print_tagged_only = 0;
-        font_sample_sheet_job = nullptr;
-        font_samples_printed = 0;
         std::memset(setup.dest_address, 0, sizeof setup.dest_address);
         std::strcpy(setup.dest_address[0], "CARL DIAZ");
         std::strcpy(setup.dest_address[1], "9 OAK AVE");
@@ -43,7 +39,6 @@ protected:
     }
     void TearDown() override {
         clear_tags();
-        font_sample_sheet_job = nullptr;
         PrintFixture::TearDown();
     }
     std::string list() const { return read_home_file(home() + "TVL.ML"); }
@@ -96,11 +91,10 @@ TEST_F(PrintMenu, EachItem) {
          "key f\n",                                                          [] {},
          {"\033&l1h1X", "CARL DIAZ", "100g2P"},
          "5 ELM ST",                                     nullptr                                                                                                                                                               },
-        {               "11 S with the sample sheet job",
-         "key s\n", [] { font_sample_sheet_job = [] { ++font_samples_printed; }; },
-         {},
+        {               "11 S prints the font sample sheet",
+         "key s\n", [] {},
+         {"\033E\033&l1o8d1E", "TVLHB10.SFL"},
          "5 ELM ST",                                     nullptr                                                                                                                                                               },
-        {                              "12 S without it",   "key s\n",                                                          [] {}, {},                              "5 ELM ST",                                     nullptr},
         {                                       "13 Esc", "key Esc\n",                                                          [] {}, {},                              "5 ELM ST",                                     nullptr},
     };
     for (const Row& row : rows) {
@@ -125,17 +119,15 @@ TEST_F(PrintMenu, EachItem) {
         EXPECT_EQ(mail_list_file, nullptr) << row.what;
         std::strcpy(setup.mail_list_name, "TVL.ML");
         setup.mail_list_insert_order = 0;
-        font_sample_sheet_job = nullptr;
     }
-    EXPECT_EQ(font_samples_printed, 1);
 }
 
 TEST_F(PrintMenu, SampleSheetWaitsForAReadyPrinter) {
-    font_sample_sheet_job = [] { ++font_samples_printed; };
     ::setenv("TARVINEL_LPT1", "none", 1);
     open_screen("key s\n");
     print_menu();
-    EXPECT_EQ(font_samples_printed, 0);
+    ::unsetenv("TARVINEL_LPT1");
+    EXPECT_EQ(take_printer_output(), "");
     EXPECT_TRUE(message_shown(" PRINTER BUSY OR OFFLINE - JOB CANCELLED "));
 }
 
