@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,5 +233,22 @@ std::string current_directory() {
 }
 
 bool change_directory(const std::string& dir) { return ::chdir(dir.c_str()) == 0; }
+
+bool directory_readable(const std::string& dir) {
+    if (fault_reads && with_slash(dir) == with_slash(fault_path)) return false;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return false;
+    ::closedir(d);
+    return true;
+}
+
+std::string home_directory() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == 0) {
+        const passwd* entry = ::getpwuid(::getuid());
+        home = entry != nullptr ? entry->pw_dir : nullptr;
+    }
+    return home == nullptr || *home == 0 ? std::string() : with_slash(home);
+}
 
 }  // namespace platform
