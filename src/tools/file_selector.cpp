@@ -88,12 +88,6 @@ void build_file_list(Listing& listing, const std::string& name_pattern) {
                         !home.empty() && home != listing.directory, listing.directory == "/");
 }
 
-// The end of a path that fits in width cells, its cut start marked.
-std::string path_tail(const std::string& path, size_t width) {
-    if (path.size() <= width) return path;
-    return "..." + path.substr(path.size() - (width - 3));
-}
-
 void draw_entry(const Listing& listing, int index, int row, int column, bool highlighted) {
     const std::string text = index < static_cast<int>(listing.entries.size())
                                  ? entry_cell_text(listing.entries[index].name)
@@ -142,7 +136,7 @@ void show_selector_status(const Listing& listing) {
     ui_style.text_colour = platform::RED;
     ui_style.window_colour = background;
     const std::string where = listing.unreadable ? std::string(" == CAN'T READ THE FLOPPY == ")
-                                                 : path_tail(listing.directory, directory_cells);
+                                                 : text_tail(listing.directory, directory_cells);
     put_cell_text(selector_window, 0, directory_row, line_cells, where.c_str());
     ui_style.text_colour = text;
 }

@@ -451,3 +451,9 @@ void draw_panel_row(int col, int row, int width, const char* label) {
     last_panel_row_rect = {x, y, right, y + 13};
     show_mouse();
 }
+
+std::string text_tail(const std::string& text, size_t width) {
+    if (text.size() <= width) return text;
+    if (width <= 3) return text.substr(text.size() - width);
+    return "..." + text.substr(text.size() - (width - 3));
+}
