@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "entry/address_entry.h"
+#include "entry/mail_list_menu.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -31,12 +32,16 @@ using Action = void (*)();
 // What each main-menu item runs. Items whose dialogs the program does not have yet are empty
 // and return to the menu.
 void open_menu_two() { menu_two(1); }
+void open_mail_list_menu_at(int item) {
+    if (mail_list_menu(item)) redraw_main_screen();
+}
+void open_mail_list_menu() { open_mail_list_menu_at(1); }
 const Action main_menu_actions[quit_item + 1] = {
     nullptr,
     enter_dest_address,     // 1 D destination address
     choose_return_address,  // 2 R return address
     nullptr,                // 3 P print menu
-    nullptr,                // 4 M mail list options
+    open_mail_list_menu,    // 4 M mail list options
     nullptr,                // 5 E envelope size
     nullptr,                // 6 N number of copies
     nullptr,                // 7 F font selection
@@ -73,10 +78,14 @@ const MenuTwoItem menu_two_items[11] = {
 // What a click on a settings-panel line runs, by the line's action code.
 void open_menu_two_on_printer_type() { menu_two(6); }
 void open_menu_two_on_tray() { menu_two(5); }
+void open_mail_list_menu_on_list() { open_mail_list_menu_at(4); }
+void open_mail_list_menu_on_order() { open_mail_list_menu_at(6); }
 Action panel_click_action(int code) {
     switch (code) {
     case 1: return open_menu_two_on_printer_type;
     case 2: return open_menu_two_on_tray;
+    case 8: return open_mail_list_menu_on_list;
+    case 9: return open_mail_list_menu_on_order;
     case 10: return enter_attention_line;
     default: return nullptr;  // the other dialogs are not in the program yet
     }
