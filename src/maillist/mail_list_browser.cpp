@@ -144,11 +144,8 @@ public:
 };
 
 // A click as the browser reads it: a button's action, a key it stands for, or nothing.
-BrowserStep click_step(uint16_t current, uint16_t& key) {
+BrowserStep click_meaning(uint16_t current, uint16_t& key) {
     key = 0;
-    read_mouse();
-    if (right_button_down()) return {BrowserAction::leave, current};
-    if (!left_button_down()) return {BrowserAction::none, current};
     if (in_click_region(button_region)) {
         click_region_cell(1, button_count, button_region);
         static const uint16_t button_keys[button_count] = {KEY_DELETE, KEY_HOME, KEY_UP,
@@ -171,6 +168,17 @@ BrowserStep click_step(uint16_t current, uint16_t& key) {
     }
     return key != 0 ? browser_key(key, current, record_count)
                     : BrowserStep{BrowserAction::none, current};
+}
+
+BrowserStep click_step(uint16_t current, uint16_t& key) {
+    key = 0;
+    read_mouse();
+    if (right_button_down()) return {BrowserAction::leave, current};
+    if (!left_button_down()) return {BrowserAction::none, current};
+    const BrowserStep step = click_meaning(current, key);
+    // A click acts once: the next wait starts with the button up.
+    wait_buttons_released();
+    return step;
 }
 
 void change_search_key(uint8_t key) {
@@ -298,7 +306,6 @@ void browse_mail_list() {
         draw_record_line(current);
 
         platform::set_wait_context("mail list browser");
-        wait_buttons_released();
         uint16_t key = wait_key_or_click();
         const BrowserStep step =
             key != 0 ? browser_key(key, current, record_count) : click_step(current, key);
