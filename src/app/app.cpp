@@ -50,26 +50,26 @@ int app_main(int argc, char** argv) {
     set_program_directory(argc > 0 ? argv[0] : "");
     if (mode != Mode::interactive) return run_print_only(mode == Mode::print_test_sheet);
 
+    // Start-up always runs to its end: the setups file must be loaded before anything can
+    // save it. A break is heeded from the main screen on.
+    platform::ignore_breaks(true);
     start_graphics(options);
     if (is_vga == 0) {
         stop_graphics();
         std::printf("\nA -VGA [640x480 16 COLOR] - MONITOR IS REQUIRED!\n");
         platform::exit_program(0);
     }
-    try {
-        set_cursor_shape(CURSOR_HOURGLASS);
-        title_screen();
-        load_setups_file();
-        clear_tags();
-        set_cursor_shape(CURSOR_ARROW);
-        platform::set_wait_context("title screen");
-        wait_key_or_click();
-    } catch (const platform::BreakRequested&) {
-        // A break at the title screen starts the program like any key.
-    }
+    set_cursor_shape(CURSOR_HOURGLASS);
+    title_screen();
+    load_setups_file();
+    clear_tags();
+    set_cursor_shape(CURSOR_ARROW);
+    platform::set_wait_context("title screen");
+    wait_key_or_click();
     help_text_colour = 0;
     help_background_colour = 15;
     enter_main_screen();
     platform::set_close_handler(quit_program);
+    platform::ignore_breaks(false);
     run_main_loop();
 }

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/printer_port.h"
+#include "platform/scope_guard.h"
 #include "platform/text.h"
 #include "print/printer.h"
 #include "setup/panel.h"
@@ -25,12 +26,15 @@ namespace {
 constexpr int main_menu = 0;
 constexpr int menu_two_number = 1;
 constexpr int quit_item = 11;
-constexpr int colours_item = 10;
+constexpr int menu_two_item_count = 10;
+constexpr int panel_action_count = 19;
 
 using Action = void (*)();
 
-// What each main-menu item runs. Items whose dialogs the program does not have yet are empty
-// and return to the menu.
+// The dispatch: one place for every item of the main menu and of menu two, and for every
+// settings-panel action code. A dialog is wired in by naming its function in its row; an empty
+// row does nothing and returns to the menu.
+
 void open_menu_two() { menu_two(1); }
 void open_mail_list_menu_at(int item) {
     if (mail_list_menu(item)) redraw_main_screen();
@@ -47,7 +51,7 @@ const Action main_menu_actions[quit_item + 1] = {
     nullptr,                // 7 F font selection
     nullptr,                // 8 S setups
     open_menu_two,          // 9 2 menu two
-    nullptr,                // 10 C colours (the colour dialog)
+    nullptr,                // 10 C colours
     quit_program,           // 11 Q quit
 };
 
@@ -61,11 +65,11 @@ void show_title_again() {
     title_screen();
     wait_key_or_click();
 }
-const MenuTwoItem menu_two_items[11] = {
+const MenuTwoItem menu_two_items[menu_two_item_count + 1] = {
     {nullptr, false},
     {nullptr, true},                // 1 S address locations (layout editor)
     {enter_attention_line, false},  // 2 A attention line
-    {nullptr, false},               // 3 X pictures
+    {nullptr, false},               // 3 X pictures (leaves for the layout editor when one is new)
     {nullptr, false},               // 4 B bar code options
     {nullptr, false},               // 5 T tray
     {nullptr, true},                // 6 P printer type
@@ -75,20 +79,35 @@ const MenuTwoItem menu_two_items[11] = {
     {show_title_again, true},       // 10 C title screen with the support lines
 };
 
-// What a click on a settings-panel line runs, by the line's action code.
+// What a click on a settings-panel line runs, by the line's action code; codes past the table
+// do nothing.
 void open_menu_two_on_printer_type() { menu_two(6); }
 void open_menu_two_on_tray() { menu_two(5); }
 void open_mail_list_menu_on_list() { open_mail_list_menu_at(4); }
 void open_mail_list_menu_on_order() { open_mail_list_menu_at(6); }
+const Action panel_actions[panel_action_count] = {
+    nullptr,                        // 0 envelope size
+    open_menu_two_on_printer_type,  // 1 port and printer type
+    open_menu_two_on_tray,          // 2 tray and copies
+    nullptr,                        // 3 font of group 0
+    nullptr,                        // 4 font of group 1
+    nullptr,                        // 5 font of group 2
+    nullptr,                        // 6 font of group 3
+    nullptr,                        // 7 font of group 4
+    open_mail_list_menu_on_list,    // 8 mail list file (change the active list)
+    open_mail_list_menu_on_order,   // 9 mail list insert order
+    enter_attention_line,           // 10 attention line
+    nullptr,                        // 11 return address interline spacing
+    nullptr,                        // 12 destination address interline spacing
+    nullptr,                        // 13 bar codes
+    nullptr,                        // 14 picture 1 (then the layout editor when one is new)
+    nullptr,                        // 15 picture 2
+    nullptr,                        // 16 picture 3
+    nullptr,                        // 17 picture 4
+    nullptr,                        // 18 setup number
+};
 Action panel_click_action(int code) {
-    switch (code) {
-    case 1: return open_menu_two_on_printer_type;
-    case 2: return open_menu_two_on_tray;
-    case 8: return open_mail_list_menu_on_list;
-    case 9: return open_mail_list_menu_on_order;
-    case 10: return enter_attention_line;
-    default: return nullptr;  // the other dialogs are not in the program yet
-    }
+    return code >= 0 && code < panel_action_count ? panel_actions[code] : nullptr;
 }
 
 void discard_waiting_keys() {
@@ -104,27 +123,19 @@ void set_run_style() {
     panel_colours = {platform::BLACK, platform::LIGHTRED, platform::LIGHTGRAY, platform::BLACK};
 }
 
-// After a break the dialogs that were open are gone: their saved backgrounds are dropped (the
-// main screen is drawn anew instead), and every hook and temporary style is put back.
+// After a break every dialog on the way has put back what it borrowed. What is left is the
+// screen: backgrounds saved from a screen that is now drawn anew are dropped.
 void tidy_after_break() {
     for (auto& w : window_table) w.saved = {};
     for (auto& m : menu_table) m.saved = {};
     while (message_stack_depth() > 0) close_message();
-    edit_key_hook = nullptr;
-    escape_is_text = 0;
-    menu_idle_hook = nullptr;
-    cursor_held_hidden = 0;
-    set_ui_font(4);
-    apply_setup_colours();
-    set_run_style();
-    set_cursor_shape(CURSOR_ARROW);
     redraw_main_screen();
 }
 
 }  // namespace
 
 void title_screen() {
-    const int saved_kind = ui_style.ui_font_kind;
+    const ScopeExit put_back_font([kind = ui_style.ui_font_kind] { set_ui_font(kind); });
     hide_mouse();
     platform::clear_device();
 
@@ -175,7 +186,6 @@ void title_screen() {
     platform::out_text_xy(182, e + 269, "PRESS a Key or Mouse Button to BEGIN");
 
     show_mouse();
-    set_ui_font(saved_kind);
     if (platform::key_waiting()) platform::read_key();
 }
 
@@ -188,13 +198,13 @@ void redraw_main_screen() {
 }
 
 void menu_two(int first_item) {
-    save_under(menu_two_number, 1);
+    const KeepScreenUnder kept_screen(menu_two_number, 1);
     int current = first_item;
     for (;;) {
         platform::set_wait_context("menu two");
         const int choice = run_menu(menu_two_number, current);
         if (choice == menu_escape) break;
-        if (choice < 1 || choice > 10) continue;
+        if (choice < 1 || choice > menu_two_item_count) continue;
         current = choice;
         const MenuTwoItem& item = menu_two_items[choice];
         if (item.action == nullptr) continue;
@@ -206,7 +216,6 @@ void menu_two(int first_item) {
         }
         item.action();
     }
-    restore_under(menu_two_number, 1);
 }
 
 int main_screen_click() {
@@ -220,12 +229,13 @@ int main_screen_click() {
     const int line = region_cell_row;
     while (left_button_down()) platform::idle();
 
-    const ClickRegion menu_region = click_regions[0];
-    menu_idle_hook = nullptr;
     const int code = line >= 0 && line < panel_line_count ? panel_line_action[line] : -1;
-    if (Action action = panel_click_action(code)) action();
-    click_regions[0] = menu_region;
-    menu_idle_hook = main_screen_click;
+    if (Action action = panel_click_action(code)) {
+        // The dialog runs menus of its own: the main menu's item area and hook come back after.
+        const KeepValue kept_items(click_regions[0]);
+        const KeepValue no_hook(menu_idle_hook, nullptr);
+        action();
+    }
     wait_buttons_released();
     discard_waiting_keys();
     return menu_escape;
@@ -237,12 +247,12 @@ void run_main_loop() {
         try {
             for (;;) {
                 platform::set_wait_context("main menu");
-                menu_idle_hook = main_screen_click;
-                const int choice = run_menu(main_menu, current);
-                menu_idle_hook = nullptr;
+                const int choice = [&] {
+                    const KeepValue hook(menu_idle_hook, main_screen_click);
+                    return run_menu(main_menu, current);
+                }();
                 if (choice >= 1 && choice <= quit_item) {
                     current = choice;
-                    if (choice == colours_item) continue;  // no colour dialog yet
                     if (Action action = main_menu_actions[choice]) action();
                 } else if (choice == menu_f4) {
                     // F4 reopens the menu on the item it showed.

@@ -6,6 +6,7 @@
 
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/scope_guard.h"
 #include "platform/text.h"
 #include "setup/panel.h"
 #include "setup/setup.h"
@@ -47,13 +48,8 @@ void show_address(int w, bool& drawn, const char (&lines)[address_line_count][ad
 
 // A message in white on red, in the setup's colours again right after it is drawn.
 void show_erase_message(const char* text) {
-    const int16_t text_colour = ui_style.text_colour;
-    const int16_t window_colour = ui_style.window_colour;
-    ui_style.text_colour = platform::WHITE;
-    ui_style.window_colour = platform::RED;
+    const KeepColours colours(platform::WHITE, platform::RED);
     show_message(0, 13, 0, text, 1);
-    ui_style.text_colour = text_colour;
-    ui_style.window_colour = window_colour;
 }
 
 // The erase hooks see every key word of the first line's editor. Only Delete as the first key
@@ -102,16 +98,29 @@ void remove_erase_hook() {
     installed_hook = nullptr;
 }
 
+// The erase offer for the life of one entry: the hook and its message are gone when the entry is
+// left, however it is left.
+class EraseOffer {
+public:
+    EraseOffer(EraseTarget target, const char* message) { install_erase_hook(target, message); }
+    ~EraseOffer() { remove_erase_hook(); }
+    EraseOffer(const EraseOffer&) = delete;
+    EraseOffer& operator=(const EraseOffer&) = delete;
+};
+
 // Line by line entry of a six-line address, stopping at an empty line, Esc or line 6.
 void enter_address(char (&lines)[address_line_count][address_line_size], const char* prompt_format,
                    EraseTarget target, void (*show)()) {
+    const KeepValue title_bar(ui_style.title_bar_colour);
     for (int line = 1; line <= address_line_count; ++line) {
         ui_style.title_bar_colour = platform::RED;
         char prompt[64];
         std::snprintf(prompt, sizeof prompt, prompt_format, line);
-        if (line == 1) install_erase_hook(target, erase_address_message);
-        const int result = input_window(entry_window, prompt, lines[line - 1], 39, 1);
-        if (line == 1) remove_erase_hook();
+        const int result = [&] {
+            if (line != 1) return input_window(entry_window, prompt, lines[line - 1], 39, 1);
+            const EraseOffer offer(target, erase_address_message);
+            return input_window(entry_window, prompt, lines[line - 1], 39, 1);
+        }();
         show();
         if (result < 1) break;
     }
@@ -213,9 +222,7 @@ void enter_dest_address() {
 void choose_return_address() {
     const unsigned size = platform::image_size(cards_left, cards_top, cards_right, cards_bottom);
     if (size == 0xFFFF) {
-        show_message(0, 10, 0, " ERROR: NEED 59k MORE RAM! ", 1);
-        platform::delay(300);
-        close_message();
+        timed_message(10, " ERROR: NEED 59k MORE RAM! ", 300);
         return;
     }
     std::vector<uint8_t> saved(size);
@@ -224,22 +231,23 @@ void choose_return_address() {
     show_mouse();
 
     draw_cards();
-    const int16_t text_colour = ui_style.text_colour;
-    const int16_t window_colour = ui_style.window_colour;
-    ui_style.text_colour = platform::WHITE;
-    ui_style.window_colour = platform::GREEN;
-    show_message(0, 21, 0, " SELECT THE RETURN ADDRESS TO USE (1-6) ", 1);
-    ui_style.text_colour = text_colour;
-    ui_style.window_colour = window_colour;
-    click_regions[1] = {cards_left, cards_top, cards_right, cards_bottom};
-
-    const int choice = run_card_chooser();
-
-    wait_buttons_released();
-    close_message();
-    hide_mouse();
-    platform::put_image(cards_left, cards_top, saved.data(), platform::COPY_PUT);
-    show_mouse();
+    const int choice = [&] {
+        // The cards and their prompt cover the screen until a card is chosen, however the
+        // chooser is left.
+        const ScopeExit put_back([&saved] {
+            hide_mouse();
+            platform::put_image(cards_left, cards_top, saved.data(), platform::COPY_PUT);
+            show_mouse();
+        });
+        const ShownMessage prompt = [] {
+            const KeepColours colours(platform::WHITE, platform::GREEN);
+            return ShownMessage(0, 21, 0, " SELECT THE RETURN ADDRESS TO USE (1-6) ");
+        }();
+        click_regions[1] = {cards_left, cards_top, cards_right, cards_bottom};
+        const int chosen = run_card_chooser();
+        wait_buttons_released();
+        return chosen;
+    }();
     if (choice < 0) return;
 
     show_return_address();
@@ -249,10 +257,10 @@ void choose_return_address() {
 }
 
 void enter_attention_line() {
-    ui_style.title_bar_colour = platform::RED;
-    install_erase_hook(EraseTarget::attention, erase_line_message);
-    input_window(entry_window, " Enter ATTENTION LINE ", setup.attention_line, 39, 1);
-    remove_erase_hook();
+    const KeepValue title_bar(ui_style.title_bar_colour, platform::RED);
+    {
+        const EraseOffer offer(EraseTarget::attention, erase_line_message);
+        input_window(entry_window, " Enter ATTENTION LINE ", setup.attention_line, 39, 1);
+    }
     refresh_settings_panel();
-    ui_style.title_bar_colour = platform::GREEN;
 }

@@ -62,10 +62,11 @@ void download_soft_font(const char* file_name, int font_id) {
     printer_send_command(command);
     char message[40];
     std::snprintf(message, sizeof message, " DOWNLOADING FONT: %13s ", file_name);
-    show_message(0, 10, 0, message, 1);
-    for (uint8_t b : bytes) printer_send_byte(b);
-    ++printer_resources_loaded;
-    close_message();
+    {
+        const ShownMessage downloading(0, 10, 0, message);
+        for (uint8_t b : bytes) printer_send_byte(b);
+        ++printer_resources_loaded;
+    }
     printer_send_command(command);
     printer_send_command("*c4F");
 }

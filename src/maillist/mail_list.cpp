@@ -41,11 +41,6 @@ std::string list_path() {
     return program_file_path(name.c_str());
 }
 
-void restore_setup_colours() {
-    ui_style.text_colour = setup.text_colour;
-    ui_style.window_colour = setup.text_background_colour;
-}
-
 void show_cannot_create() { timed_message(10, cannot_create_text, 2000); }
 
 // Copies bytes [from, to) of the list into the new copy; false when the list ends early.
@@ -137,13 +132,9 @@ int open_mail_list() {
     char text[80];
     std::string name = list_name();
     if (!open_mail_list_file()) {
-        ui_style.text_colour = 15;
-        ui_style.window_colour = 4;
+        const KeepColours alarm(15, 4);
         std::snprintf(text, sizeof text, missing_text, name.c_str());
-        show_message(0, 10, 0, text, 1);
-        platform::delay(2000);
-        close_message();
-        restore_setup_colours();
+        timed_message(10, text, 2000);
         return 0;
     }
     std::memset(letter_first, 0, sizeof letter_first);
@@ -156,7 +147,7 @@ int open_mail_list() {
     LineReader& reader = mail_list_file->reader();
     reader.rewind();
     std::snprintf(text, sizeof text, reading_text, name.c_str());
-    show_message(0, 10, 0, text, 1);
+    const ShownMessage reading(0, 10, 0, text);
     platform::delay(300);
     record_count = 0;
     for (int n = 1; n <= max_record_count; ++n) {
@@ -166,7 +157,6 @@ int open_mail_list() {
         ++record_count;
     }
     reader.rewind();
-    close_message();
     return record_count;
 }
 
@@ -349,8 +339,6 @@ void clear_tags() {
 void show_tag_count() {
     char text[48];
     std::snprintf(text, sizeof text, tag_count_text, int(tagged_count));
-    ui_style.text_colour = 14;
-    ui_style.window_colour = 0;
+    const KeepColours colours(14, 0);
     show_message(3, 4, 1, text, 0);
-    restore_setup_colours();
 }

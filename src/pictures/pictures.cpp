@@ -74,7 +74,7 @@ void download_picture(int k, int macro_id) {
     char text[80];
     std::snprintf(text, sizeof text, " DOWNLOADING %d x %d PCX IMAGE: SIZE %lu ", bytes_per_line * 8,
                   height, static_cast<unsigned long>(image_size));
-    show_message(0, 10, 0, text, 1);
+    const ShownMessage downloading(0, 10, 0, text);
 
     const int row_bytes = turned_row_bytes(height);
     picture_width[k] = static_cast<int16_t>(bytes_per_line * 8);
@@ -101,7 +101,6 @@ void download_picture(int k, int macro_id) {
     }
     printer_send_command("*rB");
     printer_send_command("&f1X");
-    close_message();
 }
 
 void print_picture(int k) {

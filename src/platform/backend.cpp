@@ -20,6 +20,7 @@ struct InputState {
     std::unique_ptr<Backend> backend;
     std::deque<uint16_t> keys;
     bool break_pending = false;
+    bool breaks_ignored = false;
     bool pointer_visible = false;
     // No shape until the program gives one: every pixel of the screen shows through.
     uint16_t masks[32] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
@@ -44,6 +45,7 @@ void push_key(uint16_t word) {
 }
 bool key_buffer_empty() { return input.keys.empty(); }
 void request_break() {
+    if (input.breaks_ignored) return;
     input.break_pending = true;
     input.keys.clear();  // the break handler emptied the key buffer
 }
@@ -151,6 +153,11 @@ void exit_program(int status) {
 }
 
 // Input.
+
+void ignore_breaks(bool ignored) {
+    input.breaks_ignored = ignored;
+    if (ignored) input.break_pending = false;
+}
 
 bool key_waiting() {
     check_break();

@@ -1,4 +1,5 @@
 // The headless backend: no window, input from a script, a virtual clock, screenshots as PNG.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -184,7 +185,16 @@ public:
     }
 
     void delay(int ms) override {
-        now_ += static_cast<uint64_t>(ms);
+        const uint64_t end = now_ + static_cast<uint64_t>(ms);
+        // Waits and screenshots that fall due inside the delay happen at their own time, so a
+        // script can picture a message that is shown only for the length of a delay.
+        while (next_ < events_.size() && std::max(now_, ready_at_) <= end &&
+               (events_[next_].kind == EventKind::wait || events_[next_].kind == EventKind::shot)) {
+            now_ = std::max(now_, ready_at_);
+            run_wait_or_shot(events_[next_]);
+            delivered();
+        }
+        now_ = end;
         mouse_moved_this_step_ = false;
     }
     uint64_t now_ms() override { return now_; }
@@ -208,22 +218,24 @@ private:
     void run_free_events() {
         while (head_ready()) {
             const Event& e = events_[next_];
-            if (e.kind == EventKind::wait) {
-                ready_at_ = now_ + static_cast<uint64_t>(e.a);
-            } else if (e.kind == EventKind::brk) {
+            if (e.kind == EventKind::brk) {
                 request_break();
                 delivered();
                 return;
-            } else if (e.kind == EventKind::shot) {
-                if (!write_png(e.file)) {
-                    std::fprintf(stderr, "tarvinel: cannot write the screenshot %s (line %d)\n",
-                                 e.file.c_str(), e.line);
-                    exit_program(2);
-                }
-            } else {
-                return;
             }
+            if (e.kind != EventKind::wait && e.kind != EventKind::shot) return;
+            run_wait_or_shot(e);
             delivered();
+        }
+    }
+
+    void run_wait_or_shot(const Event& e) {
+        if (e.kind == EventKind::wait) {
+            ready_at_ = now_ + static_cast<uint64_t>(e.a);
+        } else if (!write_png(e.file)) {
+            std::fprintf(stderr, "tarvinel: cannot write the screenshot %s (line %d)\n",
+                         e.file.c_str(), e.line);
+            exit_program(2);
         }
     }
 

@@ -7,6 +7,9 @@ namespace platform {
 // Thrown out of any input or wait call when the user presses Ctrl-Break (or Ctrl-C). Only the
 // main loop catches it; everything on the way is released by its owner's destructor.
 struct BreakRequested {};
+// While breaks are ignored (the program's start-up, before its main screen is drawn), Ctrl-Break
+// and Ctrl-C do nothing at all. They are heeded from the start unless the program says so.
+void ignore_breaks(bool ignored);
 
 // Key words as the PC BIOS gave them: scan code x 256 + character (F1 = 0x3B00, Enter = 13).
 bool key_waiting();

@@ -33,7 +33,7 @@ int expand_barcode_font(const std::function<void(uint8_t)>& write_byte) {
 void send_embedded_barcode_font() {
     char message[48];
     std::snprintf(message, sizeof message, "DOWNLOADING BARCODE FONT  %d bytes", barcode_font_size);
-    show_message(0, 10, 0, message, 1);
+    const ShownMessage downloading(0, 10, 0, message);
     printer_send_command("*c205D");
     // Without memory the font is left out, yet the commands around it still go, so the job
     // goes on (the printer then prints the bar-code text in a font of its own).
@@ -42,5 +42,4 @@ void send_embedded_barcode_font() {
     ++printer_resources_loaded;
     printer_send_command("*c205D");
     printer_send_command("*c4F");
-    close_message();
 }

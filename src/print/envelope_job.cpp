@@ -54,14 +54,13 @@ bool print_envelope(bool test_sheet) {
     printer_job_setup();
     if (test_sheet) printer_send_command("&l1h1X");  // main tray, one copy
     download_job_resources();
-    show_message(0, 10, 0, " PRINTING ENVELOPE DATA ", 1);
+    const ShownMessage printing(0, 10, 0, " PRINTING ENVELOPE DATA ");
     platform::delay(1000);
     print_envelope_items(test_sheet);
     if (setup.printer_shared == 1)
         printer_reset();
     else
         printer_send_byte(12);
-    close_message();
     return true;
 }
 

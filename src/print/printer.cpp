@@ -21,11 +21,8 @@ constexpr uint16_t esc_key = 0x011B;
 bool is_esc(uint16_t key) { return key == esc_key || (key & 0xFF) == 27; }
 
 void show_in_alarm_colours(const char* text) {
-    ui_style.text_colour = 15;
-    ui_style.window_colour = 4;
+    const KeepColours alarm(15, 4);
     timed_message(10, text, 3000);
-    ui_style.text_colour = setup.text_colour;
-    ui_style.window_colour = setup.text_background_colour;
 }
 
 // The printer stays busy and the user gave up: the job ends here. What the printer already

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/canvas.h"
+#include "platform/scope_guard.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
@@ -13,8 +14,6 @@ int panel_line_action[panel_max_lines] = {};
 
 namespace {
 
-const char* const fraction_texts[8] = {".000", ".125", ".250", ".375",
-                                       ".500", ".625", ".750", ".875"};
 const char* const printer_type_texts[6] = {
     "LEFT   - STAMP FIRST ", "CENTER - STAMP FIRST ", "RIGHT  - STAMP FIRST ",
     "LEFT   - STAMP LAST ",  "CENTER - STAMP LAST ",  "RIGHT  - STAMP LAST "};
@@ -53,10 +52,10 @@ std::string envelope_line(const Setup& s) {
         line += envelope_sizes[size].size_text;
     } else {
         line += std::to_string(s.custom_height_inches);
-        line += pick(fraction_texts, 8, s.custom_height_eighths);
+        line += eighths_text(s.custom_height_eighths);
         line += " x ";
         line += std::to_string(s.custom_width_inches);
-        line += pick(fraction_texts, 8, s.custom_width_eighths);
+        line += eighths_text(s.custom_width_eighths);
     }
     return line;
 }
@@ -122,7 +121,11 @@ std::vector<PanelLine> build_panel_lines(const Setup& s, int copies, int setup_n
 }
 
 void refresh_settings_panel() {
-    const int saved_kind = ui_style.ui_font_kind;
+    const ScopeExit put_back([kind = ui_style.ui_font_kind] {
+        cursor_held_hidden = 0;
+        show_mouse();
+        set_ui_font(kind);
+    });
     set_ui_font(1);
     hide_mouse();
     cursor_held_hidden = 1;
@@ -147,8 +150,4 @@ void refresh_settings_panel() {
     }
     click_regions[15] = {static_cast<int16_t>(first.left), static_cast<int16_t>(first.top),
                          static_cast<int16_t>(first.right), static_cast<int16_t>(last.bottom)};
-
-    cursor_held_hidden = 0;
-    show_mouse();
-    set_ui_font(saved_kind);
 }

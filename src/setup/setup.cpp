@@ -24,6 +24,12 @@ const EnvelopeSize envelope_sizes[envelope_size_count] = {
 
 const int16_t eighths_dots[8] = {0, 38, 75, 112, 150, 187, 225, 262};
 
+const char* eighths_text(int eighths) {
+    static const char* const texts[8] = {".000", ".125", ".250", ".375",
+                                         ".500", ".625", ".750", ".875"};
+    return eighths >= 0 && eighths < 8 ? texts[eighths] : "";
+}
+
 Setup setup;
 int copies = 1;
 int current_setup_number = 0;

@@ -81,6 +81,8 @@ constexpr int custom_envelope_size = 12;
 extern const EnvelopeSize envelope_sizes[envelope_size_count];
 // Dots for 0..7 eighths of an inch (truncated).
 extern const int16_t eighths_dots[8];
+// ".000" to ".875" for 0..7 eighths of an inch; "" for any other number.
+const char* eighths_text(int eighths);
 
 // The live values.
 extern Setup setup;

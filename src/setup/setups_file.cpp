@@ -126,19 +126,20 @@ void save_current_setup() {
     if (!platform::write_file_replacing(path, file)) error_message(save_error);
 }
 
-void read_setup_slot(int n) {
+bool read_setup_slot(int n) {
     const std::string path = program_file_path(setups_file_name);
     std::vector<uint8_t> file;
     if (n < 0 || n >= setup_slot_count || !platform::read_file(path, file) ||
         file.size() < record_offset(n) + setup_record_size) {
         error_message(read_error);
-        return;
+        return false;
     }
     deserialize_setup(file.data() + record_offset(n), setup);
     sanitize_setup(setup);
     place_envelope();
     apply_setup_colours();
     printer_resources_loaded = 0;  // the next job downloads fonts and pictures again
+    return true;
 }
 
 void apply_setup_colours() {

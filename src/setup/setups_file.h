@@ -18,8 +18,9 @@ void apply_setup_colours();
 // The descriptions and the live setup into slot current_setup_number.
 void save_current_setup();
 // Record n (0..19) into the live setup; then places the envelope, applies the colours and
-// makes the next print job download its resources again.
-void read_setup_slot(int n);
+// makes the next print job download its resources again. False, with the live setup as it
+// was and the read error shown, when the record cannot be read.
+bool read_setup_slot(int n);
 
 // The work on the file's bytes, without disk or screen (also used by the tests and the fuzz
 // target). build_setups_file: a fresh file of 20 factory setups with the descriptions

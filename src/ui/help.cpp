@@ -8,6 +8,7 @@
 #include "platform/disk.h"
 #include "platform/input.h"
 #include "platform/program_dir.h"
+#include "platform/scope_guard.h"
 #include "platform/text.h"
 #include "ui/graphics.h"
 #include "ui/keys.h"
@@ -125,57 +126,51 @@ void show_help(int page) {
     const int line_count = static_cast<int>(lines.size());
     const int rows = std::min(line_count, visible_rows);
 
+    // Window 0 is the help window: its place is set for each page. The colours and the screen
+    // under the window are borrowed for the page and put back however it is left.
     WindowDescriptor& window = window_table[help_window];
     window.top = ((max_y - (rows + 1) * ui_style.line_height) / 2) / ui_style.line_height;
     window.left = ((max_x - 78 * ui_style.char_width) / 2) / ui_style.char_width;
     window.right = window.left + 77;
     window.bottom = window.top + rows + 1;
 
-    const UiStyle kept = ui_style;
+    const KeepValue kept_style(ui_style);
     ui_style.text_colour = static_cast<int16_t>(help_text_colour);
     ui_style.window_colour = static_cast<int16_t>(help_background_colour);
     ui_style.title_text_colour = platform::RED;
     ui_style.title_bar_colour = platform::WHITE;
     ui_style.title_bar_pattern = platform::SOLID_FILL;
 
-    hide_mouse();
-    save_under(help_window, 0);
-    draw_window(help_window);
-    if (line_count > visible_rows) {
-        draw_frame_tag(help_window, " PAGE UP / DOWN ", 1);
-        draw_frame_tag(help_window, " ARROW UP / DOWN ", 0);
-    }
-    int first = 0;
-    for (;;) {
-        for (int row = 0; row < rows; ++row) {
-            put_cell_text(help_window, 0, row, 77, lines[first + row].c_str());
+    {
+        const KeepScreenUnder kept_screen(help_window, 0);
+        draw_window(help_window);
+        if (line_count > visible_rows) {
+            draw_frame_tag(help_window, " PAGE UP / DOWN ", 1);
+            draw_frame_tag(help_window, " ARROW UP / DOWN ", 0);
         }
-        const int next = help_scroll(first, line_count, wait_key_or_right_button());
-        if (next < 0) break;
-        first = next;
+        int first = 0;
+        for (;;) {
+            for (int row = 0; row < rows; ++row) {
+                put_cell_text(help_window, 0, row, 77, lines[first + row].c_str());
+            }
+            const int next = help_scroll(first, line_count, wait_key_or_right_button());
+            if (next < 0) break;
+            first = next;
+        }
     }
-    restore_under(help_window, 0);
-    ui_style.text_colour = kept.text_colour;
-    ui_style.window_colour = kept.window_colour;
-    ui_style.title_text_colour = kept.title_text_colour;
-    ui_style.title_bar_colour = kept.title_bar_colour;
-    ui_style.title_bar_pattern = kept.title_bar_pattern;
-    show_mouse();
     if (platform::key_waiting()) platform::read_key();
 }
 
 void show_display_info() {
+    const KeepWindowPlace kept_place(help_window);
     WindowDescriptor& window = window_table[help_window];
-    const int left = window.left, top = window.top, right = window.right, bottom = window.bottom;
-    const std::string title = window.title;
     window.left = 19;
     window.top = 5;
     window.right = 61;
     window.bottom = 13;
     window.title = " ABOUT YOUR DISPLAY ";
 
-    hide_mouse();
-    save_under(help_window, 0);
+    const KeepScreenUnder kept_screen(help_window, 0);
     draw_window(help_window);
     platform::set_colour(ui_style.text_colour);
     window_printf(help_window, "Graphics device    : %-10s (%d)\n", graphics_driver_name(), graphics_driver);
@@ -194,11 +189,4 @@ void show_display_info() {
             m = platform::mouse_read();
         }
     }
-    restore_under(help_window, 0);
-    window.left = left;
-    window.top = top;
-    window.right = right;
-    window.bottom = bottom;
-    window.title = title;
-    show_mouse();
 }

@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/scope_guard.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -171,9 +172,11 @@ int input_window(int w, const char* title, char* buffer, int maxlen, int close) 
     }
     hide_mouse();
     save_under(w, 0);
+    // Left open on purpose when close is 0: the caller closes the window.
+    const ScopeExit put_back([w, close] {
+        if (close) restore_under(w, 0);
+        show_mouse();
+    });
     draw_window(w);
-    const int result = edit_line(w, buffer, maxlen);
-    if (close) restore_under(w, 0);
-    show_mouse();
-    return result;
+    return edit_line(w, buffer, maxlen);
 }

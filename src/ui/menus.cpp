@@ -91,7 +91,7 @@ const std::vector<InitialMenu>& initial_menus() {
           " F - 8 Inches             "}},
         // 5
         {7, 8, 5, " SELECT HEIGHT (FRACTION) ", "ABCDEFGHIJ",
-         {" A -           .000         ",
+         {" A -          .000          ",
           " B - 1/8      .125          ",
           " C - 1/4      .250          ",
           " D - 3/8      .375          ",
@@ -112,7 +112,7 @@ const std::vector<InitialMenu>& initial_menus() {
           " I - 11 Inches           "}},
         // 7
         {7, 8, 5, " SELECT WIDTH (FRACTION) ", "ABCDEFGHIJ",
-         {" A -           .000        ",
+         {" A -          .000         ",
           " B - 1/8      .125         ",
           " C - 1/4      .250         ",
           " D - 3/8      .375         ",
@@ -259,9 +259,7 @@ platform::MouseState sample_mouse() {
 void show_memory() {
     char text[40];
     std::snprintf(text, sizeof text, "MEMORY %lu", available_memory());
-    show_message(0, 10, 0, text, 1);
-    platform::delay(1000);
-    close_message();
+    timed_message(10, text, 1000);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/mouse.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "platform/input.h"
 
@@ -81,14 +83,21 @@ int in_click_region(int k) {
 }
 
 void click_region_cell(int rows, int cols, int k) {
-    if (k < 0 || k >= click_region_count || rows <= 0 || cols <= 0) return;
+    if (k < 0 || k >= click_region_count || rows <= 0 || cols <= 0) {
+        region_cell_row = -1;
+        region_cell_col = -1;
+        return;
+    }
     const ClickRegion& r = click_regions[k];
-    int cell_width = (r.right - r.left + 1) / cols;
-    int cell_height = (r.bottom - r.top + 1) / rows;
-    // A region smaller than its grid has no cells to find.
-    if (cell_width <= 0 || cell_height <= 0) return;
-    region_cell_col = static_cast<int16_t>((pointer_x - r.left + 1) / cell_width);
-    region_cell_row = static_cast<int16_t>((pointer_y - r.top + 1) / cell_height);
+    // A region smaller than its grid still has cells of one pixel.
+    const int cell_width = std::max(1, (r.right - r.left + 1) / cols);
+    const int cell_height = std::max(1, (r.bottom - r.top + 1) / rows);
+    // The pointer may lie on the far edge, or outside the region, or the grid may not divide
+    // the region evenly: the answer is always a cell of the grid.
+    region_cell_col =
+        static_cast<int16_t>(std::clamp((pointer_x - r.left + 1) / cell_width, 0, cols - 1));
+    region_cell_row =
+        static_cast<int16_t>(std::clamp((pointer_y - r.top + 1) / cell_height, 0, rows - 1));
 }
 
 void set_cursor_shape(int shape) {

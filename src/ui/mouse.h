@@ -37,7 +37,8 @@ int right_button_down();
 // 1 when a fresh reading puts the pointer strictly inside region k (an edge is outside).
 int in_click_region(int k);
 // The cell of a rows x cols grid over region k under the last read pointer position, into
-// region_cell_row and region_cell_col.
+// region_cell_row and region_cell_col: always a cell of the grid (a pointer on or past an edge
+// gives the nearest cell); -1 and -1 when there is no grid (no rows, no columns, no region k).
 void click_region_cell(int rows, int cols, int k);
 void set_cursor_shape(int shape);
 // The key word of the next key, or 0 when a mouse button is found down first.

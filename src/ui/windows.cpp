@@ -7,6 +7,7 @@
 
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/scope_guard.h"
 #include "platform/text.h"
 #include "ui/graphics.h"
 #include "ui/menus.h"
@@ -259,6 +260,16 @@ void restore_under(int id, int is_menu) {
     show_mouse();
 }
 
+KeepScreenUnder::KeepScreenUnder(int id, int is_menu) : id_(id), is_menu_(is_menu) {
+    hide_mouse();
+    save_under(id, is_menu);
+}
+
+KeepScreenUnder::~KeepScreenUnder() {
+    restore_under(id_, is_menu_);
+    show_mouse();
+}
+
 void set_window_cursor(int w, int col, int row) {
     if (!valid_window(w)) return;
     window_table[w].cursor_column = col;
@@ -406,9 +417,19 @@ void close_message() {
 }
 
 void timed_message(int row, const char* text, int ms) {
-    show_message(0, row, 0, text, 1);
+    const ShownMessage message(0, row, 0, text);
     platform::delay(ms);
-    close_message();
+}
+
+KeepColours::KeepColours(int text_colour, int window_colour)
+    : text_colour_(ui_style.text_colour), window_colour_(ui_style.window_colour) {
+    ui_style.text_colour = static_cast<int16_t>(text_colour);
+    ui_style.window_colour = static_cast<int16_t>(window_colour);
+}
+
+KeepColours::~KeepColours() {
+    ui_style.text_colour = text_colour_;
+    ui_style.window_colour = window_colour_;
 }
 
 int message_stack_depth() { return message_count; }
@@ -416,17 +437,29 @@ int message_stack_depth() { return message_count; }
 void show_warning(const char* text) {
     notify(text);
     WindowDescriptor& d = window_table[help_window];
-    const int left = d.left, top = d.top, right = d.right, bottom = d.bottom;
+    const KeepWindowPlace kept(help_window);
     d.left = 10;
     d.top = 10;
     d.right = 70;
     d.bottom = 12;
     draw_window(help_window);
     window_print(help_window, text);
-    d.left = left;
-    d.top = top;
-    d.right = right;
-    d.bottom = bottom;
+}
+
+KeepWindowPlace::KeepWindowPlace(int w)
+    : window_(window_table[static_cast<size_t>(w)]),
+      left_(window_.left),
+      top_(window_.top),
+      right_(window_.right),
+      bottom_(window_.bottom),
+      title_(window_.title) {}
+
+KeepWindowPlace::~KeepWindowPlace() {
+    window_.left = left_;
+    window_.top = top_;
+    window_.right = right_;
+    window_.bottom = bottom_;
+    window_.title = std::move(title_);
 }
 
 void set_message_listener(MessageListener listener) { message_listener = listener; }

@@ -38,6 +38,21 @@ constexpr int window_count = 17;
 constexpr int help_window = 0;
 extern std::array<WindowDescriptor, window_count> window_table;
 
+// Keeps a window's place and title while a dialog borrows the window, and puts them back when
+// the dialog is left, however it is left.
+class [[nodiscard]] KeepWindowPlace {
+public:
+    explicit KeepWindowPlace(int w);
+    ~KeepWindowPlace();
+    KeepWindowPlace(const KeepWindowPlace&) = delete;
+    KeepWindowPlace& operator=(const KeepWindowPlace&) = delete;
+
+private:
+    WindowDescriptor& window_;
+    int left_, top_, right_, bottom_;
+    std::string title_;
+};
+
 // Rectangles computed last for a window or menu: the client area and the whole box.
 extern PixelRect last_client_rect;
 extern PixelRect last_outer_rect;
@@ -68,6 +83,19 @@ void clear_window(int w);
 // Saves (once) and restores the screen under window id (is_menu 0) or menu id (is_menu 1).
 void save_under(int id, int is_menu);
 void restore_under(int id, int is_menu);
+// save_under for the life of a dialog: restore_under (and the pointer shown) when it is left,
+// however it is left.
+class [[nodiscard]] KeepScreenUnder {
+public:
+    KeepScreenUnder(int id, int is_menu);
+    ~KeepScreenUnder();
+    KeepScreenUnder(const KeepScreenUnder&) = delete;
+    KeepScreenUnder& operator=(const KeepScreenUnder&) = delete;
+
+private:
+    int id_;
+    int is_menu_;
+};
 // The outer rectangle that save_under covers for a window or menu (also left in last_outer_rect).
 PixelRect saved_area(int id, int is_menu);
 
@@ -82,10 +110,35 @@ void scroll_window(int w);
 void put_cell_text(int w, int col, int row, int width, const char* text);
 void draw_frame_tag(int w, const char* text, int at_right);
 
+// The style's text and window colours for the life of a scope (a message in alarm colours),
+// put back when it is left, however it is left.
+class [[nodiscard]] KeepColours {
+public:
+    KeepColours(int text_colour, int window_colour);
+    ~KeepColours();
+    KeepColours(const KeepColours&) = delete;
+    KeepColours& operator=(const KeepColours&) = delete;
+
+private:
+    int16_t text_colour_;
+    int16_t window_colour_;
+};
+
 // A centred (placed 0) or placed one-line message box on text row `row`; with save 1 its
 // background is pushed on the message stack so that close_message() puts it back.
 void show_message(int col, int row, int placed, const char* text, int save);
 void close_message();
+// A message box shown (saved, as show_message with save 1) for the life of a scope and closed
+// when it is left, however it is left.
+class [[nodiscard]] ShownMessage {
+public:
+    ShownMessage(int col, int row, int placed, const char* text) {
+        show_message(col, row, placed, text, 1);
+    }
+    ~ShownMessage() { close_message(); }
+    ShownMessage(const ShownMessage&) = delete;
+    ShownMessage& operator=(const ShownMessage&) = delete;
+};
 // A centred one-line message box on text row `row`, held for ms milliseconds, then closed.
 void timed_message(int row, const char* text, int ms);
 void show_warning(const char* text);

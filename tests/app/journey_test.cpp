@@ -178,6 +178,33 @@ TEST(Journey, BreakInTheDestinationEntryKeepsTheLinesEntered) {
     EXPECT_EQ(dest_line(file, 1), "KEPT TWO");
 }
 
+// Start-up runs to its end whatever is pressed: a break before the main screen is ignored, the
+// setups file is loaded, and quitting writes back exactly what was read.
+TEST(Journey, BreakDuringStartUpIsIgnored) {
+    ProgramDir dir;
+    ASSERT_EQ(
+        dir.run(std::string(start) + "key d\nkey Delete\ntype MY OWN\nkey Enter\nkey Esc\n" + quit),
+        0);
+    const auto before = dir.read("TVL.OVL");
+    ASSERT_EQ(dest_line(before, 0), "MY OWN");
+    struct Case {
+        int row;
+        const char* stands_for;
+        std::string script;
+    };
+    const std::string begin = start, end = quit;
+    const Case cases[] = {
+        {1,         "a break before anything else",                 "break\n" + begin + end},
+        {2, "a break while the title screen waits",       "wait 100\nbreak\n" + begin + end},
+        {3,     "breaks, then the key that begins", "break\nwait 100\nbreak\nkey x\n" + end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);
+        ASSERT_EQ(dir.run(c.script), 0) << dir.err();
+        EXPECT_EQ(dir.read("TVL.OVL"), before);
+    }
+}
+
 TEST(Journey, StartedFromAnotherDirectoryFindsItsOwnFiles) {
     ProgramDir dir;
     ProgramDir elsewhere;

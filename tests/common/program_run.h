@@ -13,6 +13,18 @@
 
 namespace fs = std::filesystem;
 
+// Runs the built program headless from `cwd` with `home` as its program directory and the
+// script file; what it writes to standard output and error goes to `log`. Returns its exit
+// status.
+inline int run_program(const fs::path& home, const fs::path& cwd, const fs::path& script,
+                       const fs::path& log) {
+    const std::string command = "cd '" + cwd.string() + "' && TARVINEL_HOME='" + home.string() +
+                                "' '" + TARVINEL_EXE + "' --headless --script '" +
+                                script.string() + "' >'" + log.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class ProgramDir {
 public:
     ProgramDir() {
@@ -28,13 +40,8 @@ public:
             std::ofstream out(path_ / "script.txt");
             out << script;
         }
-        const fs::path where = cwd.empty() ? path_ : cwd;
-        const std::string command = "cd '" + where.string() + "' && TARVINEL_HOME='" +
-                                    path_.string() + "' '" + TARVINEL_EXE +
-                                    "' --headless --script '" + (path_ / "script.txt").string() +
-                                    "' >'" + (path_ / "out.txt").string() + "' 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run_program(path_, cwd.empty() ? path_ : cwd, path_ / "script.txt",
+                           path_ / "out.txt");
     }
 
     // What the last run wrote to standard output and standard error.
@@ -89,6 +96,16 @@ inline Shot read_shot(const fs::path& file) {
     shot.width = static_cast<int>(image.width);
     shot.height = static_cast<int>(image.height);
     return shot;
+}
+
+// Writes a picture as an RGB PNG; false when the file cannot be written.
+inline bool write_shot(const fs::path& file, const Shot& shot) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(shot.width);
+    image.height = static_cast<png_uint_32>(shot.height);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, file.c_str(), 0, shot.rgb.data(), 0, nullptr) != 0;
 }
 
 // The standard VGA colours as the screenshots hold them.

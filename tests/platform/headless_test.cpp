@@ -72,10 +72,39 @@ TEST(Headless, WaitLetsVirtualTimePassBeforeTheNextEvent) {
     EXPECT_EQ(now_ms() - before, 3000u) << "delay advances the virtual clock at once";
 }
 
+TEST(Headless, ShotsThatFallDueInsideADelayAreTakenAtTheirTime) {
+    char pattern[] = "/tmp/tarvinel-delay-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    const std::string a = (dir / "a.png").string(), b = (dir / "b.png").string();
+    open_headless("wait 400\nshot " + a + "\nwait 200\nshot " + b + "\nbreak\nkey x\n");
+    put_pixel(0, 0, RED);
+    delay(500);  // a.png at 400 ms; b.png falls due after this delay
+    EXPECT_EQ(now_ms(), 500u);
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(b));
+    put_pixel(0, 0, BLUE);
+    delay(1000);  // b.png at 600 ms; the break waits for an input call
+    EXPECT_EQ(now_ms(), 1500u);
+    EXPECT_EQ(read_shot(a).at(0, 0), 0xAA0000u);
+    EXPECT_EQ(read_shot(b).at(0, 0), 0x0000AAu);
+    EXPECT_THROW(key_waiting(), BreakRequested);
+    EXPECT_EQ(read_key(), 0x2D78);
+    fs::remove_all(dir);
+}
+
 TEST(Headless, BreakIsRaisedAtTheNextInputCall) {
     open_headless("break\nkey a\n");
     EXPECT_THROW(key_waiting(), BreakRequested);
     EXPECT_EQ(read_key(), 0x1E61);
+}
+
+TEST(Headless, IgnoredBreaksDoNothing) {
+    open_headless("break\nkey a\nbreak\nkey b\n");
+    ignore_breaks(true);
+    EXPECT_NO_THROW(EXPECT_EQ(read_key(), 0x1E61));
+    EXPECT_NO_THROW(EXPECT_TRUE(key_waiting())) << "the ignored break kept the key behind it";
+    ignore_breaks(false);
+    EXPECT_EQ(read_key(), 0x3062);
 }
 
 TEST(Headless, ScriptLinesThatCannotBeUnderstoodAreRefused) {

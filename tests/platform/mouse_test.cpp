@@ -1,6 +1,8 @@
 // The toolkit's mouse: click regions, the hide/show discipline, and answers without a mouse.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -54,6 +56,69 @@ TEST(ClickRegions, CellUnderThePointer) {
         EXPECT_EQ(region_cell_row, r.want_row);
         EXPECT_EQ(region_cell_col, r.want_col);
     }
+    click_regions[15] = {};
+}
+
+// A region of 100 x 100 pixels from (100, 50), in 5 rows of 20 and 4 columns of 25: pixels at,
+// around and past its edges always give a cell of the grid.
+TEST(ClickRegions, TheCellIsAlwaysInsideTheGrid) {
+    struct Row {
+        int row;
+        const char* stands_for;
+        int x, y;
+        int want_row, want_col;
+    };
+    const Row rows[] = {
+        { 1,                                "the top-left pixel", 100,  50, 0, 0},
+        { 2,                    "one pixel above and left of it",  99,  49, 0, 0},
+        { 3,                                "far above and left",   0,   0, 0, 0},
+        { 4,                  "the last pixel of the first cell", 123,  68, 0, 0},
+        { 5,        "the first pixel counted to the second cell", 124,  69, 1, 1},
+        { 6,         "one pixel in from the bottom-right corner", 198, 148, 4, 3},
+        { 7, "the bottom-right pixel (would be row 5, column 4)", 199, 149, 4, 3},
+        { 8,            "one pixel past the bottom-right corner", 200, 150, 4, 3},
+        { 9,                               "far right and below", 639, 479, 4, 3},
+        {10,              "on the right edge, in the middle row", 199,  99, 2, 3},
+        {11,          "on the bottom edge, in the second column", 130, 149, 4, 1},
+    };
+    click_regions[15] = {100, 50, 199, 149};
+    for (const Row& r : rows) {
+        SCOPED_TRACE("row " + std::to_string(r.row) + ": " + r.stands_for);
+        pointer_x = static_cast<int16_t>(r.x);
+        pointer_y = static_cast<int16_t>(r.y);
+        click_region_cell(5, 4, 15);
+        EXPECT_EQ(region_cell_row, r.want_row);
+        EXPECT_EQ(region_cell_col, r.want_col);
+    }
+
+    // A grid that does not divide its region evenly: the spare pixels on the far side belong
+    // to the last cell.
+    click_regions[15] = {0, 0, 102, 102};  // 103 pixels, 4 cells of 25
+    pointer_x = 102;
+    pointer_y = 102;
+    click_region_cell(4, 4, 15);
+    EXPECT_EQ(region_cell_row, 3);
+    EXPECT_EQ(region_cell_col, 3);
+
+    // A grid of more cells than the region has pixels: cells of one pixel, still within it.
+    click_regions[15] = {10, 10, 12, 12};
+    for (int at : {5, 10, 12, 40}) {
+        pointer_x = pointer_y = static_cast<int16_t>(at);
+        click_region_cell(6, 6, 15);
+        EXPECT_GE(region_cell_row, 0) << at;
+        EXPECT_LT(region_cell_row, 6) << at;
+        EXPECT_GE(region_cell_col, 0) << at;
+        EXPECT_LT(region_cell_col, 6) << at;
+    }
+
+    // No grid at all: no cell.
+    for (int grid_rows : {0, -3}) {
+        click_region_cell(grid_rows, 1, 15);
+        EXPECT_EQ(region_cell_row, -1);
+        EXPECT_EQ(region_cell_col, -1);
+    }
+    click_region_cell(1, 1, click_region_count);
+    EXPECT_EQ(region_cell_row, -1);
     click_regions[15] = {};
 }
 

@@ -2,6 +2,7 @@
 // records read from disk.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -379,6 +380,20 @@ TEST(SetupRecord, RandomRecordsBecomeSafe) {
         EXPECT_LE(barcode_page_y, 2400);
     }
     reset_setup_to_defaults();
+}
+
+}  // namespace
+
+namespace {
+
+// The eighths texts are n/8 inch written to three decimals; any other number has no text.
+TEST(SetupRecord, EighthsTexts) {
+    for (int n = 0; n < 8; ++n) {
+        char expected[8];
+        std::snprintf(expected, sizeof expected, ".%03d", n * 1000 / 8);
+        EXPECT_STREQ(eighths_text(n), expected) << n;
+    }
+    for (int n : {-1, 8, 32767}) EXPECT_STREQ(eighths_text(n), "") << n;
 }
 
 }  // namespace

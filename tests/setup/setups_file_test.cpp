@@ -191,7 +191,7 @@ TEST_F(SetupsFile, SaveWritesTheSlotAndDescriptionsAndKeepsTheHead) {
 
     // Reading the slot back brings the saved setup.
     reset_setup_to_defaults();
-    read_setup_slot(3);
+    EXPECT_TRUE(read_setup_slot(3));
     EXPECT_EQ(setup.text_colour, 9);
     EXPECT_STREQ(setup.attention_line, "ATTN: ORDER DESK");
     EXPECT_EQ(ui_style.text_colour, 9);
@@ -200,10 +200,10 @@ TEST_F(SetupsFile, SaveWritesTheSlotAndDescriptionsAndKeepsTheHead) {
 TEST_F(SetupsFile, ReadingASlotTakesThatRecord) {
     put_file(marked_file());
     printer_resources_loaded = 5;
-    read_setup_slot(12);
+    EXPECT_TRUE(read_setup_slot(12));
     EXPECT_EQ(setup.text_colour, 12);
     EXPECT_EQ(printer_resources_loaded, 0);  // the printer must be loaded anew
-    read_setup_slot(19);
+    EXPECT_TRUE(read_setup_slot(19));
     EXPECT_EQ(setup.text_colour, 3);
     EXPECT_TRUE(shown.empty());
 }
@@ -242,10 +242,28 @@ TEST_F(SetupsFile, UnwritableFileAtSaveIsReportedAndLeftAsItWas) {
 }
 
 TEST_F(SetupsFile, UnreadableSlotLeavesTheLiveSetup) {
-    setup.text_colour = 7;
-    read_setup_slot(2);  // no file at all
-    EXPECT_EQ(setup.text_colour, 7);
-    EXPECT_EQ(shown, std::vector<std::string>{read_error});
+    struct Case {
+        int row;
+        const char* stands_for;
+        bool file;
+        int slot;
+    };
+    const Case cases[] = {
+        {1,         "no file at all", false,  2},
+        {2, "a slot below the first",  true, -1},
+        {3,   "a slot past the last",  true, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);
+        if (c.file) put_file(marked_file());
+        shown.clear();
+        setup.text_colour = 7;
+        printer_resources_loaded = 5;
+        EXPECT_FALSE(read_setup_slot(c.slot));
+        EXPECT_EQ(setup.text_colour, 7);
+        EXPECT_EQ(printer_resources_loaded, 5);
+        EXPECT_EQ(shown, std::vector<std::string>{read_error});
+    }
 }
 
 }  // namespace

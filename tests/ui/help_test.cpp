@@ -197,6 +197,58 @@ TEST_F(HelpViewer, DisplayInformationClosesOnAKeyOrClickAndPutsWindow0Back) {
     }
 }
 
+// A break while the help page or the display box waits puts back what they borrowed: the
+// screen under window 0, its place and title, and the style's colours; the next help page looks
+// as it does when no break came before.
+TEST_F(HelpViewer, ABreakPutsBackWhatTheBoxesBorrowed) {
+    struct Case {
+        int row;
+        const char* stands_for;
+        void (*open_box)();
+        bool borrows_place;  // the help viewer places window 0 anew for each page
+    };
+    const Case cases[] = {
+        {1, "a break in the help viewer", [] { show_help(1); }, false},
+        {2, "a break in the display box",    show_display_info,  true},
+    };
+    write_help(help_file({3, 20}));
+    const std::string first = (std::filesystem::path(home_.path()) / "first.png").string();
+    const std::string next = (std::filesystem::path(home_.path()) / "next.png").string();
+    open("shot " + first + "\nkey Esc\n");
+    show_help(0);
+    std::vector<uint8_t> unbroken;
+    ASSERT_TRUE(platform::read_file(first, unbroken));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);
+        open("wait 100\nbreak\nshot " + next + "\nkey Esc\n");
+        const std::vector<uint8_t> before = screen();
+        const PixelRect place = {window_table[0].left, window_table[0].top, window_table[0].right,
+                                 window_table[0].bottom};
+        const UiStyle style = ui_style;
+        EXPECT_THROW(c.open_box(), platform::BreakRequested);
+        EXPECT_EQ(screen(), before);
+        EXPECT_EQ(window_table[0].title, "   HELP   ");
+        if (c.borrows_place) {
+            EXPECT_EQ(window_table[0].left, place.left);
+            EXPECT_EQ(window_table[0].top, place.top);
+            EXPECT_EQ(window_table[0].right, place.right);
+            EXPECT_EQ(window_table[0].bottom, place.bottom);
+        }
+        EXPECT_FALSE(window_table[0].saved.top_half) << "a saved background left behind";
+        EXPECT_EQ(ui_style.text_colour, style.text_colour);
+        EXPECT_EQ(ui_style.window_colour, style.window_colour);
+        EXPECT_EQ(ui_style.title_text_colour, style.title_text_colour);
+        EXPECT_EQ(ui_style.title_bar_colour, style.title_bar_colour);
+        EXPECT_EQ(ui_style.title_bar_pattern, style.title_bar_pattern);
+
+        show_help(0);
+        std::vector<uint8_t> after;
+        ASSERT_TRUE(platform::read_file(next, after));
+        EXPECT_EQ(after, unbroken) << "the next help page differs";
+    }
+}
+
 // Every help topic that a menu or window carries, and every page a dialog opens by number,
 // has a page in the help file shipped with the program, and every page fits the window.
 TEST(ShippedHelpFile, EveryTopicHasAPage) {

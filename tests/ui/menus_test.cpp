@@ -159,3 +159,35 @@ TEST(MenuLoop, TheMenuIsDrawnWithItsItemHighlighted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The custom size's fraction menus: item A has no fraction name, and every ".nnn" stands in
+// the same column.
+TEST(MenuTable, FractionMenusLineUpTheirFractions) {
+    struct Case {
+        int menu;
+        const char* first_item;
+        const char* last_item;
+    };
+    const Case cases[] = {
+        {5, " A -          .000          ", " H - 7/8      .875          "},
+        {7,  " A -          .000         ",  " H - 7/8      .875         "},
+    };
+    open_screen("");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("menu " + std::to_string(c.menu));
+        const MenuDescriptor& menu = menu_table[c.menu];
+        ASSERT_EQ(menu.count(), 8);
+        EXPECT_EQ(menu.items[0], c.first_item);
+        EXPECT_EQ(menu.items[7], c.last_item);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(menu.items[i].find('.'), 14u) << "item " << i + 1;
+            const std::string fractions = ".000.125.250.375.500.625.750.875";
+            EXPECT_EQ(menu.items[i].substr(14, 4), fractions.substr(static_cast<size_t>(i) * 4, 4))
+                << "item " << i + 1;
+        }
+    }
+}
+
+}  // namespace

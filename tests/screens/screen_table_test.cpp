@@ -1,0 +1,101 @@
+// The screen table: every row is a headless script in tests/data/screens (NAME.script) and the
+// picture it must end on (NAME.png), compared pixel for pixel. The program starts in a fresh
+// output directory, with a fresh program directory holding the program's run-time files and,
+// when the row has one, the files of NAME.home/.
+//
+// On a difference the test writes the picture it got (NAME.png) and the differing pixels
+// (NAME.diff.png) into screens/ of the test's build directory and names the first differing
+// pixels. scripts/refresh-screens rewrites kept pictures on purpose; this test never does
+// unless TARVINEL_REFRESH_SCREENS=1 is set (which that script does).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "screens/screen_pictures.h"
+
+namespace {
+
+const fs::path rows_dir = fs::path(TARVINEL_TEST_DATA) / "screens";
+
+// Every row of the table: the names of the scripts, in name order.
+std::vector<std::string> screen_rows() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(rows_dir)) {
+        if (entry.path().extension() == ".script") names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool usable_name(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
+}
+
+// A row whose name cannot name a test is reported by RowNames, not run.
+std::vector<std::string> runnable_rows() {
+    std::vector<std::string> names = screen_rows();
+    std::erase_if(names, [](const std::string& n) { return !usable_name(n); });
+    return names;
+}
+
+TEST(ScreenRows, NamesAreLettersDigitsAndUnderscores) {
+    for (const std::string& name : screen_rows())
+        EXPECT_TRUE(usable_name(name)) << name << ".script: rename it (letters, digits, _)";
+}
+
+TEST(ScreenRows, EveryKeptPictureHasItsScript) {
+    const std::vector<std::string> rows = screen_rows();
+    for (const auto& entry : fs::directory_iterator(rows_dir)) {
+        if (entry.path().extension() != ".png") continue;
+        const std::string name = entry.path().stem().string();
+        EXPECT_TRUE(std::find(rows.begin(), rows.end(), name) != rows.end())
+            << entry.path().filename() << " has no " << name << ".script";
+    }
+}
+
+class ScreenTable : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScreenTable, MatchesKeptPicture) {
+    const std::string name = GetParam();
+    ProgramDir home;
+    ProgramDir out;
+    copy_runtime_files(home.path());
+    const fs::path home_files = rows_dir / (name + ".home");
+    if (fs::is_directory(home_files)) {
+        // A row's own file replaces a run-time file of the same name, even by a folder.
+        for (const auto& entry : fs::directory_iterator(home_files)) {
+            const fs::path target = home.path() / entry.path().filename();
+            fs::remove_all(target);
+            fs::copy(entry.path(), target, fs::copy_options::recursive);
+        }
+    }
+
+    // The log lives beside the output directory, so the program never sees it.
+    const fs::path log = screen_output_dir() / (name + ".log");
+    const int status = run_program(home.path(), out.path(), rows_dir / (name + ".script"), log);
+    std::string said;
+    {
+        std::ifstream in(log);
+        said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // A row ends on its picture while the program waits for more input (3), or quits (0).
+    ASSERT_TRUE(status == 3 || status == 0) << "exit status " << status << ": " << said;
+    const fs::path got = out.path() / (name + ".png");
+    ASSERT_TRUE(fs::exists(got)) << "the script took no shot " << name << ".png: " << said;
+    check_picture(name, read_shot(got), rows_dir / (name + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScreenTable, ::testing::ValuesIn(runnable_rows()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
+
+}  // namespace
