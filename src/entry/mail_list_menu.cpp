@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/disk.h"
 #include "platform/program_dir.h"
+#include "platform/scope_guard.h"
 #include "setup/panel.h"
 #include "setup/setup.h"
 #include "tools/file_selector.h"
@@ -47,7 +48,8 @@ std::string active_name() {
 
 void set_active_name(const std::string& name) {
     std::memset(setup.mail_list_name, 0, file_name_size);
-    std::memcpy(setup.mail_list_name, name.data(), std::min(name.size(), size_t(file_name_size - 1)));
+    std::memcpy(setup.mail_list_name, name.data(),
+                std::min(name.size(), size_t(file_name_size - 1)));
 }
 
 bool same_ignoring_case(const std::string& a, const std::string& b) {
@@ -61,18 +63,10 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
     return true;
 }
 
-// files_only_listing for one call of the selector, cleared however it ends.
-struct FilesOnly {
-    FilesOnly() { files_only_listing = 1; }
-    ~FilesOnly() { files_only_listing = 0; }
-    FilesOnly(const FilesOnly&) = delete;
-    FilesOnly& operator=(const FilesOnly&) = delete;
-};
-
 void change_list() {
     std::optional<std::string> name;
     {
-        FilesOnly only;
+        const KeepValue files_only(files_only_listing, 1);
         name = select_file(" SELECT NEW MAIL LIST ", program_file_path("*.ML"), false);
     }
     if (!name || name->size() >= size_t(file_name_size) || !platform::is_bare_name(*name)) return;
@@ -80,28 +74,19 @@ void change_list() {
     refresh_settings_panel();
 }
 
-// The two prompt messages, closed however the entry ends.
-struct NamePrompt {
-    NamePrompt() {
-        ui_style.text_colour = platform::WHITE;
-        ui_style.window_colour = platform::RED;
-        show_message(0, 13, 0, " ENTER VALID FILENAMES ONLY: EG: SOUTHERN ", 1);
-        show_message(0, 15, 0, " I WILL ADD THE '.ML' FILE EXTENSION ", 1);
-    }
-    ~NamePrompt() {
-        close_message();
-        close_message();
-        apply_colours();
-    }
-    NamePrompt(const NamePrompt&) = delete;
-    NamePrompt& operator=(const NamePrompt&) = delete;
-};
-
 void create_list() {
     char field[typed_name_limit + 1] = {};
     int n = 0;
     {
-        NamePrompt prompt;
+        ui_style.text_colour = platform::WHITE;
+        ui_style.window_colour = platform::RED;
+        show_message(0, 13, 0, " ENTER VALID FILENAMES ONLY: EG: SOUTHERN ", 1);
+        show_message(0, 15, 0, " I WILL ADD THE '.ML' FILE EXTENSION ", 1);
+        const ScopeExit close_prompt([] {
+            close_message();
+            close_message();
+            apply_colours();
+        });
         ui_style.window_colour = platform::BLUE;
         n = input_window(name_window, " ENTER FIRST 8 CHARS OF NEW MAIL LIST FILE NAME ", field,
                          typed_name_limit, 1);

@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/scope_guard.h"
 #include "platform/text.h"
 #include "setup/panel.h"
 #include "setup/setup.h"
@@ -127,21 +128,6 @@ void draw_list_name() {
     setup_colours();
     show_message(75 - static_cast<int>(std::strlen(text)), 4, 1, text, 0);
 }
-
-// The list file and the search-panel hook, given back however the browser ends.
-class BrowserSession {
-public:
-    BrowserSession() { set_search_panel_drawer(draw_search_panel); }
-    ~BrowserSession() {
-        close_mail_list_file();
-        set_search_panel_drawer(nullptr);
-        for (int k : {button_region, first_letters_region, last_letters_region, mode_region}) {
-            click_regions[k] = {};
-        }
-    }
-    BrowserSession(const BrowserSession&) = delete;
-    BrowserSession& operator=(const BrowserSession&) = delete;
-};
 
 // A click as the browser reads it: a button's action, a key it stands for, or nothing.
 BrowserStep click_meaning(uint16_t current, uint16_t& key) {
@@ -273,7 +259,17 @@ void draw_search_panel() {
 }
 
 void browse_mail_list() {
-    BrowserSession session;
+    // The list file, the search-panel hook, the click regions and the colours are given back
+    // however the browser ends.
+    set_search_panel_drawer(draw_search_panel);
+    const ScopeExit give_back([] {
+        close_mail_list_file();
+        set_search_panel_drawer(nullptr);
+        for (int k : {button_region, first_letters_region, last_letters_region, mode_region}) {
+            click_regions[k] = {};
+        }
+        setup_colours();
+    });
     if (open_mail_list() == 0) {
         close_mail_list_file();
         ui_style.text_colour = platform::WHITE;

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/input.h"
+#include "platform/scope_guard.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -29,35 +30,6 @@ public:
 
 private:
     std::unique_ptr<platform::InputFile> file_;
-};
-
-// The toolkit's style, the help viewer's colours and window 1's place and title, put back
-// however the viewer ends. Window 1's picture stays: the caller redraws the screen.
-class ViewerStyle {
-public:
-    ViewerStyle()
-        : style_(ui_style),
-          help_text_(help_text_colour),
-          help_background_(help_background_colour) {}
-    ~ViewerStyle() {
-        const int kind = ui_style.ui_font_kind;
-        const int16_t across = ui_style.corner_mark_across;
-        const int16_t down = ui_style.corner_mark_down;
-        ui_style = style_;
-        ui_style.corner_mark_across = across;
-        ui_style.corner_mark_down = down;
-        if (kind != style_.ui_font_kind) set_ui_font(style_.ui_font_kind);
-        help_text_colour = help_text_;
-        help_background_colour = help_background_;
-        cursor_held_hidden = 0;
-    }
-    ViewerStyle(const ViewerStyle&) = delete;
-    ViewerStyle& operator=(const ViewerStyle&) = delete;
-
-private:
-    UiStyle style_;
-    int help_text_;
-    int help_background_;
 };
 
 void draw_viewer_line(int number, int row, int width, const std::string& text) {
@@ -154,7 +126,19 @@ void view_text_file(const char* path) {
     }
     FileBytes input(std::move(file));
 
-    ViewerStyle kept;
+    // The toolkit's style (but for the corner marks) and the help viewer's colours are put
+    // back however the viewer ends; window 1's picture stays, the caller redraws.
+    const ScopeExit put_back_style(
+        [kept = ui_style, help_text = help_text_colour, help_background = help_background_colour] {
+            const int16_t across = ui_style.corner_mark_across;
+            const int16_t down = ui_style.corner_mark_down;
+            if (ui_style.ui_font_kind != kept.ui_font_kind) set_ui_font(kept.ui_font_kind);
+            ui_style = kept;
+            ui_style.corner_mark_across = across;
+            ui_style.corner_mark_down = down;
+            help_text_colour = help_text;
+            help_background_colour = help_background;
+        });
     set_ui_font(2);
     ui_style.line_height = 10;
     ui_style.title_bar_height = 10;

@@ -6,6 +6,7 @@
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/scope_guard.h"
 #include "ui/graphics.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
@@ -265,52 +266,6 @@ std::optional<std::string> run_listing(Listing& listing, const std::string& patt
     }
 }
 
-// Everything the selector borrows, put back however it ends (Ctrl-Break included).
-class SelectorSession {
-public:
-    explicit SelectorSession(const char* title)
-        : text_colour_(ui_style.text_colour),
-          window_colour_(ui_style.window_colour),
-          directory_(platform::current_directory()) {
-        WindowDescriptor& window = window_table[selector_window];
-        left_ = window.left;
-        top_ = window.top;
-        right_ = window.right;
-        bottom_ = window.bottom;
-        title_ = window.title;
-        if (title != nullptr) window.title = title;
-        window.left = 14;
-        window.top = 5;
-        window.right = 66;
-        window.bottom = 21;
-        region_ = click_regions[selector_region];
-    }
-    ~SelectorSession() {
-        restore_under(selector_window, 0);
-        platform::change_directory(directory_);
-        WindowDescriptor& window = window_table[selector_window];
-        window.left = left_;
-        window.top = top_;
-        window.right = right_;
-        window.bottom = bottom_;
-        window.title = title_;
-        click_regions[selector_region] = region_;
-        ui_style.text_colour = text_colour_;
-        ui_style.window_colour = window_colour_;
-        cursor_held_hidden = 0;
-    }
-    SelectorSession(const SelectorSession&) = delete;
-    SelectorSession& operator=(const SelectorSession&) = delete;
-
-private:
-    int16_t text_colour_;
-    int16_t window_colour_;
-    std::string directory_;
-    int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
-    std::string title_;
-    ClickRegion region_{};
-};
-
 }  // namespace
 
 std::vector<FileEntry> listing_entries(const std::vector<platform::DirEntry>& everything,
@@ -447,11 +402,25 @@ bool find_entry_from_cursor(ListingPosition& at, const std::vector<FileEntry>& e
 
 std::optional<std::string> select_file(const char* title, const std::string& pattern,
                                        bool want_full_path) {
-    SelectorSession session(title);
+    // Everything the selector borrows is put back however it ends, Ctrl-Break included.
+    WindowDescriptor& window = window_table[selector_window];
+    const KeepValue keep_text(ui_style.text_colour);
+    const KeepValue keep_background(ui_style.window_colour);
+    const KeepValue keep_left(window.left, 14);
+    const KeepValue keep_top(window.top, 5);
+    const KeepValue keep_right(window.right, 66);
+    const KeepValue keep_bottom(window.bottom, 21);
+    const KeepValue keep_title(window.title);
+    const KeepValue keep_region(click_regions[selector_region]);
+    const ScopeExit back_home(
+        [directory = platform::current_directory()] { platform::change_directory(directory); });
+    if (title != nullptr) window.title = title;
+
     save_under(selector_window, 0);
+    const ScopeExit put_back_screen([] { restore_under(selector_window, 0); });
     draw_window(selector_window);
-    const int left = window_table[selector_window].left * ui_style.char_width;
-    const int top = window_table[selector_window].top * ui_style.line_height;
+    const int left = window.left * ui_style.char_width;
+    const int top = window.top * ui_style.line_height;
     click_regions[selector_region] = {
         static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1),
         static_cast<int16_t>(left + line_cells * ui_style.char_width),
