@@ -42,6 +42,8 @@ struct DirEntry {
     uint64_t size;
 };
 std::vector<DirEntry> find_files(const std::string& dir, std::string_view pattern);
+// Whether find_files would list name for pattern.
+bool name_matches(std::string_view pattern, std::string_view name);
 std::string current_directory();  // ends with '/'
 bool change_directory(const std::string& dir);
 // True when dir's entries can be read (not for a directory given to inject_disk_fault).

@@ -79,14 +79,10 @@ void build_file_list(Listing& listing, const std::string& name_pattern) {
         list_unreadable(listing);
         return;
     }
-    std::vector<platform::DirEntry> everything;
-    if (!files_only_listing) everything = platform::find_files(listing.directory, "*");
-    const std::vector<platform::DirEntry> matching =
-        platform::find_files(listing.directory, name_pattern);
     const std::string home = platform::home_directory();
-    listing.entries =
-        listing_entries(everything, matching, files_only_listing != 0,
-                        !home.empty() && home != listing.directory, listing.directory == "/");
+    listing.entries = listing_entries(
+        platform::find_files(listing.directory, "*"), name_pattern, files_only_listing != 0,
+        !home.empty() && home != listing.directory, listing.directory == "/");
 }
 
 void draw_entry(const Listing& listing, int index, int row, int column, bool highlighted) {
@@ -269,8 +265,8 @@ std::optional<std::string> run_listing(Listing& listing, const std::string& patt
 }  // namespace
 
 std::vector<FileEntry> listing_entries(const std::vector<platform::DirEntry>& everything,
-                                       const std::vector<platform::DirEntry>& matching,
-                                       bool files_only, bool show_home, bool at_root) {
+                                       std::string_view name_pattern, bool files_only,
+                                       bool show_home, bool at_root) {
     std::vector<FileEntry> entries;
     if (!files_only) {
         if (show_home) entries.push_back({home_entry, EntryKind::home});
@@ -288,8 +284,9 @@ std::vector<FileEntry> listing_entries(const std::vector<platform::DirEntry>& ev
         entries.insert(entries.end(), directories.begin(), directories.end());
     }
     std::vector<FileEntry> files;
-    for (const platform::DirEntry& e : matching) {
+    for (const platform::DirEntry& e : everything) {
         if (e.is_directory || e.name.empty() || e.name[0] == '.') continue;
+        if (!platform::name_matches(name_pattern, e.name)) continue;
         // A name the caller keeps as a bare name must fit its field whole and hold no path.
         if (files_only && (e.name.size() > bare_name_limit || !platform::is_bare_name(e.name))) {
             continue;

@@ -32,12 +32,12 @@ constexpr int listing_rows = 13;
 constexpr int listing_columns = 4;
 constexpr int listing_cell_width = 13;
 
-// The entries of one directory: the home entry (when show_home), the directories (the parent
-// one unless at_root, no other name beginning with '.'), then the matching files sorted by
-// name. `everything` is the directory's whole content, `matching` the names the pattern finds.
+// The entries of one directory's content: the home entry (when show_home), the directories
+// (the parent one unless at_root, no other name beginning with '.'), then the files whose names
+// match name_pattern (ignoring case), sorted by name.
 std::vector<FileEntry> listing_entries(const std::vector<platform::DirEntry>& everything,
-                                       const std::vector<platform::DirEntry>& matching,
-                                       bool files_only, bool show_home, bool at_root);
+                                       std::string_view name_pattern, bool files_only,
+                                       bool show_home, bool at_root);
 // The text of an entry's cell: the name, or its start and a mark when it is longer than a cell.
 std::string entry_cell_text(const std::string& name);
 

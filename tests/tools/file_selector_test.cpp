@@ -25,54 +25,44 @@ std::vector<std::string> names(const std::vector<FileEntry>& entries) {
 
 TEST(FileSelectorListing, EntriesInOrder) {
     const std::vector<DirEntry> everything = {
-        {     "#notes",  true, 0},
-        {         "..",  true, 0},
-        {       ".git",  true, 0},
-        {       "zeta",  true, 0},
-        {      "Alpha",  true, 0},
-        {      "x.pcx", false, 9},
-        {".hidden.pcx", false, 1},
-    };
-    const std::vector<DirEntry> matching = {
-        {                    "logo.pcx", false, 1},
-        {                 ".hidden.pcx", false, 1},
-        {                       "A.PCX", false, 1},
-        {                     "dir.pcx",  true, 0},
-        {"a_very_long_picture_name.pcx", false, 1},
+        {"#notes", true, 0},          {"..", true, 0},          {".git", true, 0},
+        {"zeta", true, 0},            {"Alpha", true, 0},       {"x.pcx.txt", false, 9},
+        {".hidden.pcx", false, 1},    {"logo.pcx", false, 1},   {"A.PCX", false, 1},
+        {"dir.pcx", true, 0},         {"a_very_long_picture_name.pcx", false, 1},
     };
     struct Case {
         const char* what;
+        const char* pattern;
         bool files_only;
         bool show_home;
         bool at_root;
         std::vector<std::string> expected;
     } cases[] = {
-        {                     "everything",
-         false,  true,
-         false,                                                                {"~/", "../", "#notes/", "Alpha/", "zeta/", "A.PCX", "a_very_long_picture_name.pcx",
-                                                                "logo.pcx"}                                                         },
-        {           "at the root, at home",
-         false, false,
-         true, {"#notes/", "Alpha/", "zeta/", "A.PCX", "a_very_long_picture_name.pcx", "logo.pcx"}                                                 },
-        {"files only: bare names that fit", true,  true, false,                                                               {"A.PCX", "logo.pcx"}},
+        {"everything", "*.PCX", false, true, false,
+         {"~/", "../", "#notes/", "Alpha/", "dir.pcx/", "zeta/", "A.PCX",
+          "a_very_long_picture_name.pcx", "logo.pcx"}},
+        {"at the root, at home", "*.pcx", false, false, true,
+         {"#notes/", "Alpha/", "dir.pcx/", "zeta/", "A.PCX", "a_very_long_picture_name.pcx",
+          "logo.pcx"}},
+        {"files only: bare names that fit", "*.pcx", true, true, false, {"A.PCX", "logo.pcx"}},
+        {"nothing matches", "*.ML", false, false, false,
+         {"../", "#notes/", "Alpha/", "dir.pcx/", "zeta/"}},
+        {"files only, nothing matches", "*.ML", true, false, false, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(
-            names(listing_entries(everything, matching, c.files_only, c.show_home, c.at_root)),
-            c.expected)
+        EXPECT_EQ(names(listing_entries(everything, c.pattern, c.files_only, c.show_home,
+                                        c.at_root)),
+                  c.expected)
             << c.what;
     }
 }
 
 TEST(FileSelectorListing, FilesOnlyRefusesPathsAndOverlongNames) {
-    const std::vector<DirEntry> matching = {
-        {    "MYLIST.ML", false, 1},
-        { "TWELVECHAR.M", false, 1},
-        {"THIRTEEN1.MLX", false, 1},
-        {      "A\\B.ML", false, 1},
-        {       "C:D.ML", false, 1},
+    const std::vector<DirEntry> everything = {
+        {"MYLIST.ML", false, 1}, {"TWELVECHAR.M", false, 1}, {"THIRTEEN1.MLX", false, 1},
+        {"A\\B.ML", false, 1},   {"C:D.ML", false, 1},
     };
-    EXPECT_EQ(names(listing_entries({}, matching, true, false, false)),
+    EXPECT_EQ(names(listing_entries(everything, "*.M*", true, false, false)),
               (std::vector<std::string>{"MYLIST.ML", "TWELVECHAR.M"}));
 }
 
