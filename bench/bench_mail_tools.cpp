@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_home.h"
 #include "maillist/mail_list.h"
 #include "maillist/mail_list_browser.h"
 #include "maillist/text_viewer.h"
@@ -24,18 +25,6 @@ namespace {
 
 constexpr int record_total = max_record_count;
 
-struct BenchHome {
-    std::string dir;
-    ~BenchHome() {
-        if (!dir.empty()) std::filesystem::remove_all(dir);
-    }
-};
-
-std::string& home() {
-    static BenchHome bench_home;
-    return bench_home.dir;
-}
-
 // Every record's last name begins with A, but for the last record's Z: a letter walk to Z reads
 // the whole list.
 void write_full_list() {
@@ -48,30 +37,23 @@ void write_full_list() {
                       i, i + 1 == record_total ? "ZED" : "ALDER", i % 10000);
         bytes += record;
     }
-    auto out = platform::OutputFile::create(home() + "BENCH.ML");
+    auto out = platform::OutputFile::create(bench_home() + "BENCH.ML");
     out->write(bytes.data(), bytes.size());
     out->finish();
 }
 
 void set_up() {
-    if (!home().empty()) return;
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/tvlbenchXXXXXX";
-    home() = std::string(::mkdtemp(pattern.data())) + "/";
-    ::setenv("TARVINEL_HOME", home().c_str(), 1);
-    set_program_directory("tarvinel");
-    platform::BackendOptions options;
-    options.headless = true;
-    start_graphics(options);
-    reset_setup_to_defaults();
+    if (!start_bench_home()) return;
     std::strcpy(setup.mail_list_name, "BENCH.ML");
     setup.mail_list_search_key = 1;
     write_full_list();
 
-    std::filesystem::create_directory(home() + "many");
+    std::filesystem::create_directory(bench_home() + "many");
     for (int i = 0; i < 10000; ++i) {
-        std::ofstream(home() + "many/PIC" + std::to_string(i) + (i % 2 ? ".PCX" : ".txt")) << "x";
+        std::ofstream(bench_home() + "many/PIC" + std::to_string(i) + (i % 2 ? ".PCX" : ".txt"))
+            << "x";
     }
-    std::ofstream text(home() + "BIG.TXT", std::ios::binary);
+    std::ofstream text(bench_home() + "BIG.TXT", std::ios::binary);
     const std::string line = "A LINE OF SOME TEXT\tWITH A TAB AND SOME MORE WORDS ON IT\r\n";
     for (size_t written = 0; written < 5u * 1024 * 1024; written += line.size()) text << line;
 }
@@ -119,7 +101,7 @@ BENCHMARK(browser_delete_bench)->Unit(benchmark::kMillisecond);
 
 void selector_listing_bench(benchmark::State& state) {
     set_up();
-    const std::string dir = home() + "many/";
+    const std::string dir = bench_home() + "many/";
     size_t entries = 0;
     for (auto _ : state) {
         const auto listing =
@@ -135,13 +117,7 @@ void viewer_open_bench(benchmark::State& state) {
     set_up();
     int last = 0;
     for (auto _ : state) {
-        auto file = platform::InputFile::open(home() + "BIG.TXT");
-        struct Bytes : ByteInput {
-            platform::InputFile& f;
-            explicit Bytes(platform::InputFile& file) : f(file) {}
-            size_t read(uint8_t* b, size_t n) override { return f.read(b, n); }
-            bool seek(uint64_t p) override { return f.seek(p); }
-        } input(*file);
+        FileBytes input(platform::InputFile::open(bench_home() + "BIG.TXT"));
         last = index_viewer_lines(input).last;
         benchmark::DoNotOptimize(last);
     }

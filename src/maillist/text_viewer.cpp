@@ -22,16 +22,6 @@ constexpr int viewer_width = 100;  // text cells of a shown line
 constexpr int number_cells = 12;
 const char* const end_marker = "[ END OF FILE ]";
 
-class FileBytes : public ByteInput {
-public:
-    explicit FileBytes(std::unique_ptr<platform::InputFile> file) : file_(std::move(file)) {}
-    size_t read(uint8_t* buffer, size_t n) override { return file_->read(buffer, n); }
-    bool seek(uint64_t position) override { return file_->seek(position); }
-
-private:
-    std::unique_ptr<platform::InputFile> file_;
-};
-
 void draw_viewer_line(int number, int row, int width, const std::string& text) {
     put_cell_text(viewer_window, 0, row, width, " ");
     char label[24];

@@ -3,11 +3,24 @@
 // is read afresh at each redraw, so the text itself is never held in memory.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "maillist/record_format.h"
+#include "platform/file_io.h"
+
+// A file's bytes, for the line index and the lines of a page.
+class FileBytes : public ByteInput {
+public:
+    explicit FileBytes(std::unique_ptr<platform::InputFile> file) : file_(std::move(file)) {}
+    size_t read(uint8_t* buffer, size_t n) override { return file_->read(buffer, n); }
+    bool seek(uint64_t position) override { return file_->seek(position); }
+
+private:
+    std::unique_ptr<platform::InputFile> file_;
+};
 
 // Shows path until a key other than the movement keys. Window 1 stays on the screen; the
 // caller redraws. A null path returns at once.
