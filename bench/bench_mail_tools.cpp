@@ -1,5 +1,6 @@
-// The mail list browser's steps on a full list (65534 records), the file selector's listing of a
-// directory of 10000 files, and the text viewer noting the lines of a 5 MB file.
+// The mail list browser's steps on a full list (65534 records; its deletion is bench_maillist's),
+// the file selector's listing of a directory of 10000 files, and the text viewer noting the lines
+// of a 5 MB file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -82,22 +83,6 @@ void browser_letter_walk_bench(benchmark::State& state) {
     close_mail_list_file();
 }
 BENCHMARK(browser_letter_walk_bench)->Unit(benchmark::kMillisecond);
-
-// Del in the browser: the deletion, the re-index and the record shown next.
-void browser_delete_bench(benchmark::State& state) {
-    set_up();
-    for (auto _ : state) {
-        state.PauseTiming();
-        write_full_list();
-        open_mail_list();
-        state.ResumeTiming();
-        delete_record(record_total / 2);
-        load_record(record_total / 2);
-    }
-    close_mail_list_file();
-    write_full_list();
-}
-BENCHMARK(browser_delete_bench)->Unit(benchmark::kMillisecond);
 
 void selector_listing_bench(benchmark::State& state) {
     set_up();
