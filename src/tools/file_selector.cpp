@@ -206,6 +206,7 @@ std::optional<std::string> run_listing(Listing& listing, const std::string& patt
         starting_directory = pattern.substr(0, slash + 1);
     }
     if (platform::change_directory(starting_directory)) {
+        starting_directory = platform::current_directory();  // whole, however it was given
         build_file_list(listing, name_pattern);
     } else {
         disk_error_handler(listing);

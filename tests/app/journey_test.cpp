@@ -280,4 +280,18 @@ TEST(MailListJourney, ChoosingAnotherListListsTheProgramDirectory) {
     EXPECT_EQ(text_at(dir.read("TVL.OVL"), slot0 + list_name_offset), "OTHER.ML");
 }
 
+TEST(MailListJourney, TheSettingsPanelsMailListLinesOpenTheMenuOnTheirItems) {
+    ProgramDir dir;
+    write(dir, "OTHER.ML", "*\r\n");
+    // The mail list file line opens the menu on item 4 (another list), the insert order line on
+    // item 6 (by date), where Down and Enter choose item 7 (alphabetically).
+    const std::string script = std::string(start) +
+                               "click 400 160\nwait 100\nkey Enter\ntype OTHER.ML\n"
+                               "click 400 174\nwait 100\nkey Down\nkey Enter\nkey q\n";
+    ASSERT_EQ(dir.run(script), 0) << dir.err();
+    const auto setups = dir.read("TVL.OVL");
+    EXPECT_EQ(text_at(setups, slot0 + list_name_offset), "OTHER.ML");
+    EXPECT_EQ(setups[slot0 + list_name_offset + 13], 1) << "insert order: alphabetically";
+}
+
 }  // namespace

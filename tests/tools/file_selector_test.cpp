@@ -263,17 +263,23 @@ TEST_F(SelectorJourney, AMouseClickChoosesTheCellUnderThePointer) {
 }
 
 TEST_F(SelectorJourney, AnUnreadableDirectoryLeadsBackToTheStart) {
-    platform::inject_disk_fault(root_ + "pics/locked/", true, false);
     // Right onto locked/, Enter: the message, a listing of the way home only; Enter goes back
-    // to pics/, where the cursor is on the first entry (~/); Down gives logo.pcx.
-    open_screen("key Right\nkey Enter\nkey Enter\nkey Down\nkey Enter\n");
-    const auto chosen = select_file(nullptr, root_ + "pics/*.pcx", false);
-    platform::inject_disk_fault("", false, false);
-    ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, "logo.pcx");
-    EXPECT_NE(std::find(shown_messages().begin(), shown_messages().end(), " CANNOT READ FLOPPY "),
-              shown_messages().end());
-    EXPECT_EQ(cwd(), root_ + "start/");
+    // to pics/ (also when the pattern named it relative to where the program stands), where the
+    // cursor is on the first entry (~/); Down gives logo.pcx.
+    for (const std::string& pattern : {root_ + "pics/*.pcx", std::string("../pics/*.pcx")}) {
+        shown_messages().clear();
+        platform::inject_disk_fault(root_ + "pics/locked/", true, false);
+        open_screen("key Right\nkey Enter\nkey Enter\nkey Down\nkey Enter\n");
+        const auto chosen = select_file(nullptr, pattern, true);
+        platform::inject_disk_fault("", false, false);
+        ASSERT_TRUE(chosen.has_value()) << pattern;
+        EXPECT_EQ(*chosen, root_ + "pics/logo.pcx") << pattern;
+        EXPECT_NE(std::find(shown_messages().begin(), shown_messages().end(),
+                            " CANNOT READ FLOPPY "),
+                  shown_messages().end())
+            << pattern;
+        EXPECT_EQ(cwd(), root_ + "start/") << pattern;
+    }
 }
 
 }  // namespace
