@@ -90,12 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::strcpy(fresh[1], "NEW LINE");
         MemoryInput input(bytes);
         LineReader reader(input);
-        int64_t at = sorted_insert_offset(reader, separator, line_text(fresh[0]));
-        check(at >= -1 && at <= int64_t(size));
+        // As the program does: a closing Ctrl-Z and what follows it are left out.
+        const std::string text = bytes.substr(0, size_t(reader.end()));
+        check(text.size() <= size);
+        uint32_t number = 0;
+        int64_t at = sorted_insert_offset(reader, separator, line_text(fresh[0]), &number);
+        check(at >= -1 && at <= int64_t(text.size()));
         std::string changed =
-            at < 0 ? bytes + append_bytes(fresh, separator, size ? data[size - 1] : -1)
-                   : bytes.substr(0, size_t(at)) + insert_bytes(fresh, separator) +
-                         bytes.substr(size_t(at));
+            at < 0 ? text + append_bytes(fresh, separator, text.empty() ? -1 : uint8_t(text.back()))
+                   : text.substr(0, size_t(at)) + insert_bytes(fresh, separator) +
+                         text.substr(size_t(at));
         Record added;
         for (const auto& line : fresh)
             if (line[0]) added.emplace_back(line);
@@ -106,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (k < records.size() && after[k] == records[k]) ++k;
         check(after[k] == added);
         for (size_t i = k; i < records.size(); ++i) check(after[i + 1] == records[i]);
+        // The new record's number is the one the sorted insert reported.
+        if (at >= 0) check(number >= 1 && number <= after.size() && after[number - 1] == added);
     }
     return 0;
 }

@@ -24,7 +24,6 @@ const char deleted_text[] = " RECORD %d DELETED ";
 const char untagging_text[] = " UN-TAGGING THIS RECORD ";
 const char too_many_tags_text[] = " SORRY: MAXIMUM 300 RECORDS ARE TAGGED ";
 const char tag_count_text[] = " %03d RECORDS TAGGED FOR PRINTING ";
-const char temporary_name[] = "TVL.TMP";
 const char only_record_deleted[] = "*\r\n";  // a list whose last record went
 
 void (*search_panel_drawer)() = nullptr;
@@ -43,6 +42,15 @@ std::string list_path() {
 
 void show_cannot_create() { timed_message(10, cannot_create_text, 2000); }
 
+// A list read through its own short-lived handle.
+struct FileInput : ByteInput {
+    platform::InputFile& file;
+    explicit FileInput(platform::InputFile& f) : file(f) {}
+    size_t read(uint8_t* buffer, size_t n) override { return file.read(buffer, n); }
+    bool seek(uint64_t position) override { return file.seek(position); }
+    uint64_t size() override { return file.size(); }
+};
+
 // Copies bytes [from, to) of the list into the new copy; false when the list ends early.
 bool copy_bytes(platform::InputFile& in, platform::OutputFile& out, uint64_t from, uint64_t to) {
     std::vector<uint8_t> buffer(64 * 1024);
@@ -56,25 +64,14 @@ bool copy_bytes(platform::InputFile& in, platform::OutputFile& out, uint64_t fro
     return true;
 }
 
-// Writes the new copy of the list into "TVL.TMP" through fill and renames it over the list.
-// The list stays as it was unless the whole copy reached the disk. False on any failure.
+// Writes the new copy of the list through fill and puts it in the list's place. The list stays
+// as it was unless the whole copy reached the disk. False on any failure.
 template <typename Fill>
 bool replace_list(const std::string& path, Fill fill) {
-    const std::string temporary = program_file_path(temporary_name);
-    auto out = platform::OutputFile::create(temporary);
-    if (!out) return false;
-    bool filled = fill(*out);
-    if (!out->finish() || !filled) {
-        out.reset();
-        platform::remove_file(temporary);
-        return false;
-    }
-    out.reset();
-    if (!platform::rename_file(temporary, path)) {
-        platform::remove_file(temporary);
-        return false;
-    }
-    return true;
+    auto copy = platform::ReplacementFile::begin(path);
+    if (!copy) return false;
+    if (!fill(copy->file())) return false;
+    return copy->commit();
 }
 
 int remove_tag(uint16_t n) {
@@ -98,6 +95,7 @@ MailListFile::Input::Input(std::unique_ptr<platform::InputFile> file) : file_(st
 MailListFile::Input::~Input() = default;
 size_t MailListFile::Input::read(uint8_t* buffer, size_t n) { return file_->read(buffer, n); }
 bool MailListFile::Input::seek(uint64_t position) { return file_->seek(position); }
+uint64_t MailListFile::Input::size() { return file_->size(); }
 
 MailListFile::MailListFile(std::unique_ptr<platform::InputFile> file)
     : input_(std::move(file)), reader_(input_) {}
@@ -178,35 +176,55 @@ size_t key_letter_position() {
 void append_record() {
     if (count_dest_lines() == 0) return;
     std::string path = list_path();
-    if (path.empty()) {
+    if (path.empty() || !platform::may_write(path)) {
         show_cannot_create();
         return;
     }
-    long size = file_size(path.c_str());
     char separator = '*';
     int last_byte = -1;
-    if (size > 0) {
-        auto in = platform::InputFile::open(path);
-        uint8_t byte = 0;
-        if (!in || in->read(&byte, 1) != 1) {
+    uint64_t end = 0;  // where the list's text ends
+    std::unique_ptr<platform::InputFile> in;
+    if (file_size(path.c_str()) > 0) {
+        in = platform::InputFile::open(path);
+        if (!in) {
             show_cannot_create();
             return;
         }
-        if (!is_separator_character(byte)) {
-            in.reset();
-            show_help(not_a_mail_list_help_page);
-            return;
+        FileInput input(*in);
+        end = text_end(input);
+        uint8_t byte = 0;
+        if (end > 0) {
+            if (!in->seek(0) || in->read(&byte, 1) != 1) {
+                show_cannot_create();
+                return;
+            }
+            if (!is_separator_character(byte)) {
+                in.reset();
+                show_help(not_a_mail_list_help_page);
+                return;
+            }
+            separator = static_cast<char>(byte);
+            if (in->seek(end - 1) && in->read(&byte, 1) == 1) last_byte = byte;
         }
-        separator = static_cast<char>(byte);
-        if (in->seek(uint64_t(size) - 1) && in->read(&byte, 1) == 1) last_byte = byte;
     }
+    std::string bytes = append_bytes(setup.dest_address, separator, last_byte);
+    if (in && end < in->size()) {
+        // The list ends in a Ctrl-Z: the record goes in its place, in a new copy of the list.
+        if (!replace_list(path, [&](platform::OutputFile& out) {
+                if (!copy_bytes(*in, out, 0, end)) return false;
+                out.write(bytes.data(), bytes.size());
+                return true;
+            }))
+            show_cannot_create();
+        return;
+    }
+    in.reset();
     auto out = platform::OutputFile::append(path);
     if (!out) {
         show_cannot_create();
         return;
     }
     // The whole record goes out in one write, so an interruption cannot leave half of it.
-    std::string bytes = append_bytes(setup.dest_address, separator, last_byte);
     out->write(bytes.data(), bytes.size());
     if (!out->finish()) show_cannot_create();
 }
@@ -228,13 +246,13 @@ void insert_record_sorted() {
         show_cannot_create();
         return;
     }
-    struct Input : ByteInput {
-        platform::InputFile& file;
-        explicit Input(platform::InputFile& f) : file(f) {}
-        size_t read(uint8_t* buffer, size_t n) override { return file.read(buffer, n); }
-        bool seek(uint64_t position) override { return file.seek(position); }
-    } input(*in);
+    FileInput input(*in);
     LineReader reader(input);
+    if (reader.end() == 0) {  // nothing before its Ctrl-Z: an empty list
+        in.reset();
+        append_record();
+        return;
+    }
     int first = reader.first_byte();
     if (!is_separator_character(first)) {
         in.reset();
@@ -243,20 +261,26 @@ void insert_record_sorted() {
         return;
     }
     const char separator = static_cast<char>(first);
-    int64_t at = sorted_insert_offset(reader, separator, lines[0]);
+    uint32_t number = 0;
+    int64_t at = sorted_insert_offset(reader, separator, lines[0], &number);
     if (at < 0) {  // every record sorts before it
         in.reset();
         append_record();
         return;
     }
-    const uint64_t size = in->size();
     const std::string block = insert_bytes(setup.dest_address, separator);
     bool done = replace_list(path, [&](platform::OutputFile& out) {
         if (!copy_bytes(*in, out, 0, uint64_t(at))) return false;
         out.write(block.data(), block.size());
-        return copy_bytes(*in, out, uint64_t(at), size);
+        return copy_bytes(*in, out, uint64_t(at), reader.end());
     });
-    if (!done) show_cannot_create();
+    if (!done) {
+        show_cannot_create();
+        return;
+    }
+    // The new record took number `number`: tags of that record and later ones move on.
+    if (number <= max_record_count)
+        renumber_tags_after_insert(tagged_records, tagged_count, uint16_t(number));
 }
 
 void delete_record(uint16_t n) {
@@ -292,11 +316,11 @@ void delete_record(uint16_t n) {
     }
     RecordSpan range;
     deletion_range(mail_list_file->reader(), record_separator, n, range);
+    const uint64_t end = mail_list_file->reader().end();
     auto in = platform::InputFile::open(path);
     bool done = in && replace_list(path, [&](platform::OutputFile& out) {
-                    const uint64_t size = in->size();
                     return copy_bytes(*in, out, 0, range.first_byte) &&
-                           copy_bytes(*in, out, range.end_byte, size);
+                           copy_bytes(*in, out, range.end_byte, end);
                 });
     in.reset();
     if (!done) {

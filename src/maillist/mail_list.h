@@ -30,6 +30,7 @@ private:
         ~Input() override;
         size_t read(uint8_t* buffer, size_t n) override;
         bool seek(uint64_t position) override;
+        uint64_t size() override;
 
     private:
         std::unique_ptr<platform::InputFile> file_;

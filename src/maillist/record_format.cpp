@@ -22,7 +22,32 @@ bool MemoryInput::seek(uint64_t position) {
     return true;
 }
 
-LineReader::LineReader(ByteInput& input) : input_(input), buffer_(64 * 1024) {}
+uint64_t text_end(ByteInput& input) {
+    const uint64_t size = input.size();
+    // Walk back over the tail of line ends and marks; the text ends at the earliest mark in it.
+    uint64_t end = size;
+    uint64_t at = size;
+    uint8_t chunk[4096];
+    while (at > 0) {
+        const uint64_t from = at > sizeof chunk ? at - sizeof chunk : 0;
+        const size_t want = static_cast<size_t>(at - from);
+        if (!input.seek(from) || input.read(chunk, want) != want) return size;
+        for (size_t i = want; i-- > 0;) {
+            const uint8_t byte = chunk[i];
+            if (byte == end_of_file_mark)
+                end = from + i;
+            else if (byte != '\r' && byte != '\n')
+                return end;
+        }
+        at = from;
+    }
+    return end;
+}
+
+LineReader::LineReader(ByteInput& input)
+    : input_(input), end_(text_end(input)), buffer_(64 * 1024) {
+    input_.seek(0);
+}
 
 void LineReader::rewind() {
     input_.seek(0);
@@ -40,7 +65,9 @@ int LineReader::first_byte() {
 bool LineReader::fill() {
     offset_ += have_;
     at_ = 0;
-    have_ = input_.read(buffer_.data(), buffer_.size());
+    const uint64_t left = end_ > offset_ ? end_ - offset_ : 0;
+    const auto want = static_cast<size_t>(std::min<uint64_t>(left, buffer_.size()));
+    have_ = want == 0 ? 0 : input_.read(buffer_.data(), want);
     return have_ > 0;
 }
 
@@ -225,16 +252,24 @@ bool sorts_after(std::string_view file_first_line, std::string_view new_first_li
     }
 }
 
-int64_t sorted_insert_offset(LineReader& reader, char separator, std::string_view new_first_line) {
+int64_t sorted_insert_offset(LineReader& reader, char separator, std::string_view new_first_line,
+                             uint32_t* record) {
     reader.rewind();
     bool first_of_record = true;
+    uint32_t number = 0;
+    int kept = 0;  // lines of the current record, counted as read_record does
     while (const ListLine* line = reader.next_line()) {
         if (is_separator_line(*line, separator)) {
             first_of_record = true;
+            kept = 0;
             continue;
         }
-        if (first_of_record && sorts_after(line->text, new_first_line))
+        if (kept == 0) ++number;
+        if (++kept == record_line_count) kept = 0;
+        if (first_of_record && sorts_after(line->text, new_first_line)) {
+            if (record) *record = number;
             return static_cast<int64_t>(line->start);
+        }
         first_of_record = false;
     }
     return -1;
@@ -299,4 +334,10 @@ void renumber_tags_after_delete(uint16_t* records, uint16_t& count, uint16_t n) 
     remove_tag_at(records, count, find_tag(records, count, n));
     for (int i = 0; i < count; ++i)
         if (records[i] > n) --records[i];
+}
+
+void renumber_tags_after_insert(uint16_t* records, uint16_t count, uint16_t n) {
+    const int used = std::min<int>(count, max_tagged_records);
+    for (int i = 0; i < used; ++i)
+        if (records[i] >= n && records[i] < UINT16_MAX) ++records[i];
 }

@@ -5,7 +5,9 @@
 // A list is a DOS text file. Its first byte is its record separator; a line that begins with it
 // is a separator line; a record is up to six consecutive other lines. Lines end at LF; CR, LF
 // or NUL cuts a line where it stands, and a record line keeps at most 39 characters (the rest of
-// a longer hand-edited line is not read, and rewrites copy that line as it stands).
+// a longer hand-edited line is not read, and rewrites copy that line as it stands). A Ctrl-Z
+// (the DOS end-of-file mark) followed by nothing but line ends ends the text: it and what
+// follows are no part of the list, and rewrites leave them out.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -31,13 +33,20 @@ public:
     virtual ~ByteInput() = default;
     virtual size_t read(uint8_t* buffer, size_t n) = 0;  // 0 at the end
     virtual bool seek(uint64_t position) = 0;
+    virtual uint64_t size() = 0;
 };
+
+constexpr uint8_t end_of_file_mark = 0x1A;  // Ctrl-Z
+// Where the text of the input ends: at its closing Ctrl-Z when it has one (followed by nothing
+// but CR, LF and further Ctrl-Z), else at its size. The input's position is left anywhere.
+uint64_t text_end(ByteInput& input);
 
 class MemoryInput : public ByteInput {
 public:
     explicit MemoryInput(std::string_view bytes) : bytes_(bytes) {}
     size_t read(uint8_t* buffer, size_t n) override;
     bool seek(uint64_t position) override;
+    uint64_t size() override { return bytes_.size(); }
 
 private:
     std::string_view bytes_;
@@ -52,10 +61,13 @@ struct ListLine {
     uint32_t number = 0;  // 1 for the first line of the input
 };
 
-// Splits a ByteInput into lines through a buffer.
+// Splits a ByteInput into lines through a buffer, up to the end of its text.
 class LineReader {
 public:
+    // Starts at the input's beginning.
     explicit LineReader(ByteInput& input);
+    // Where the text ends (text_end), taken when the reader was made.
+    uint64_t end() const { return end_; }
     // Back to the first line. The input is sought to 0.
     void rewind();
     // The first byte of the input (the list's separator); -1 when the input is empty. Rewinds.
@@ -66,6 +78,7 @@ public:
 private:
     bool fill();
     ByteInput& input_;
+    uint64_t end_;
     std::vector<uint8_t> buffer_;
     ListLine line_;
     size_t have_ = 0;
@@ -114,8 +127,10 @@ std::string_view line_text(const char* line);
 // with the file line's line end (LF) counted, so an equal line sorts after.
 bool sorts_after(std::string_view file_first_line, std::string_view new_first_line);
 // Byte offset of the first line of the first record that sorts after new_first_line; -1 when
-// every record sorts before it.
-int64_t sorted_insert_offset(LineReader& reader, char separator, std::string_view new_first_line);
+// every record sorts before it. record, when given, receives that record's number: the number
+// the new record takes.
+int64_t sorted_insert_offset(LineReader& reader, char separator, std::string_view new_first_line,
+                             uint32_t* record = nullptr);
 
 // The filled lines of an address in order; empty lines between filled ones are left out, so
 // no text is lost and a stored record never begins with an empty line.
@@ -132,3 +147,5 @@ int find_tag(const uint16_t* records, int count, uint16_t n);  // index or -1
 void remove_tag_at(uint16_t* records, uint16_t& count, int index);
 // Record n deleted: its tag goes, tags of later records move down one number.
 void renumber_tags_after_delete(uint16_t* records, uint16_t& count, uint16_t n);
+// A record inserted as number n: tags of records n and later move up one number.
+void renumber_tags_after_insert(uint16_t* records, uint16_t count, uint16_t n);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_io.h"
+
 namespace platform {
 
 namespace {
@@ -70,18 +72,32 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool write_all(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+std::string absolute(const std::string& path) {
+    return path.front() == '/' ? path : current_directory() + path;
 }
+
+// The file a path finally names: symbolic links followed (a relative link from the link's own
+// directory). A loop of links stops after 40 and is left to fail when opened.
+std::string follow_links(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char buffer[4096];
+        const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+        if (n <= 0 || static_cast<size_t>(n) == sizeof buffer) break;
+        const std::string link(buffer, static_cast<size_t>(n));
+        path = link.front() == '/' ? link : directory_of(path) + link;
+    }
+    return path;
+}
+
+bool writable_file(const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 && ::access(target.c_str(), W_OK) == 0;
+}
+
+bool write_fault(const std::string& path) { return fault_writes && path == fault_path; }
 
 int open_for_reading(const std::string& path) {
     if (fault_reads && path == fault_path) return -1;
@@ -93,7 +109,7 @@ int open_for_reading(const std::string& path) {
 void init_program_directory(const char* argv0) {
     const char* home = std::getenv("TARVINEL_HOME");
     if (home != nullptr && home[0] != '\0') {
-        program_dir = with_slash(home);
+        program_dir = with_slash(absolute(home));
         return;
     }
     // The system knows where the executable is, whatever argv0 says.
@@ -110,7 +126,7 @@ void init_program_directory(const char* argv0) {
             std::free(resolved);
             return;
         }
-        program_dir = directory_of(argv0);
+        program_dir = directory_of(absolute(argv0));
         return;
     }
     program_dir = current_directory();
@@ -176,35 +192,69 @@ void inject_disk_fault(const std::string& path, bool reads_fail, bool writes_fai
     fault_writes = !path.empty() && writes_fail;
 }
 
-bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes) {
-    if (fault_writes && path == fault_path) return false;
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    // Keep the old file's permissions; a new file gets the usual ones.
+bool may_write(const std::string& path) { return writable_file(follow_links(path)); }
+
+ReplacementFile::ReplacementFile(std::string target, std::string temporary,
+                                 std::unique_ptr<OutputFile> out)
+    : target_(std::move(target)), temporary_(std::move(temporary)), out_(std::move(out)) {}
+
+ReplacementFile::~ReplacementFile() {
+    if (out_) {
+        out_.reset();
+        ::unlink(temporary_.c_str());
+    }
+}
+
+std::unique_ptr<ReplacementFile> ReplacementFile::begin(const std::string& path) {
+    std::string target = follow_links(path);
+    if (!writable_file(target)) return nullptr;
+    const std::string dir = directory_of(target);
+    if (write_fault(dir)) return nullptr;
+    // The old file's permissions (and owner, where the system allows); a new file gets the
+    // usual ones.
     struct stat st {};
-    mode_t mode = 0666;
-    if (::stat(path.c_str(), &st) == 0) {
+    const bool existed = ::stat(target.c_str(), &st) == 0;
+    unsigned mode = 0666;
+    if (existed) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode &= ~mask;
     }
-    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, bytes.data(), bytes.size()) &&
-              ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    std::string temporary = dir + "TVLXXXXXX.TMP";  // the X's become a name no file has
+    auto out = OutputFile::create_unique(temporary, sizeof ".TMP" - 1);
+    if (!out) return nullptr;
+    if (existed) out->set_owner(st.st_uid, st.st_gid);
+    if (!out->set_mode(mode)) {
+        out.reset();
+        ::unlink(temporary.c_str());
+        return nullptr;
+    }
+    return std::unique_ptr<ReplacementFile>(
+        new ReplacementFile(std::move(target), std::move(temporary), std::move(out)));
+}
+
+bool ReplacementFile::commit() {
+    if (!out_) return false;
+    bool ok = out_->finish();
+    out_.reset();
+    if (ok && (write_fault(target_) || ::rename(temporary_.c_str(), target_.c_str()) != 0)) {
+        ok = false;
+    }
+    if (!ok) ::unlink(temporary_.c_str());
     return ok;
 }
 
-bool rename_file(const std::string& from, const std::string& to) {
-    if (fault_writes && (from == fault_path || to == fault_path)) return false;
-    return ::rename(from.c_str(), to.c_str()) == 0;
+bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes) {
+    auto copy = ReplacementFile::begin(path);
+    if (!copy) return false;
+    copy->file().write(bytes.data(), bytes.size());
+    return copy->commit();
 }
 
-std::vector<DirEntry> find_files(const std::string& dir, std::string_view pattern) {
+std::vector<DirEntry> find_files(const std::string& dir, std::string_view pattern,
+                                 size_t longest_name) {
     std::vector<DirEntry> found;
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (d == nullptr) return found;
@@ -212,6 +262,7 @@ std::vector<DirEntry> find_files(const std::string& dir, std::string_view patter
     while (const dirent* entry = ::readdir(d)) {
         const std::string_view name(entry->d_name);
         if (name == ".") continue;  // the directory itself is never listed
+        if (name.size() > longest_name) continue;
         if (!name_matches(pattern, name)) continue;
         struct stat st {};
         if (::stat((base + std::string(name)).c_str(), &st) != 0) continue;

@@ -2,14 +2,19 @@
 // processor is ever run.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
 
+class OutputFile;
+
 // The program directory: TARVINEL_HOME when set, else the executable's own directory (asked of
-// the system, argv0 only as a fallback). Always ends with '/'. Letter case is kept.
+// the system, argv0 only as a fallback). Always absolute (a relative TARVINEL_HOME is taken from
+// the current directory at start, so a later change of directory moves no program file) and
+// ends with '/'. Letter case is kept.
 void init_program_directory(const char* argv0);
 const std::string& program_directory();
 
@@ -19,11 +24,38 @@ bool is_bare_name(std::string_view name);
 // or when no file matches it ignoring case; else the existing file that matches ignoring case.
 std::string program_path(std::string_view name);
 
-// Replaces path with bytes safely: a complete new copy written beside it, flushed, then renamed
-// over the old file. The old file is untouched when anything fails. False on failure.
+// Files are rewritten safely: a complete new copy is written under a fresh name in the
+// directory of the file it replaces (where a symbolic link leads), created exclusively so that
+// it can never be an existing file, with the old file's permission bits; only when every byte
+// is on the disk is it renamed over the old file. The old file is never opened for writing and
+// stays as it was on any failure. A file the user may not write is never replaced.
+class ReplacementFile {
+public:
+    // Null when path may not be written (may_write) or the new copy cannot be created.
+    static std::unique_ptr<ReplacementFile> begin(const std::string& path);
+    ~ReplacementFile();  // a copy that was not committed is removed
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    OutputFile& file() { return *out_; }
+    // Flushes the copy to the disk and renames it over the file. False on failure, the old
+    // file then as it was and the copy gone.
+    bool commit();
+
+private:
+    ReplacementFile(std::string target, std::string temporary, std::unique_ptr<OutputFile> out);
+    std::string target_;
+    std::string temporary_;
+    std::unique_ptr<OutputFile> out_;
+};
+
+// Replaces path with bytes through a ReplacementFile. False on failure.
 bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes);
-// The file system's rename (atomic on one file system). False on failure.
-bool rename_file(const std::string& from, const std::string& to);
+
+// True when path may be written: no file there yet, or (after symbolic links) a regular file
+// that has a write permission bit set and that this process may write. The bits count even
+// for the superuser, whom the system lets write anything: a file without them is read-only.
+bool may_write(const std::string& path);
 
 // Reading files (added with the setups file). read_file: the whole file; false when it cannot be
 // opened or read. file_length: the size of a regular file, -1 when there is none.
@@ -31,17 +63,21 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes);
 long long file_length(const std::string& path);
 
 // Tests only: every read (or write) of exactly this path fails from now on, as on a damaged or
-// protected disk; an empty path ends the fault. Lets tests reach error paths even as root.
+// protected disk; an empty path ends the fault. Lets tests reach error paths even as root. A
+// write fault on a directory (path ending in '/') stops new copies being made in it; on a file,
+// the rename of a copy over it fails.
 void inject_disk_fault(const std::string& path, bool reads_fail, bool writes_fail);
 
 // Directory search: entries of dir whose names match pattern ('*' and '?', ignoring case),
-// sorted by name.
+// sorted by name. Names longer than longest_name are left out: a name that cannot be stored
+// where it is going is never listed (and never cut).
 struct DirEntry {
     std::string name;
     bool is_directory;
     uint64_t size;
 };
-std::vector<DirEntry> find_files(const std::string& dir, std::string_view pattern);
+std::vector<DirEntry> find_files(const std::string& dir, std::string_view pattern,
+                                 size_t longest_name = std::string_view::npos);
 // Whether find_files would list name for pattern.
 bool name_matches(std::string_view pattern, std::string_view name);
 std::string current_directory();  // ends with '/'

@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +67,20 @@ std::unique_ptr<OutputFile> OutputFile::append(const std::string& path) {
         return nullptr;
     }
     return std::unique_ptr<OutputFile>(new OutputFile(fd));
+}
+
+std::unique_ptr<OutputFile> OutputFile::create_unique(std::string& path, int suffix_length) {
+    const int fd = ::mkostemps(path.data(), suffix_length, O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<OutputFile>(new OutputFile(fd));
+}
+
+bool OutputFile::set_mode(unsigned mode) {
+    return fd_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode)) == 0;
+}
+
+bool OutputFile::set_owner(unsigned user, unsigned group) {
+    return fd_ >= 0 && ::fchown(fd_, static_cast<uid_t>(user), static_cast<gid_t>(group)) == 0;
 }
 
 OutputFile::~OutputFile() {

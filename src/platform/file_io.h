@@ -32,6 +32,10 @@ public:
     static std::unique_ptr<OutputFile> create(const std::string& path);
     // Opens path for appending, creating it when missing; null on failure.
     static std::unique_ptr<OutputFile> append(const std::string& path);
+    // Creates a file that did not exist before (exclusively, readable and writable by the owner
+    // only): path ends with six 'X' and then suffix_length more characters; the X's are
+    // replaced so that the name is new, and path then holds it. Null on failure.
+    static std::unique_ptr<OutputFile> create_unique(std::string& path, int suffix_length);
     ~OutputFile();  // closes without the final flush to disk when finish() was not called
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -40,6 +44,9 @@ public:
     void write(const void* data, size_t n);
     // Writes out the buffer, flushes to the disk and closes. False when any write failed.
     bool finish();
+    // The open file's permission bits and owner. False on failure.
+    bool set_mode(unsigned mode);
+    bool set_owner(unsigned user, unsigned group);
 
 private:
     explicit OutputFile(int fd) : fd_(fd) {}

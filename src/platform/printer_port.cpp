@@ -4,6 +4,7 @@
 #include <linux/lp.h>
 #include <netdb.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -32,9 +34,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int port_count = 3;
 constexpr size_t buffer_size = 4096;
 constexpr int connect_timeout_ms = 2000;
-// A network printer or a spooler ends its job when we close: after this long without bytes the
-// job is over (every job ends its page itself).
+// A network printer ends its job when we close: after this long without bytes the job is over
+// (every job ends its page itself). A spooler's job ends only with printer_end_job, so that one
+// job always goes to one spooler command.
 constexpr auto job_idle_close = std::chrono::seconds(10);
+// A target that says it can take bytes yet takes none (a parallel port) is asked again this
+// often while a wait lasts.
+constexpr int wait_step_ms = 10;
 // At exit or when a port is pointed elsewhere, how long a target may take no bytes at all
 // before what is left is dropped.
 constexpr int drain_stall_ms = 5000;
@@ -55,9 +61,14 @@ struct Port {
     int fd = -1;
     bool is_socket = false;
     bool parallel_device = false;
+    bool regular_file = false;
     pid_t child = -1;
+    // The spooler of this job failed: the rest of the job is dropped (never handed to a second
+    // spooler) and printer_end_job reports the failure.
+    bool job_failed = false;
     std::vector<uint8_t> pending;
     Clock::time_point last_byte{};
+    Clock::time_point last_progress{};  // the target last took a byte or reported ready
 };
 
 std::array<Port, port_count> ports;
@@ -68,6 +79,8 @@ void configure(Port& p, int index, const char* value) {
     const std::string v = p.env_value;
     p.host.clear();
     p.service.clear();
+    p.job_failed = false;
+    p.last_progress = Clock::now();
     if (v.empty()) {
         p.kind = Kind::file;
         p.target = program_path("LPT" + std::to_string(index + 1) + ".PCL");
@@ -152,6 +165,14 @@ bool start_spooler(Port& p) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // The command gets the default for the broken-pipe signal that this program ignores.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t default_signals;
+    sigemptyset(&default_signals);
+    sigaddset(&default_signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &default_signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::vector<std::string> args = {"lp"};
     if (!p.target.empty()) args.insert(args.end(), {"-d", p.target});
     args.insert(args.end(), {"-o", "raw"});
@@ -159,8 +180,9 @@ bool start_spooler(Port& p) {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t child = -1;
-    const int spawned = ::posix_spawnp(&child, "lp", &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp(&child, "lp", &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     ::close(pair[1]);
     if (spawned != 0) {
         ::close(pair[0]);
@@ -174,12 +196,16 @@ bool start_spooler(Port& p) {
 }
 
 bool open_file(Port& p) {
+    // A printer device or pipe whose reader went away must fail the write, not end the program.
+    static const bool pipe_signal_ignored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)pipe_signal_ignored;
     const int fd = ::open(p.target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
                           0666);
     if (fd < 0) return false;
     struct stat st {};
-    p.parallel_device = ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) &&
-                        ::major(st.st_rdev) == parallel_port_major;
+    const bool known = ::fstat(fd, &st) == 0;
+    p.parallel_device = known && S_ISCHR(st.st_mode) && ::major(st.st_rdev) == parallel_port_major;
+    p.regular_file = known && S_ISREG(st.st_mode);
     p.fd = fd;
     p.is_socket = false;
     return true;
@@ -197,10 +223,25 @@ bool open_target(Port& p) {
     return false;
 }
 
-// Writes what the target takes now without waiting. False when the target failed (it is then
-// closed and opened afresh on the next use; the bytes it did not take stay queued).
+// The spooler of the job is gone: the rest of the job goes nowhere.
+void fail_job(Port& p) {
+    p.job_failed = true;
+    p.pending.clear();
+    close_target(p);
+}
+
+// Writes what the target takes now without waiting. False when the target failed: a file or a
+// connection is then closed and opened afresh on the next use, the bytes it did not take staying
+// queued; a spooler's job fails.
 bool write_pending(Port& p) {
-    if (!open_target(p)) return false;
+    if (p.job_failed) {
+        p.pending.clear();
+        return false;
+    }
+    if (!open_target(p)) {
+        if (p.kind == Kind::spooler) fail_job(p);
+        return false;
+    }
     size_t done = 0;
     bool ok = true;
     while (done < p.pending.size()) {
@@ -218,7 +259,13 @@ bool write_pending(Port& p) {
         }
     }
     p.pending.erase(p.pending.begin(), p.pending.begin() + static_cast<long>(done));
-    if (!ok) close_target(p);
+    if (done > 0) p.last_progress = Clock::now();
+    if (!ok) {
+        if (p.kind == Kind::spooler)
+            fail_job(p);
+        else
+            close_target(p);
+    }
     return ok;
 }
 
@@ -277,6 +324,7 @@ bool spooler_available() {
 }
 
 uint8_t status_of(Port& p) {
+    if (p.job_failed) return ready_status;  // the rest of the job is dropped
     if (p.kind == Kind::spooler && p.fd < 0 && p.pending.size() < buffer_size)
         return spooler_available() ? ready_status : busy_status;
     if (!open_target(p)) return busy_status;
@@ -293,7 +341,10 @@ uint8_t status_of(Port& p) {
 
 uint8_t printer_status(int port) {
     Port* p = current(port);
-    return p ? status_of(*p) : busy_status;
+    if (!p) return busy_status;
+    const uint8_t status = status_of(*p);
+    if (status & printer_not_busy) p->last_progress = Clock::now();
+    return status;
 }
 
 uint8_t printer_send(int port, uint8_t byte) {
@@ -301,6 +352,8 @@ uint8_t printer_send(int port, uint8_t byte) {
     if (!p) return busy_status;
     const uint8_t status = status_of(*p);
     if (!(status & printer_not_busy)) return status;
+    p->last_progress = Clock::now();
+    if (p->job_failed) return status;
     p->pending.push_back(byte);
     p->last_byte = Clock::now();
     if (p->pending.size() >= buffer_size) write_pending(*p);
@@ -312,11 +365,73 @@ void printer_flush_all() {
     for (Port& p : ports) {
         if (p.fd < 0 && p.pending.empty()) continue;
         if (!p.pending.empty()) write_pending(p);
-        // Files are opened afresh for each burst, so a file removed meanwhile is made again.
+        // Plain files are opened afresh for each burst, so a file removed meanwhile is made
+        // again; a device or a pipe stays open for the whole job, as its reader expects.
         if (p.fd >= 0 && p.pending.empty() &&
-            (p.kind == Kind::file || now - p.last_byte > job_idle_close))
+            ((p.kind == Kind::file && p.regular_file) ||
+             (p.kind == Kind::socket && now - p.last_byte > job_idle_close)))
             close_target(p);
     }
+}
+
+JobEnd printer_end_job(int port) {
+    Port* p = current(port);
+    if (!p) return JobEnd::failed;
+    if (!p->pending.empty()) write_pending(*p);
+    if (p->job_failed) {
+        p->job_failed = false;
+        return JobEnd::failed;
+    }
+    if (!p->pending.empty()) return JobEnd::waiting;
+    if (p->fd >= 0) {
+        ::close(p->fd);  // the spooler reads the end of its job; the printer ends its connection
+        p->fd = -1;
+    }
+    if (p->child > 0) {
+        int status = 0;
+        const pid_t ended = ::waitpid(p->child, &status, WNOHANG);
+        if (ended == 0) return JobEnd::waiting;
+        p->child = -1;
+        if (ended > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return JobEnd::failed;
+    }
+    return JobEnd::done;
+}
+
+void printer_cancel_job(int port) {
+    Port* p = current(port);
+    if (!p) return;
+    p->pending.clear();
+    p->job_failed = false;
+    if (p->child > 0) ::kill(p->child, SIGTERM);  // before its input ends, so it hands nothing on
+    close_target(*p);
+}
+
+void printer_wait(int port, int ms) {
+    Port* p = current(port);
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return;
+        if (p && !p->pending.empty()) {
+            const size_t before = p->pending.size();
+            if (p->fd >= 0) {
+                pollfd w{p->fd, POLLOUT, 0};
+                ::poll(&w, 1, static_cast<int>(left));
+            }
+            write_pending(*p);
+            if (p->pending.size() < before) return;
+        }
+        ::poll(nullptr, 0, static_cast<int>(std::min<long>(left, wait_step_ms)));
+    }
+}
+
+int printer_stalled_ms(int port) {
+    Port* p = current(port);
+    if (!p) return 0;
+    const auto stalled =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - p->last_progress);
+    return static_cast<int>(std::min<long long>(stalled.count(), 1'000'000'000));
 }
 
 void printer_close_all() {

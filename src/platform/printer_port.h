@@ -14,6 +14,23 @@ constexpr uint8_t printer_not_busy = 0x80;
 uint8_t printer_status(int port);
 // Queues one byte; returns the status after the send (0x80 set when the byte was taken).
 uint8_t printer_send(int port, uint8_t byte);
+
+// A job is every byte sent between two job ends: one spooler command, one connection.
+enum class JobEnd { done, waiting, failed };
+// Hands the job on without blocking: what is queued goes out, then a spooler's input is closed
+// and its command's result read, a connection closed. `waiting` while the target still has
+// bytes to take or the spooler still runs; `failed` when the target failed during the job (the
+// spooler could not start, stopped reading or ended in error). The next byte starts a new job.
+JobEnd printer_end_job(int port);
+// The job is given up: what is queued is dropped and a spooler's command stopped before it can
+// hand the part it has on.
+void printer_cancel_job(int port);
+// Sleeps on the wall clock for at most ms, waking early when the target can take queued bytes
+// (which it is then given).
+void printer_wait(int port, int ms);
+// Wall-clock milliseconds since the port last took a byte, or last reported ready.
+int printer_stalled_ms(int port);
+
 void printer_flush_all();
 void printer_close_all();
 

@@ -1,7 +1,9 @@
 #include "print/envelope_job.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "fonts/soft_fonts.h"
@@ -44,11 +46,58 @@ int print_block(const char (&lines)[address_line_count][address_line_size], int 
     return y;
 }
 
+// What a download pass put into the printer, as the live setup asked for it then: the port,
+// each group's font (a skipped group has kind 0), the bar-code font and the picture files.
+struct FontChoice {
+    int kind = 0;      // 0 none, 1 soft font file, 2 internal font
+    std::string text;  // the file name in upper case (names match ignoring case), or the codes
+    bool operator==(const FontChoice&) const = default;
+};
+struct PrinterLoad {
+    int port = -1;
+    FontChoice fonts[font_group_count];
+    bool barcode_font = false;
+    std::string pictures[picture_count];
+    bool operator==(const PrinterLoad&) const = default;
+};
+
+// Meaningful while printer_resources_loaded is non-zero.
+PrinterLoad printer_load;
+
+PrinterLoad load_for_live_setup() {
+    PrinterLoad load;
+    load.port = setup.printer_port;
+    for (int g = 0; g < font_group_count; ++g) {
+        if (g == 4 && setup.attention_line[0] == '\0') continue;
+        FontChoice& f = load.fonts[g];
+        if (setup.font_is_soft[g] == 1) {
+            char name[file_name_size + 1];
+            f.kind = 1;
+            f.text = field_text(setup.soft_font_name[g], name);
+            for (char& c : f.text)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        } else {
+            char codes[font_codes_size + 1];
+            f.kind = 2;
+            f.text = field_text(setup.internal_font_codes[g], codes);
+        }
+    }
+    load.barcode_font = setup.barcode_position != 0;
+    for (int k = 0; k < picture_count; ++k) {
+        char path[picture_path_size + 1];
+        load.pictures[k] = field_text(setup.picture_file[k], path);
+    }
+    return load;
+}
+
 }  // namespace
 
 bool print_envelope(bool test_sheet) {
     if (!printer_ready_check()) return false;
-    if (setup.printer_shared == 1) printer_resources_loaded = 0;
+    // A printer holding what another setup asked for starts afresh, so no job prints with
+    // stale fonts or pictures.
+    if (setup.printer_shared == 1 || !(printer_load == load_for_live_setup()))
+        printer_resources_loaded = 0;
     if (printer_resources_loaded == 0) printer_reset();
     place_envelope();
     printer_job_setup();
@@ -61,7 +110,7 @@ bool print_envelope(bool test_sheet) {
         printer_reset();
     else
         printer_send_byte(12);
-    return true;
+    return printer_end_job();
 }
 
 void printer_job_setup() {
@@ -80,7 +129,10 @@ void printer_job_setup() {
 }
 
 void download_job_resources() {
+    // Line spacing is measured for every job: the spacing or a font file may have changed.
+    compute_line_metrics();
     if (printer_resources_loaded != 0) return;
+    printer_load = load_for_live_setup();
     printer_send_command("*c1F");
     printer_send_command("&l1o8d0E");
     printer_send_command("&a0l0M");
@@ -109,7 +161,6 @@ void download_job_resources() {
         download_picture(k, first_macro_id + k);
         refresh_picture_size(k);
     }
-    compute_line_metrics();
 }
 
 void print_envelope_items(bool test_sheet) {

@@ -3,12 +3,14 @@
 // The mail-list runs reuse printer_job_setup, download_job_resources and print_envelope_items.
 #pragma once
 
-// The whole job; false when the printer was not ready (nothing sent), else true.
+// The whole job; false when the printer was not ready (nothing sent) or did not take the job.
 bool print_envelope(bool test_sheet);
 // Paper source or envelope page size, copies, margins.
 void printer_job_setup();
-// Soft fonts (IDs 200..204, one download per file), the bar-code font, the pictures (macros
-// 207..210) and the line metrics; nothing at all while printer_resources_loaded is non-zero.
+// The line metrics, then the soft fonts (IDs 200..204, one download per file), the bar-code
+// font and the pictures (macros 207..210); no bytes while printer_resources_loaded is non-zero.
+// The envelope job keeps a record of what it downloaded: when the live setup asks for other
+// fonts, pictures or another port, the next envelope resets the printer and downloads again.
 void download_job_resources();
 // The contents of one envelope without reset or page eject: both address blocks, bar code and
 // FIM, pictures, attention line, and for the test sheet the envelope's outline.

@@ -17,6 +17,11 @@ uint16_t printer_resources_loaded = 0;
 namespace {
 
 constexpr uint16_t esc_key = 0x011B;
+constexpr const char* busy_message = " PRINTER BUSY OR OFFLINE - JOB CANCELLED ";
+// How long one unattended wait sleeps before it looks at the printer again.
+constexpr int unattended_wait_ms = 20;
+
+int unattended_stall_limit_ms = 0;
 
 bool is_esc(uint16_t key) { return key == esc_key || (key & 0xFF) == 27; }
 
@@ -25,12 +30,29 @@ void show_in_alarm_colours(const char* text) {
     timed_message(10, text, 3000);
 }
 
-// The printer stays busy and the user gave up: the job ends here. What the printer already
-// holds is unknown, so the next job starts it afresh.
-[[noreturn]] void abandon_job() {
+// The printer stays busy and the user (or the stall limit) gave up: the job ends here, what
+// is still queued for it is dropped. What the printer already holds is unknown, so the next
+// job starts it afresh.
+[[noreturn]] void abandon_job(int port, const char* text) {
+    platform::printer_cancel_job(port);
     printer_resources_loaded = 0;
-    show_in_alarm_colours(" PRINTER NOT READY - PRINTING STOPPED ");
+    show_in_alarm_colours(text);
     throw platform::BreakRequested{};
+}
+
+// One wait for a printer that takes nothing just now.
+void wait_for_printer(int port) {
+    if (unattended_stall_limit_ms > 0) {
+        platform::printer_wait(port, unattended_wait_ms);
+        if (platform::printer_stalled_ms(port) >= unattended_stall_limit_ms)
+            abandon_job(port, busy_message);
+        return;
+    }
+    platform::idle();
+    while (platform::key_waiting()) {
+        if (is_esc(platform::read_key()))
+            abandon_job(port, " PRINTER NOT READY - PRINTING STOPPED ");
+    }
 }
 
 }  // namespace
@@ -42,12 +64,25 @@ uint8_t printer_send_byte(uint8_t byte) {
             const uint8_t status = platform::printer_send(port, byte);
             if (status & platform::printer_not_busy) return status;
         }
-        platform::idle();
-        while (platform::key_waiting()) {
-            if (is_esc(platform::read_key())) abandon_job();
+        wait_for_printer(port);
+    }
+}
+
+bool printer_end_job() {
+    for (;;) {
+        const int port = setup.printer_port;
+        switch (platform::printer_end_job(port)) {
+            case platform::JobEnd::done: return true;
+            case platform::JobEnd::failed:
+                printer_resources_loaded = 0;
+                show_in_alarm_colours(busy_message);
+                return false;
+            case platform::JobEnd::waiting: wait_for_printer(port); break;
         }
     }
 }
+
+void printer_set_unattended(int stall_limit_ms) { unattended_stall_limit_ms = stall_limit_ms; }
 
 void printer_send_text(const char* text) {
     for (const char* p = text; *p; ++p) printer_send_byte(static_cast<uint8_t>(*p));
@@ -61,7 +96,7 @@ void printer_send_command(const char* text) {
 
 bool printer_ready_check() {
     if (platform::printer_status(setup.printer_port) & platform::printer_not_busy) return true;
-    show_in_alarm_colours(" PRINTER BUSY OR OFFLINE - JOB CANCELLED ");
+    show_in_alarm_colours(busy_message);
     return false;
 }
 

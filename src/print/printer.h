@@ -12,7 +12,16 @@ extern uint16_t printer_resources_loaded;
 
 // Waits while the port reports busy, then sends; the status returned by the send. While it
 // waits, Esc abandons the job: a message says so and BreakRequested returns to the main loop.
+// An unattended run gives the job up instead when the printer takes nothing for too long.
 uint8_t printer_send_byte(uint8_t byte);
+// Every job ends here after its last byte: waits as printer_send_byte does until the printer
+// has taken the whole job, then hands it on (a spooler command gets the end of its input and
+// its result is read). False, after the busy message, when the printer did not take the job.
+bool printer_end_job();
+// Runs without a keyboard (print-only) cannot press Esc: while the printer takes nothing they
+// wait on the wall clock, and after stall_limit_ms without a byte taken the job is given up
+// with the busy message. 0, the default, waits with the screen alive for as long as it takes.
+void printer_set_unattended(int stall_limit_ms);
 // The bytes of a NUL-terminated text, nothing before or after.
 void printer_send_text(const char* text);
 // ESC and the text; counts the command.

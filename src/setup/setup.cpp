@@ -187,8 +187,12 @@ void mend(T& field, bool ok, T factory_value, int& changed) {
     }
 }
 
+bool is_terminated(const char* field, int size) {
+    return std::memchr(field, 0, static_cast<size_t>(size)) != nullptr;
+}
+
 void terminate_text(char* field, int size, int& changed) {
-    if (std::memchr(field, 0, static_cast<size_t>(size)) == nullptr) {
+    if (!is_terminated(field, size)) {
         field[size - 1] = '\0';
         ++changed;
     }
@@ -214,26 +218,30 @@ int sanitize_setup(Setup& s) {
     const Setup f = factory_setup();
     int changed = 0;
 
-    // Texts first: the name checks below read them as terminated strings.
-    for (auto& name : s.soft_font_name) terminate_text(name, file_name_size, changed);
     for (auto& codes : s.internal_font_codes) terminate_text(codes, font_codes_size, changed);
-    terminate_text(s.mail_list_name, file_name_size, changed);
     for (auto& address : s.return_addresses)
         for (auto& line : address) terminate_text(line, address_line_size, changed);
     for (auto& line : s.dest_address) terminate_text(line, address_line_size, changed);
     terminate_text(s.attention_line, address_line_size, changed);
-    for (auto& path : s.picture_file) terminate_text(path, picture_path_size, changed);
 
-    // These names are opened in the program directory: a path would lead out of it.
+    // A name without its terminator is longer than its field: cut, it would name another file.
+    // Font and list names are opened in the program directory: a path would lead out of it.
     for (int g = 0; g < font_group_count; ++g) {
-        if (!is_bare_field(s.soft_font_name[g])) {
+        if (!is_terminated(s.soft_font_name[g], file_name_size) ||
+            !is_bare_field(s.soft_font_name[g])) {
             std::memcpy(s.soft_font_name[g], f.soft_font_name[g], file_name_size);
             ++changed;
         }
     }
-    if (!is_bare_field(s.mail_list_name)) {
+    if (!is_terminated(s.mail_list_name, file_name_size) || !is_bare_field(s.mail_list_name)) {
         std::memcpy(s.mail_list_name, f.mail_list_name, file_name_size);
         ++changed;
+    }
+    for (auto& path : s.picture_file) {
+        if (!is_terminated(path, picture_path_size)) {
+            std::memset(path, 0, picture_path_size);  // no picture in that place
+            ++changed;
+        }
     }
 
     mend(s.text_colour, in_range(s.text_colour, 0, 15), f.text_colour, changed);
@@ -291,6 +299,18 @@ int sanitize_setup(Setup& s) {
         mend(s.envelope_width, s.envelope_width == row.width, row.width, changed);
     }
     return changed;
+}
+
+bool fits_field(std::string_view text, int field_size) {
+    return text.size() < static_cast<size_t>(field_size) &&
+           text.find('\0') == std::string_view::npos;
+}
+
+bool store_name(char* field, int field_size, std::string_view name) {
+    if (!fits_field(name, field_size)) return false;
+    std::memset(field, 0, static_cast<size_t>(field_size));
+    std::memcpy(field, name.data(), name.size());
+    return true;
 }
 
 Setup factory_setup() {

@@ -8,6 +8,7 @@
 //   setup_descriptions     the 20 slot descriptions (23 characters and a terminator each)
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 constexpr int setup_record_size = 2586;  // bytes of one record in the setups file
 constexpr int font_group_count = 5;      // 0 return line 1, 1 return lines 2-6, 2 dest line 1,
@@ -95,9 +96,18 @@ extern char setup_descriptions[setup_slot_count][description_size];
 void serialize_setup(const Setup& s, uint8_t* bytes);
 void deserialize_setup(const uint8_t* bytes, Setup& s);
 // Makes a record read from disk safe to use: a value out of its range takes its factory value,
-// every text field ends with a terminator within its width, and a mail list or soft font name
-// that is not a bare file name takes its factory name. Returns the number of fields changed.
+// every text field ends with a terminator within its width, a mail list or soft font name that
+// is not a bare file name or has no terminator takes its factory name, and a picture path
+// without its terminator is emptied. Returns the number of fields changed.
 int sanitize_setup(Setup& s);
+
+// Names that must fit a text field (mail list and soft font names in file_name_size, picture
+// paths in picture_path_size) are refused when longer, never cut: a cut name names another file.
+// fits_field: text, without any NUL, fits a field of field_size bytes with its terminator.
+bool fits_field(std::string_view text, int field_size);
+// Stores name in the field, the rest of it zero; false, with the field unchanged, when it does
+// not fit.
+bool store_name(char* field, int field_size, std::string_view name);
 
 // The factory defaults as a record (the live setup untouched; page positions not computed).
 Setup factory_setup();

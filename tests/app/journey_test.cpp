@@ -40,6 +40,25 @@ TEST(Journey, FirstStartCreatesTheSetupsFileAndQuitSendsNothing) {
     EXPECT_TRUE(dir.read("LPT1.PCL").empty());
 }
 
+TEST(Journey, AReadOnlySetupsFileIsNotOverwrittenAtQuit) {
+    ProgramDir dir;
+    ASSERT_EQ(dir.run(std::string(start) + quit), 0);
+    const auto before = dir.read("TVL.OVL");
+    ASSERT_EQ(before.size(), setups_size);
+    const auto file = dir.path() / "TVL.OVL";
+    const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const std::string change =
+        std::string(start) + "key d\nkey Delete\ntype NEW NAME\nkey Enter\nkey Enter\n" + quit;
+    fs::permissions(file, read_only);
+    EXPECT_EQ(dir.run(change), 0);
+    EXPECT_EQ(dir.read("TVL.OVL"), before);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, read_only);
+    // Writable again, the same run saves the change.
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(dir.run(change), 0);
+    EXPECT_EQ(dest_line(dir.read("TVL.OVL"), 0), "NEW NAME");
+}
+
 TEST(Journey, DestinationAddressSurvivesARestart) {
     ProgramDir dir;
     const std::string script = std::string(start) +

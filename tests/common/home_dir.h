@@ -1,6 +1,8 @@
-// A fresh, empty program directory for one test, removed afterwards; and the messages a test
-// saw shown.
+// A fresh, empty program directory for one test, removed afterwards; the messages a test saw
+// shown; and the permission bits of a file.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -40,4 +42,10 @@ inline std::vector<std::string>& shown_messages() {
 inline void record_messages() {
     shown_messages().clear();
     set_message_listener([](const char* text) { shown_messages().push_back(text); });
+}
+
+// The permission bits of the file path names (links followed); 0 when there is none.
+inline unsigned mode_of(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }

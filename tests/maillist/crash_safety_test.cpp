@@ -1,6 +1,6 @@
 // A rewrite of a list that fails or is interrupted at any point leaves either the old list or
-// the new one, whole: the new copy is written to "TVL.TMP" and renamed over the list only when
-// all of it reached the disk.
+// the new one, whole: the new copy is written under a fresh name and renamed over the list only
+// when all of it reached the disk.
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,8 +25,8 @@ std::string big_list(int records) {
 
 class CrashSafety : public ListFixture {
 protected:
-    // Runs work in a child process with the given file size limit (0 = none) and an
-    // optional kill when "TVL.TMP" has reached kill_at bytes. Returns the child's status.
+    // Runs work in a child process with the given file size limit (0 = none); at the limit the
+    // child dies or its write fails. Returns the child's status.
     int run_child(void (*work)(), rlim_t size_limit, bool die_at_limit) {
         pid_t pid = fork();
         if (pid == 0) {
@@ -110,11 +110,16 @@ TEST_F(CrashSafety, KilledAtAnyMomentOfALargeInsert) {
     write_list(old_list);
     insert_middle();
     const std::string new_list = read_list();
-    const std::string tmp = home() + "TVL.TMP";
+    // The size of the copy being written, 0 while there is none.
+    const auto copy_size = [&] {
+        const auto copies = platform::find_files(home(), "TVL*.TMP");
+        return copies.empty() ? 0 : static_cast<long long>(copies[0].size);
+    };
     // Kill points: as the copy reaches a share of its size, or at once.
     for (int share : {0, 10, 30, 50, 70, 90, 99, 100}) {
         write_list(old_list);
-        platform::remove_file(tmp);
+        for (const auto& copy : platform::find_files(home(), "TVL*.TMP"))
+            platform::remove_file(home() + copy.name);
         pid_t pid = fork();
         if (pid == 0) {
             insert_middle();
@@ -122,32 +127,29 @@ TEST_F(CrashSafety, KilledAtAnyMomentOfALargeInsert) {
         }
         const long long goal = (long long)new_list.size() * share / 100;
         int status = 0;
-        while (share > 0 && waitpid(pid, &status, WNOHANG) == 0 && platform::file_length(tmp) < goal)
-            usleep(50);
+        while (share > 0 && waitpid(pid, &status, WNOHANG) == 0 && copy_size() < goal) usleep(50);
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         const std::string now = read_list();
         EXPECT_TRUE(now == old_list || now == new_list) << "kill at " << share << "%";
     }
-    // A copy left behind by a killed rewrite does not hinder the next one.
-    write_file("TVL.TMP", "left over");
+    // Copies left behind by killed rewrites do not hinder the next one, which leaves them be.
+    const std::string left_over = names_in_home();
     write_list(old_list);
     insert_middle();
     EXPECT_EQ(read_list(), new_list);
-    EXPECT_EQ(read_file(tmp), "(missing)");
+    EXPECT_EQ(names_in_home(), left_over);
 }
 
 TEST_F(CrashSafety, FailedCreateOrRenameKeepsListAndTags) {
     const std::string list = "*\r\n*\r\nADAMS\r\n*\r\n*\r\nBAKER\r\n*\r\n*\r\nCOLE";
     const struct {
         const char* what;
-        bool tmp_is_directory;  // else the rename over the list fails
-    } cases[] = {{"1 TVL.TMP cannot be created", true}, {"2 the rename fails", false}};
+        bool copy_fails;  // else the rename over the list fails
+    } cases[] = {{"1 no copy can be created", true}, {"2 the rename fails", false}};
     for (const auto& c : cases) {
         write_list(list);
-        platform::remove_file(home() + "TVL.TMP");
-        if (c.tmp_is_directory) std::filesystem::create_directory(home() + "TVL.TMP");
-        else platform::inject_disk_fault(list_path(), false, true);
+        platform::inject_disk_fault(c.copy_fails ? home() : list_path(), false, true);
 
         shown_messages().clear();
         set_address({"BROWN"});
@@ -167,13 +169,10 @@ TEST_F(CrashSafety, FailedCreateOrRenameKeepsListAndTags) {
         EXPECT_EQ(load_record(3), 1) << c.what;  // the list is still open and readable
         EXPECT_EQ(address(), std::vector<std::string>{"COLE"}) << c.what;
         EXPECT_EQ(message_stack_depth(), 0) << c.what;
-        if (!c.tmp_is_directory) {
-            EXPECT_EQ(read_file(home() + "TVL.TMP"), "(missing)") << c.what;
-        }
+        EXPECT_EQ(names_in_home(), "TEST.ML TVL.HLP ") << c.what;  // the copy went
 
         close_mail_list_file();
         platform::inject_disk_fault("", false, false);
-        std::filesystem::remove_all(home() + "TVL.TMP");
     }
 }
 

@@ -86,6 +86,14 @@ protected:
     static std::vector<uint16_t> tags() {
         return std::vector<uint16_t>(tagged_records, tagged_records + tagged_count);
     }
+    // The names in the program directory, sorted, each followed by a space: shows any copy a
+    // rewrite left behind.
+    std::string names_in_home() const {
+        std::string names;
+        for (const auto& entry : platform::find_files(home_, "*"))
+            if (entry.name != "..") names += entry.name + " ";
+        return names;
+    }
     static bool message_shown(const std::string& text) {
         for (const std::string& m : shown_messages())
             if (m == text) return true;

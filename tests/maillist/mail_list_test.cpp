@@ -67,7 +67,7 @@ TEST_F(MailList, SortedInsertGoesBeforeTheFirstRecordSortingAtOrAfter) {
         set_address(c.address);
         insert_record_sorted();
         EXPECT_EQ(read_list(), c.after) << c.what;
-        EXPECT_EQ(read_file(home() + "TVL.TMP"), "(missing)") << c.what;
+        EXPECT_EQ(names_in_home(), "TEST.ML TVL.HLP ") << c.what;  // no copy left behind
     }
     // A missing list is created as by an append.
     platform::remove_file(list_path());
@@ -181,7 +181,7 @@ TEST_F(MailList, DeleteRemovesTheRecordAndRenumbersTags) {
     EXPECT_TRUE(message_shown(" RECORD 3 DELETED "));
     EXPECT_TRUE(message_shown(" 003 RECORDS TAGGED FOR PRINTING "));
     EXPECT_EQ(message_stack_depth(), 0);
-    EXPECT_EQ(read_file(home() + "TVL.TMP"), "(missing)");
+    EXPECT_EQ(names_in_home(), "TEST.ML TVL.HLP ");
 }
 
 TEST_F(MailList, DeleteEdgeCases) {

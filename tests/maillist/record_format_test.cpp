@@ -62,6 +62,35 @@ TEST(ReadRecord, SplitsListsIntoRecords) {
     for (const auto& c : cases) EXPECT_EQ(read_all(c.bytes, c.separator), c.records) << c.what;
 }
 
+TEST(EndOfFileMark, ACtrlZFollowedOnlyByLineEndsEndsTheText) {
+    const std::string two = "*\r\n*\r\nA\r\n*\r\n*\r\nB";
+    const struct {
+        const char* what;
+        std::string bytes;
+        size_t end;
+        std::vector<Record> records;
+    } cases[] = {
+        {"1 no mark", two, two.size(), {{"A"}, {"B"}}},
+        {"2 mark at the very end", two + "\x1A", two.size(), {{"A"}, {"B"}}},
+        {"3 mark after a line end", two + "\r\n\x1A", two.size() + 2, {{"A"}, {"B"}}},
+        {"4 mark with CR LF after it", two + "\r\n\x1A\r\n", two.size() + 2, {{"A"}, {"B"}}},
+        {"5 marks and line ends mixed", two + "\x1A\n\x1A\r\n\n", two.size(), {{"A"}, {"B"}}},
+        {"6 a mark with text after it is text", two + "\x1A\r\nC", two.size() + 4,
+         {{"A"}, {"B\x1A", "C"}}},
+        {"7 only a mark", "\x1A", 0, {}},
+        {"8 line ends only", "*\r\n*\r\nA\r\n\r\n", 11, {{"A"}}},
+        {"9 a tail longer than one read", two + "\x1A" + std::string(10000, '\n'), two.size(),
+         {{"A"}, {"B"}}},
+    };
+    for (const auto& c : cases) {
+        MemoryInput input(c.bytes);
+        EXPECT_EQ(text_end(input), c.end) << c.what;
+        LineReader reader(input);
+        EXPECT_EQ(reader.end(), c.end) << c.what;
+        EXPECT_EQ(read_all(c.bytes, '*'), c.records) << c.what;
+    }
+}
+
 TEST(ReadRecord, LineNumbersAndOffsetsCoverTheInput) {
     const std::string bytes = "*\r\n" + long_line + "\nx\r\ny";
     MemoryInput input(bytes);
@@ -230,6 +259,31 @@ TEST(SortedInsert, PositionBeforeFirstRecordThatSortsAfter) {
     }
 }
 
+TEST(SortedInsert, TheNewRecordTakesTheNumberOfTheRecordItGoesBefore) {
+    // Record 2 has six lines, so "7TH" is record 3 although no separator stands before it.
+    const std::string list =
+        "*\n*\nADAMS\n*\n*\nBAKER\n2\n3\n4\n5\n6\n7TH\n*\n*\nCOLE\n*\n*\nDAVIS";
+    const struct {
+        const char* what;
+        const char* new_line;
+        int64_t offset;
+        uint32_t record;
+    } cases[] = {
+        {"1 before the first", "AAA", 4, 1},
+        {"2 before the second", "B", 14, 2},
+        {"3 after a six-line record and the line that follows it", "C", 38, 4},
+        {"4 before the last", "CZ", 47, 5},
+        {"5 after every record", "ZZZ", -1, 99},
+    };
+    for (const auto& c : cases) {
+        MemoryInput input(list);
+        LineReader reader(input);
+        uint32_t record = 99;
+        EXPECT_EQ(sorted_insert_offset(reader, '*', c.new_line, &record), c.offset) << c.what;
+        EXPECT_EQ(record, c.record) << c.what;
+    }
+}
+
 TEST(SortsAfter, LineEndCountsAndBytesAboveLetters) {
     const struct {
         const char* file;
@@ -269,26 +323,33 @@ TEST(NewRecordBytes, AppendAndInsertLayouts) {
     EXPECT_EQ(append_bytes(full, '*', -1).size(), 6 + 6 * 39 + 5 * 2u);
 }
 
-TEST(Tags, DeletingRenumbersLaterTags) {
+TEST(Tags, TagsFollowTheirRecordsThroughDeletionsAndInsertions) {
     const struct {
         const char* what;
         std::vector<uint16_t> tags;
-        uint16_t deleted;
+        bool inserted;  // else record n is deleted
+        uint16_t n;
         std::vector<uint16_t> after;
     } cases[] = {
-        {"1 tagged record deleted", {2, 3, 5, 7}, 3, {2, 4, 6}},
-        {"2 untagged record deleted", {7, 2, 5}, 4, {6, 2, 4}},
-        {"3 last tag deleted", {1}, 1, {}},
-        {"4 after every tag", {1, 2}, 9, {1, 2}},
-        {"5 tagging order kept", {9, 1, 5}, 1, {8, 4}},
+        {"1 tagged record deleted", {2, 3, 5, 7}, false, 3, {2, 4, 6}},
+        {"2 untagged record deleted", {7, 2, 5}, false, 4, {6, 2, 4}},
+        {"3 last tag deleted", {1}, false, 1, {}},
+        {"4 deleted after every tag", {1, 2}, false, 9, {1, 2}},
+        {"5 tagging order kept", {9, 1, 5}, false, 1, {8, 4}},
+        {"6 inserted: the record at its number and later ones move", {2, 3, 5, 1}, true, 3,
+         {2, 4, 6, 1}},
+        {"7 inserted before every tag", {4, 1}, true, 1, {5, 2}},
+        {"8 inserted after every tag", {1, 2}, true, 3, {1, 2}},
+        {"9 inserted, no tags", {}, true, 1, {}},
     };
     for (const auto& c : cases) {
         uint16_t records[max_tagged_records] = {};
         std::copy(c.tags.begin(), c.tags.end(), records);
         uint16_t count = static_cast<uint16_t>(c.tags.size());
-        renumber_tags_after_delete(records, count, c.deleted);
+        if (c.inserted) renumber_tags_after_insert(records, count, c.n);
+        else renumber_tags_after_delete(records, count, c.n);
         EXPECT_EQ(std::vector<uint16_t>(records, records + count), c.after) << c.what;
-        EXPECT_EQ(records[count], 0) << c.what;
+        EXPECT_EQ(records[count], 0) << c.what;  // entries past the count stay empty
     }
 }
 

@@ -1,10 +1,14 @@
 #include "print/printer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/backend.h"
@@ -15,6 +19,28 @@
 namespace {
 
 using ChannelTest = PrinterTest;
+
+// A stand-in for the spooler's command "lp", first on PATH while it lives: a shell script run
+// in the directory dir.
+class FakeSpooler {
+public:
+    FakeSpooler(const std::filesystem::path& dir, const std::string& body)
+        : old_path_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        const std::string script = "#!/bin/sh\ncd \"" + dir.string() + "\"\n" + body + "\n";
+        const std::string lp = (dir / "lp").string();
+        auto f = platform::OutputFile::create(lp);
+        f->write(script.data(), script.size());
+        EXPECT_TRUE(f->finish());
+        std::filesystem::permissions(lp, std::filesystem::perms::owner_all);
+        ::setenv("PATH", (dir.string() + ":" + old_path_).c_str(), 1);
+    }
+    ~FakeSpooler() { ::setenv("PATH", old_path_.c_str(), 1); }
+    FakeSpooler(const FakeSpooler&) = delete;
+    FakeSpooler& operator=(const FakeSpooler&) = delete;
+
+private:
+    std::string old_path_;
+};
 
 TEST_F(ChannelTest, FileTargetAppendsTheExactBytes) {
     {
@@ -166,27 +192,95 @@ TEST_F(ChannelTest, SocketTargetReceivesTheExactBytes) {
     EXPECT_EQ(received, sent);
 }
 
-TEST_F(ChannelTest, SpoolerGetsTheJobOnItsInput) {
-    // A stand-in for the spooler's command that records its arguments and its input.
-    const std::string fake = path("lp");
-    {
-        const std::string script = "#!/bin/sh\necho \"$@\" > \"" + path("args.txt") +
-                                   "\"\ncat > \"" + path("job.txt") + "\"\n";
-        auto f = platform::OutputFile::create(fake);
-        f->write(script.data(), script.size());
-        ASSERT_TRUE(f->finish());
-        std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
-    }
-    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (dir_.string() + ":" + old_path).c_str(), 1);
+TEST_F(ChannelTest, SpoolerGetsEachJobOnItsInput) {
+    // The stand-in records its arguments and each job's input.
+    const FakeSpooler lp(dir_, "echo \"$@\" >> args.txt\ncat >> jobs.txt\necho \"|\" >> jobs.txt");
     set_port(1, "lp:office");
+    printer_set_unattended(10000);  // no screen: the ends of the jobs wait on the wall clock
     EXPECT_TRUE(printer_ready_check());
     printer_send_command("E");
     printer_send_text("job text\x0c");
-    platform::printer_close_all();
-    ::setenv("PATH", old_path.c_str(), 1);
-    EXPECT_EQ(read_bytes(path("args.txt")), "-d office -o raw\n");
-    EXPECT_EQ(read_bytes(path("job.txt")), "\x1b" "Ejob text\x0c");
+    EXPECT_TRUE(printer_end_job());
+    printer_send_text("second\x0c");
+    EXPECT_TRUE(printer_end_job());
+    printer_set_unattended(0);
+    EXPECT_EQ(read_bytes(path("args.txt")), "-d office -o raw\n-d office -o raw\n");
+    EXPECT_EQ(read_bytes(path("jobs.txt")), "\x1b" "Ejob text\x0c|\nsecond\x0c|\n");
+    EXPECT_TRUE(shown_messages().empty());
+}
+
+TEST_F(ChannelTest, CancelledJobIsNeverHandedOnBySpooler) {
+    // The stand-in notes each job it handed on once its input ended.
+    const FakeSpooler lp(dir_, "cat > job.$$\n{ echo handed; cat job.$$; echo; } >> handed.txt");
+    set_port(1, "lp:office");
+    printer_send_text("half a job");
+    platform::printer_flush_all();  // the command runs and has the first part
+    platform::printer_cancel_job(0);
+    printer_send_text("next job");
+    printer_set_unattended(10000);
+    EXPECT_TRUE(printer_end_job());
+    printer_set_unattended(0);
+    EXPECT_EQ(read_bytes(path("handed.txt")), "handed\nnext job\n");  // the second job only
+}
+
+// The printer takes nothing for a while in the middle of the job, then everything: every
+// byte arrives once, in order.
+TEST_F(ChannelTest, BytesSentWhileThePortIsBusyArriveOnce) {
+    const std::string fifo = path("busy");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    set_port(1, fifo);
+    std::string sent;
+    for (int i = 0; i < 30000; ++i) sent += static_cast<char>((i * 13 + i / 256) & 0xFF);
+    std::string received;
+    std::atomic<bool> done{false};
+    std::thread printer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // busy: takes nothing
+        char buffer[1000];
+        for (;;) {
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            if (n > 0)
+                received.append(buffer, static_cast<size_t>(n));
+            else if (done)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    printer_set_unattended(10000);
+    ASSERT_TRUE(printer_ready_check());
+    for (char c : sent) printer_send_byte(static_cast<uint8_t>(c));
+    const bool taken = printer_end_job();
+    printer_set_unattended(0);
+    done = true;
+    printer.join();
+    ::close(reader);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(received.size(), sent.size());
+    EXPECT_TRUE(received == sent);
+}
+
+TEST_F(ChannelTest, UnattendedJobGivesUpOnAPrinterThatTakesNothing) {
+    const std::string fifo = path("stuck");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // never read
+    ASSERT_GE(reader, 0);
+    set_port(1, fifo);
+    printer_resources_loaded = 4;
+    printer_set_unattended(200);
+    ASSERT_TRUE(printer_ready_check());
+    int sent = 0;
+    try {
+        for (; sent < 1'000'000; ++sent) printer_send_byte('x');
+    } catch (const platform::BreakRequested&) {
+    }
+    printer_set_unattended(0);
+    ::close(reader);
+    EXPECT_LT(sent, 1'000'000);
+    ASSERT_EQ(shown_messages().size(), 1u);
+    EXPECT_EQ(shown_messages()[0], " PRINTER BUSY OR OFFLINE - JOB CANCELLED ");
+    EXPECT_EQ(printer_resources_loaded, 0);
 }
 
 TEST_F(ChannelTest, EscAbandonsABlockedSend) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/pcx_file.h"
 #include "fonts/soft_fonts.h"
+#include "pictures/pictures.h"
 #include "print/barcode_font.h"
 #include "print_fixture.h"
 
@@ -270,6 +272,152 @@ TEST_F(EnvelopeJob, BusyPrinterGetsNothing) {
     ::setenv("TARVINEL_LPT1", (home() + "LPT1.PCL").c_str(), 1);
     EXPECT_EQ(take_printer_output(), "");
     EXPECT_TRUE(message_shown(" PRINTER BUSY OR OFFLINE - JOB CANCELLED "));
+}
+
+// Where each part of the output starts; npos when it is missing.
+size_t at(const std::string& out, const std::string& part) { return out.find(part); }
+
+TEST_F(EnvelopeJob, PicturesAreLoadedAfterTheFontsAndPrintedAfterTheBarCode) {
+    // Slots 2 and 0 hold pictures, slots 1 and 3 none; an attention line follows the pictures.
+    write_home_file("ONE.PCX", pcx_file(8, 1, {{0x00}, {0xFF}}));
+    write_home_file("THREE.PCX", pcx_file(16, 2, {{0x0F, 0xF0}, {0xFF, 0xFF}, {0x00, 0x00}}));
+    std::strcpy(setup.picture_file[2], (home() + "THREE.PCX").c_str());
+    std::strcpy(setup.picture_file[0], (home() + "ONE.PCX").c_str());
+    setup.picture_x[2] = 900;
+    setup.picture_y[2] = 300;
+    std::strcpy(setup.attention_line, "ATTN: BILLING");
+    ASSERT_TRUE(print_envelope(false));
+    const std::string out = job_output();
+
+    const std::string macro_one = "\x1b&f207y0X\x1b*t300R\x1b*r1A";
+    const std::string macro_three = "\x1b&f209y0X\x1b*t300R\x1b*r1A";
+    // Picture 1 (8 dots wide, 2 lines) at (550, 756); picture 3 (16 wide) at (1350, 956): each
+    // run with its right edge at the cursor.
+    const std::string shown = "\x1b*p558x756Y\x1b&f207Y\x1b&f2X\x1b*p1366x956Y\x1b&f209Y\x1b&f2X";
+    const std::string fim_end = "\x1b*p2683x656Y\x1b*c0P";
+    const std::string attention = "\x1b(202X\x1b*p550x1784YATTN: BILLING";
+    EXPECT_EQ(count_of(out, "y0X"), 2) << readable(out);
+    EXPECT_EQ(count_of(out, "\x1b&f1X"), 2);
+    const size_t order[] = {at(out, "<barcode font>"), at(out, macro_one),     at(out, macro_three),
+                            at(out, "\x1b(200X"),      at(out, fim_end),       at(out, shown),
+                            at(out, attention),        out.size() - 1};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        ASSERT_NE(order[i], std::string::npos) << "part " << i << " missing in " << readable(out);
+        if (i > 0) {
+            EXPECT_LT(order[i - 1], order[i]) << "part " << i << " in " << readable(out);
+        }
+    }
+    EXPECT_EQ(out.substr(at(out, fim_end) + fim_end.size(), shown.size()), shown);
+    EXPECT_EQ(out.back(), '\f');
+    EXPECT_TRUE(message_shown(" DOWNLOADING 8 x 2 PCX IMAGE: SIZE 2 "));
+    EXPECT_TRUE(message_shown(" DOWNLOADING 16 x 3 PCX IMAGE: SIZE 6 "));
+}
+
+TEST_F(EnvelopeJob, ChangedSetupResetsAndLoadsThePrinterAgain) {
+    write_home_file("OTHER.SFL", fixture_font(30, 40));
+    write_home_file("ONE.PCX", pcx_file(8, 1, {{0x00}}));
+    // LPT2 leads to the same file as LPT1, so a change of port shows in the same output.
+    ::setenv("TARVINEL_LPT2", (home() + "LPT1.PCL").c_str(), 1);
+    static std::string picture;
+    picture = home() + "ONE.PCX";
+    struct Row {
+        int number;
+        const char* what;
+        void (*before)();  // the setup of the first job
+        void (*after)();   // the change before the second
+        bool reloads;
+    };
+    const Row rows[] = {
+        {1, "nothing changed", [] {}, [] {}, false},
+        {2, "the same font file named in other letters", [] {},
+         [] { std::strcpy(setup.soft_font_name[1], "tvltb10.sfl"); }, false},
+        {3, "another soft font file", [] {},
+         [] { std::strcpy(setup.soft_font_name[1], "OTHER.SFL"); }, true},
+        {4, "a group switched to an internal font", [] {}, [] { setup.font_is_soft[3] = 0; },
+         true},
+        {5, "other codes for an internal font", [] { setup.font_is_soft[3] = 0; },
+         [] { std::strcpy(setup.internal_font_codes[3], "\x1b(8U"); }, true},
+        {6, "a picture file chosen", [] {},
+         [] { std::strcpy(setup.picture_file[1], picture.c_str()); }, true},
+        {7, "another port", [] {}, [] { setup.printer_port = 1; }, true},
+        {8, "bar codes switched on", [] { setup.barcode_position = 0; },
+         [] { setup.barcode_position = 1; }, true},
+        {9, "bar code moved, its font still loaded", [] {}, [] { setup.barcode_position = 2; },
+         false},
+        {10, "an attention line needing group 4's font", [] {},
+         [] { std::strcpy(setup.attention_line, "ATTN: BILLING"); }, true},
+        {11, "a spacing changed: measured, nothing loaded", [] {},
+         [] { setup.return_top_spacing = 120; }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("row " + std::to_string(row.number) + ": " + row.what);
+        reset_setup_to_defaults();
+        printer_resources_loaded = 0;
+        row.before();
+        ASSERT_TRUE(print_envelope(false));
+        job_output();
+        row.after();
+        ASSERT_TRUE(print_envelope(false));
+        const std::string out = job_output();
+        const bool reset = out.substr(0, 2) == "\x1b" "E";
+        EXPECT_EQ(reset, row.reloads) << readable(out);
+        EXPECT_EQ(count_of(out, "\x1b*c1F"), row.reloads ? 1 : 0);
+        EXPECT_EQ(out.find("*c20"), row.reloads ? out.find("*c200D") : std::string::npos);
+    }
+    ::unsetenv("TARVINEL_LPT2");
+}
+
+TEST_F(EnvelopeJob, LineSpacingIsMeasuredForEveryJob) {
+    std::strcpy(setup.return_addresses[0][1], "12 MAIN ST");
+    ASSERT_TRUE(print_envelope(false));
+    EXPECT_NE(job_output().find("\x1b*p550x818Y12 MAIN ST"), std::string::npos);
+    // The printer keeps its fonts; the wider spacing moves the second line down all the same.
+    setup.return_top_spacing = 120;  // leading 52 x 1.2
+    ASSERT_TRUE(print_envelope(false));
+    const std::string out = job_output();
+    EXPECT_EQ(count_of(out, "<font"), 0);
+    EXPECT_NE(out.find("\x1b*p550x828Y12 MAIN ST"), std::string::npos) << readable(out);
+}
+
+// "Further right" is strictly greater: on equal x the destination block places the bar code
+// and gives its ZIP code; one dot further right and the return block does.
+TEST_F(EnvelopeJob, BarCodeTiesGoToTheDestination) {
+    struct Row {
+        int number;
+        const char* what;
+        int position;
+        int return_x;  // the destination block lies at x 1275
+        bool dest_zip;
+        const char* expected;  // the bar code as sent; null: none
+    };
+    const Row rows[] = {
+        {1, "tie, above", 2, 1275, true, "\x1b(205X\x1b*p1661x1171YA4321012340B"},
+        {2, "tie, below", 3, 1275, true, "\x1b(205X\x1b*p1661x1425YA4321012340B"},
+        {3, "tie, only the return block has a ZIP code", 2, 1275, false, nullptr},
+        {4, "return one dot further right, above", 2, 1276, true,
+         "\x1b(205X\x1b*p1662x673YA454025B"},
+        {5, "return one dot further right, below", 3, 1276, true,
+         "\x1b(205X\x1b*p1662x833YA454025B"},
+        {6, "return one dot further right, no ZIP code in the destination", 2, 1276, false,
+         "\x1b(205X\x1b*p1662x673YA454025B"},
+        {7, "return one dot further left", 2, 1274, true, "\x1b(205X\x1b*p1661x1171YA4321012340B"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("row " + std::to_string(row.number) + ": " + row.what);
+        reset_setup_to_defaults();
+        printer_resources_loaded = 0;
+        setup.barcode_position = static_cast<int16_t>(row.position);
+        setup.return_x = static_cast<int16_t>(row.return_x);
+        std::strcpy(setup.return_addresses[0][1], "DAYTON OH 45402");
+        if (!row.dest_zip) std::strcpy(setup.dest_address[3], "NO CODE HERE");
+        ASSERT_TRUE(print_envelope(false));
+        const std::string out = job_output();
+        if (row.expected) {
+            EXPECT_NE(out.find(row.expected), std::string::npos) << readable(out);
+        } else {
+            EXPECT_EQ(out.find("\x1b(205X"), std::string::npos) << readable(out);
+        }
+    }
 }
 
 }  // namespace

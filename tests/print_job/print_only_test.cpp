@@ -3,15 +3,19 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/print_only.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
+#include "platform/program_dir.h"
 
 extern char** environ;
 
@@ -38,14 +42,22 @@ protected:
     void TearDown() override { std::filesystem::remove_all(home_); }
 
     // Runs the program with the option; LPT1 as given (null: unset). Returns the exit status.
-    int run(const char* option, const char* lpt1) {
+    int run(const char* option, const char* lpt1) { return finish(start(option, lpt1)); }
+
+    // Starts the program with the option; LPT1 as given (null: unset), the program directory
+    // first on PATH (where a test puts its own "lp").
+    pid_t start(const char* option, const char* lpt1) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string v = *e;
-            if (v.rfind("TARVINEL_HOME=", 0) == 0 || v.rfind("TARVINEL_LPT1=", 0) == 0) continue;
+            if (v.rfind("TARVINEL_HOME=", 0) == 0 || v.rfind("TARVINEL_LPT1=", 0) == 0 ||
+                v.rfind("PATH=", 0) == 0)
+                continue;
             env.push_back(v);
         }
         env.push_back("TARVINEL_HOME=" + home_);
+        const char* path = std::getenv("PATH");
+        env.push_back("PATH=" + home_ + ":" + (path ? path : "/usr/bin:/bin"));
         if (lpt1) env.push_back(std::string("TARVINEL_LPT1=") + lpt1);
         std::vector<char*> envp;
         for (std::string& v : env) envp.push_back(v.data());
@@ -59,12 +71,39 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         pid_t pid = 0;
-        int status = -1;
-        if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) == 0)
-            waitpid(pid, &status, 0);
+        if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
-        stderr_text_ = read_all(err);
+        return pid;
+    }
+
+    // Waits for the program to end; its exit status.
+    int finish(pid_t pid) {
+        int status = -1;
+        if (pid > 0) waitpid(pid, &status, 0);
+        stderr_text_ = read_all(home_ + "stderr.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The bytes of the factory envelope, printed into a plain file.
+    std::string reference_job() {
+        EXPECT_EQ(run("--print-envelope", (home_ + "reference.pcl").c_str()), 0) << stderr_text_;
+        return read_all(home_ + "reference.pcl");
+    }
+
+    // A pipe for LPT1 that holds little, its reading end open here.
+    int make_small_fifo(const std::string& name) {
+        const std::string path = home_ + name;
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        EXPECT_GE(fd, 0);
+        ::fcntl(fd, F_SETPIPE_SZ, 4096);
+        return fd;
+    }
+
+    void write_executable(const std::string& name, const std::string& text) {
+        const std::string path = home_ + name;
+        ASSERT_TRUE(platform::write_file_replacing(path, {text.begin(), text.end()}));
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
 
     std::string home_;
@@ -112,6 +151,81 @@ TEST_F(PrintOnly, TestSheetAndBusyPrinter) {
             EXPECT_EQ(out, "") << "row " << row.number;
         EXPECT_NE(stderr_text_.find(row.in_stderr), std::string::npos)
             << "row " << row.number << ": " << stderr_text_;
+    }
+}
+
+TEST_F(PrintOnly, SlowPrinterGetsTheWholeJob) {
+    const std::string expected = reference_job();
+    ASSERT_GT(expected.size(), 20000u);
+    const int fifo = make_small_fifo("slow");
+    const pid_t pid = start("--print-envelope", (home_ + "slow").c_str());
+    // The printer takes a little at a time: the program must wait for it again and again.
+    std::string received;
+    for (bool ended = false;;) {
+        char buffer[512];
+        const ssize_t n = ::read(fifo, buffer, sizeof buffer);
+        if (n > 0) received.append(buffer, static_cast<size_t>(n));
+        if (n <= 0 && ended) break;
+        int status = 0;
+        if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            stderr_text_ = read_all(home_ + "stderr.txt");
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << stderr_text_;
+        }
+        ::usleep(2000);
+    }
+    ::close(fifo);
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+    EXPECT_EQ(stderr_text_.find("PRINTER BUSY"), std::string::npos) << stderr_text_;
+}
+
+// The run in a fresh copy of this test program, with a stall limit short enough for a test.
+using PrintOnlyDeathTest = PrintOnly;
+TEST_F(PrintOnlyDeathTest, PrinterThatTakesNothingEndsTheRunWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const int fifo = make_small_fifo("stuck");  // open, never read
+    EXPECT_EXIT(
+        {
+            ::setenv("TARVINEL_HOME", home_.c_str(), 1);
+            ::setenv("TARVINEL_LPT1", (home_ + "stuck").c_str(), 1);
+            set_program_directory("tarvinel");
+            std::exit(run_print_only(false, 300));
+        },
+        ::testing::ExitedWithCode(1),
+        // The job was under way when the printer stopped taking bytes.
+        " DOWNLOADING FONT:   TVLTB12\\.SFL .* PRINTER BUSY OR OFFLINE - JOB CANCELLED ");
+    ::close(fifo);
+}
+
+TEST_F(PrintOnly, SpoolerQueueGetsOneCommandPerJobAndItsFailureCounts) {
+    const std::string expected = reference_job();
+    struct Row {
+        int number;
+        const char* what;
+        const char* after_input;  // shell text run by the fake "lp"
+        int status;
+        bool job_received;
+    };
+    const Row rows[] = {
+        {1, "the command takes the job", "cat > job.pcl", 0, true},
+        {2, "the command reads the job, then fails", "cat > job.pcl; exit 1", 1, true},
+        {3, "the command fails without reading", "exit 2", 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("row " + std::to_string(row.number) + ": " + row.what);
+        platform::remove_file(home_ + "runs.txt");
+        platform::remove_file(home_ + "job.pcl");
+        write_executable("lp", "#!/bin/sh\ncd '" + home_ + "'\necho \"$@\" >> runs.txt\n" +
+                                   row.after_input + "\n");
+        EXPECT_EQ(run("--print-envelope", "lp:office"), row.status) << stderr_text_;
+        EXPECT_EQ(read_all(home_ + "runs.txt"), "-d office -o raw\n");  // one command
+        if (row.job_received) {
+            EXPECT_TRUE(read_all(home_ + "job.pcl") == expected);
+        }
+        const bool reported =
+            stderr_text_.find(" PRINTER BUSY OR OFFLINE - JOB CANCELLED ") != std::string::npos;
+        EXPECT_EQ(reported, row.status != 0) << stderr_text_;
     }
 }
 

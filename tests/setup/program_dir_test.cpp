@@ -26,6 +26,35 @@ TEST(ProgramDir, HomeVariableWinsAndKeepsItsCase) {
     EXPECT_EQ(std::string(program_file_path("TVL.OVL")), mixed + "TVL.OVL");
 }
 
+TEST(ProgramDir, ARelativeHomeIsTakenFromWhereTheProgramStarts) {
+    HomeDir home;
+    ASSERT_TRUE(write_text(home.path() + "TVL.OVL", "setups"));
+    ASSERT_TRUE(std::filesystem::create_directory(home.path() + "sub"));
+    const std::string before = platform::current_directory();
+    const struct {
+        const char* what;
+        const char* started_in;  // below the home directory
+        const char* home;
+    } rows[] = {
+        /* 1 */ {"the current directory", "", "."},
+        /* 2 */ {"the parent directory", "sub", ".."},
+        /* 3 */ {"a path with a trailing slash", "", "sub/../"},
+    };
+    for (const auto& r : rows) {
+        ASSERT_TRUE(platform::change_directory(home.path() + r.started_in));
+        ::setenv("TARVINEL_HOME", r.home, 1);
+        set_program_directory("x");
+        // The file selector walks directories: the program's files stay where they were.
+        ASSERT_TRUE(platform::change_directory("/"));
+        const std::string dir = platform::program_directory();
+        EXPECT_EQ(dir.front(), '/') << r.what;
+        EXPECT_EQ(dir.back(), '/') << r.what;
+        EXPECT_EQ(file_size(program_file_path("TVL.OVL")), 6) << r.what << ": " << dir;
+        EXPECT_EQ(std::string(help_file_path()), dir + "TVL.HLP") << r.what;
+    }
+    EXPECT_TRUE(platform::change_directory(before));
+}
+
 TEST(ProgramDir, WithoutHomeItIsTheExecutablesDirectoryWhateverArgv0Says) {
     ::unsetenv("TARVINEL_HOME");
     const std::string before = platform::current_directory();

@@ -301,15 +301,15 @@ const BadRecord bad_records[] = {
     /* 17 */ {"soft font name with a drive",
               [](Setup& s) { std::strcpy(s.soft_font_name[0], "C:X.SFL"); },
               [](const Setup& s) { return std::strcmp(s.soft_font_name[0], "TVLTB12.SFL") == 0; }},
-    /* 18 */ {"mail list name without terminator",
+    /* 18 */ {"mail list name longer than its field: refused, not cut",
               [](Setup& s) { std::memset(s.mail_list_name, 'A', file_name_size); },
-              [](const Setup& s) { return std::strlen(s.mail_list_name) == 12; }},
+              [](const Setup& s) { return std::strcmp(s.mail_list_name, "TVL.ML") == 0; }},
     /* 19 */ {"destination line without terminator",
               [](Setup& s) { std::memset(s.dest_address[5], 'Z', address_line_size); },
               [](const Setup& s) { return std::strlen(s.dest_address[5]) == 39; }},
-    /* 20 */ {"picture path without terminator",
+    /* 20 */ {"picture path longer than its field: no picture, not a cut path",
               [](Setup& s) { std::memset(s.picture_file[2], 'P', picture_path_size); },
-              [](const Setup& s) { return std::strlen(s.picture_file[2]) == 99; }},
+              [](const Setup& s) { return s.picture_file[2][0] == 0; }},
     /* 21 */ {"font codes without terminator",
               [](Setup& s) { std::memset(s.internal_font_codes[1], 'c', font_codes_size); },
               [](const Setup& s) { return std::strlen(s.internal_font_codes[1]) == 59; }},
@@ -324,7 +324,41 @@ const BadRecord bad_records[] = {
               [](const Setup& s) { return s.envelope_width == 2850; }},
     /* 25 */ {"search key 2", [](Setup& s) { s.mail_list_search_key = 2; },
               [](const Setup& s) { return s.mail_list_search_key == 1; }},
+    /* 26 */ {"soft font name longer than its field: refused, not cut",
+              [](Setup& s) { std::memcpy(s.soft_font_name[4], "TVLTB12.SFLXX", file_name_size); },
+              [](const Setup& s) { return std::strcmp(s.soft_font_name[4], "TVLHB12.SFL") == 0; }},
 };
+
+TEST(SetupRecord, NamesThatDoNotFitTheirFieldAreRefusedNeverCut) {
+    const std::string long_path = "/" + std::string(98, 'p');
+    const struct {
+        const char* what;
+        std::string name;
+        int field_size;
+        bool fits;
+    } cases[] = {
+        /* 1 */ {"12 characters in a name field", "ABCDEFGH.XYZ", file_name_size, true},
+        /* 2 */ {"13 characters in a name field", "ABCDEFGHI.XYZ", file_name_size, false},
+        /* 3 */ {"empty", "", file_name_size, true},
+        /* 4 */ {"99 characters in a picture path", long_path, picture_path_size, true},
+        /* 5 */ {"100 characters in a picture path", long_path + "x", picture_path_size, false},
+        /* 6 */ {"a NUL would cut it", std::string("AB\0CD", 5), file_name_size, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fits_field(c.name, c.field_size), c.fits) << c.what;
+        char field[picture_path_size + 1];  // one byte more, to see that nothing goes past
+        std::memset(field, '#', sizeof field);
+        EXPECT_EQ(store_name(field, c.field_size, c.name), c.fits) << c.what;
+        if (c.fits) {
+            EXPECT_EQ(std::string(field), c.name) << c.what;
+            for (int i = static_cast<int>(c.name.size()); i < c.field_size; ++i)
+                EXPECT_EQ(field[i], 0) << c.what << " byte " << i;
+        } else {
+            for (int i = 0; i < c.field_size; ++i) EXPECT_EQ(field[i], '#') << c.what;
+        }
+        EXPECT_EQ(field[c.field_size], '#') << "nothing past the field: " << c.what;
+    }
+}
 
 TEST(SetupRecord, SanitizeMendsBadRecords) {
     for (const BadRecord& r : bad_records) {

@@ -1,8 +1,11 @@
 // The setups file: creation, loading, saving, slot reading and every failure message.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -239,6 +242,81 @@ TEST_F(SetupsFile, UnwritableFileAtSaveIsReportedAndLeftAsItWas) {
     platform::inject_disk_fault("", false, false);
     EXPECT_EQ(shown, std::vector<std::string>{save_error});
     EXPECT_EQ(file_bytes(), before);
+}
+
+TEST_F(SetupsFile, AReadOnlyFileIsNeverReplaced) {
+    // The superuser may write any file: the missing write bits alone make it read-only.
+    for (unsigned mode : {0444u, 0400u}) {
+        SCOPED_TRACE(mode);
+        // 1 at a save (quit): the message, the file as it was.
+        std::vector<uint8_t> file = marked_file();
+        put_file(file);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        shown.clear();
+        load_setups_file();
+        setup.text_colour = 2;
+        std::strcpy(setup_descriptions[0], "CHANGED");
+        save_current_setup();
+        EXPECT_EQ(shown, std::vector<std::string>{save_error});
+        EXPECT_EQ(file_bytes(), file);
+        EXPECT_EQ(mode_of(path), mode);
+
+        // 2 of another version at start: not rebuilt over.
+        file[66] = '1';
+        ::chmod(path.c_str(), 0644);
+        put_file(file);
+        ::chmod(path.c_str(), mode);
+        shown.clear();
+        load_setups_file();
+        EXPECT_EQ(shown, std::vector<std::string>{create_error});
+        EXPECT_EQ(file_bytes(), file);
+        EXPECT_EQ(mode_of(path), mode);
+        ::chmod(path.c_str(), 0644);
+    }
+}
+
+TEST_F(SetupsFile, ARewriteKeepsPermissionsAndLinks) {
+    namespace fs = std::filesystem;
+    const std::string real = home.path() + "keep/SETUPS.BIN";
+    fs::create_directory(home.path() + "keep");
+    const struct {
+        const char* what;
+        bool link;
+        unsigned mode;
+    } rows[] = {
+        /* 1 */ {"private file", false, 0600},
+        /* 2 */ {"group-readable file", false, 0640},
+        /* 3 */ {"link into another directory", true, 0600},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::remove(path);
+        const std::string file_path = r.link ? real : path;
+        const std::vector<uint8_t> wrong_version = [] {
+            auto f = marked_file();
+            f[66] = '1';
+            return f;
+        }();
+        ASSERT_TRUE(platform::write_file_replacing(file_path, wrong_version));
+        ASSERT_EQ(::chmod(file_path.c_str(), r.mode), 0);
+        if (r.link) fs::create_symlink("keep/SETUPS.BIN", path);
+
+        load_setups_file();  // rebuilt: another version
+        current_setup_number = 1;
+        setup.text_colour = 11;
+        save_current_setup();
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(fs::is_symlink(path), r.link);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(platform::read_file(file_path, bytes));
+        ASSERT_EQ(bytes.size(), 52269u);
+        EXPECT_EQ(bytes[66], '2');
+        EXPECT_EQ(slot_bytes(bytes, 1), record_bytes(setup));
+        EXPECT_EQ(mode_of(file_path), r.mode);
+        // No copy left behind, here or where the link leads.
+        EXPECT_EQ(platform::find_files(home.path(), "*.TMP").size(), 0u);
+        EXPECT_EQ(platform::find_files(home.path() + "keep", "*").size(), r.link ? 2u : 1u);
+    }
 }
 
 TEST_F(SetupsFile, UnreadableSlotLeavesTheLiveSetup) {

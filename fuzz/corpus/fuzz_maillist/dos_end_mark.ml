@@ -1,0 +1,8 @@
+*
+*
+ADAMS
+1 Main St
+*
+*
+BAKER
+
