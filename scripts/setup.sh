@@ -6,6 +6,7 @@ TARVINEL_PACKAGES=(
   libsdl2-dev libfreetype-dev libpng-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-blankenburg
+  xvfb xdotool x11-xkb-utils
 )
 missing=()
 for p in "${TARVINEL_PACKAGES[@]}"; do

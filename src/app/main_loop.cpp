@@ -4,6 +4,7 @@
 
 #include "entry/address_entry.h"
 #include "entry/mail_list_menu.h"
+#include "entry/options.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -14,9 +15,11 @@
 #include "print/printer.h"
 #include "setup/panel.h"
 #include "setup/setup.h"
+#include "setup/setup_dialogs.h"
 #include "setup/setups_file.h"
+#include "tools/colours.h"
+#include "tools/printer_type.h"
 #include "ui/graphics.h"
-#include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
@@ -40,18 +43,32 @@ void open_mail_list_menu_at(int item) {
     if (mail_list_menu(item)) redraw_main_screen();
 }
 void open_mail_list_menu() { open_mail_list_menu_at(1); }
+void open_setups() {
+    if (setups_menu()) redraw_main_screen();
+}
+// The colour dialog with the inverting arrow, then its choice into the live setup.
+void change_colours() {
+    set_cursor_shape(CURSOR_INVERTING);
+    choose_colours();
+    set_cursor_shape(CURSOR_ARROW);
+    setup.text_colour = ui_style.text_colour;
+    setup.text_background_colour = ui_style.window_colour;
+    setup.screen_fill_colour = ui_style.desktop_colour;
+    setup.screen_fill_pattern = ui_style.desktop_pattern;
+    redraw_main_screen();
+}
 const Action main_menu_actions[quit_item + 1] = {
     nullptr,
     enter_dest_address,     // 1 D destination address
     choose_return_address,  // 2 R return address
     nullptr,                // 3 P print menu
     open_mail_list_menu,    // 4 M mail list options
-    nullptr,                // 5 E envelope size
-    nullptr,                // 6 N number of copies
+    envelope_size_menu,     // 5 E envelope size
+    copies_dialog,          // 6 N number of copies
     nullptr,                // 7 F font selection
-    nullptr,                // 8 S setups
+    open_setups,            // 8 S setups
     open_menu_two,          // 9 2 menu two
-    nullptr,                // 10 C colours
+    change_colours,         // 10 C colours
     quit_program,           // 11 Q quit
 };
 
@@ -70,11 +87,11 @@ const MenuTwoItem menu_two_items[menu_two_item_count + 1] = {
     {nullptr, true},                // 1 S address locations (layout editor)
     {enter_attention_line, false},  // 2 A attention line
     {nullptr, false},               // 3 X pictures (leaves for the layout editor when one is new)
-    {nullptr, false},               // 4 B bar code options
-    {nullptr, false},               // 5 T tray
-    {nullptr, true},                // 6 P printer type
-    {nullptr, false},               // 7 O port
-    {nullptr, false},               // 8 L LAN option
+    {barcode_menu, false},          // 4 B bar code options
+    {tray_menu, false},             // 5 T tray
+    {choose_printer_type, true},    // 6 P printer type
+    {port_menu, false},             // 7 O port
+    {lan_menu, false},              // 8 L LAN option
     {nullptr, false},               // 9 R alignment
     {show_title_again, true},       // 10 C title screen with the support lines
 };
@@ -86,7 +103,7 @@ void open_menu_two_on_tray() { menu_two(5); }
 void open_mail_list_menu_on_list() { open_mail_list_menu_at(4); }
 void open_mail_list_menu_on_order() { open_mail_list_menu_at(6); }
 const Action panel_actions[panel_action_count] = {
-    nullptr,                        // 0 envelope size
+    envelope_size_menu,             // 0 envelope size
     open_menu_two_on_printer_type,  // 1 port and printer type
     open_menu_two_on_tray,          // 2 tray and copies
     nullptr,                        // 3 font of group 0
@@ -97,14 +114,14 @@ const Action panel_actions[panel_action_count] = {
     open_mail_list_menu_on_list,    // 8 mail list file (change the active list)
     open_mail_list_menu_on_order,   // 9 mail list insert order
     enter_attention_line,           // 10 attention line
-    nullptr,                        // 11 return address interline spacing
-    nullptr,                        // 12 destination address interline spacing
-    nullptr,                        // 13 bar codes
+    spacing_menu,                   // 11 return address interline spacing
+    spacing_menu,                   // 12 destination address interline spacing
+    barcode_menu,                   // 13 bar codes
     nullptr,                        // 14 picture 1 (then the layout editor when one is new)
     nullptr,                        // 15 picture 2
     nullptr,                        // 16 picture 3
     nullptr,                        // 17 picture 4
-    nullptr,                        // 18 setup number
+    open_setups,                    // 18 setup number
 };
 Action panel_click_action(int code) {
     return code >= 0 && code < panel_action_count ? panel_actions[code] : nullptr;

@@ -9,6 +9,7 @@
 #include "platform/disk.h"
 #include "platform/file_io.h"
 #include "platform/program_dir.h"
+#include "platform/scope_guard.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
@@ -38,6 +39,12 @@ std::string list_path() {
     std::string name = list_name();
     if (!platform::is_bare_name(name)) return {};
     return program_file_path(name.c_str());
+}
+
+// After a message in colours of its own the setup's colours come back, however it is left.
+void restore_setup_colours() {
+    ui_style.text_colour = setup.text_colour;
+    ui_style.window_colour = setup.text_background_colour;
 }
 
 void show_cannot_create() { timed_message(10, cannot_create_text, 2000); }
@@ -130,7 +137,9 @@ int open_mail_list() {
     char text[80];
     std::string name = list_name();
     if (!open_mail_list_file()) {
-        const KeepColours alarm(15, 4);
+        ui_style.text_colour = 15;
+        ui_style.window_colour = 4;
+        const ScopeExit setup_colours(restore_setup_colours);
         std::snprintf(text, sizeof text, missing_text, name.c_str());
         timed_message(10, text, 2000);
         return 0;
@@ -363,6 +372,8 @@ void clear_tags() {
 void show_tag_count() {
     char text[48];
     std::snprintf(text, sizeof text, tag_count_text, int(tagged_count));
-    const KeepColours colours(14, 0);
+    ui_style.text_colour = 14;
+    ui_style.window_colour = 0;
+    const ScopeExit setup_colours(restore_setup_colours);
     show_message(3, 4, 1, text, 0);
 }

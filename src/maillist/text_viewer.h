@@ -17,6 +17,7 @@ public:
     explicit FileBytes(std::unique_ptr<platform::InputFile> file) : file_(std::move(file)) {}
     size_t read(uint8_t* buffer, size_t n) override { return file_->read(buffer, n); }
     bool seek(uint64_t position) override { return file_->seek(position); }
+    uint64_t size() override { return file_->size(); }
 
 private:
     std::unique_ptr<platform::InputFile> file_;

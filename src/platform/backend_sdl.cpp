@@ -78,6 +78,7 @@ public:
                                      SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height);
         if (!texture_) return false;
         SDL_ShowCursor(SDL_DISABLE);  // our own pointer is drawn instead, over the window only
+        SDL_StartTextInput();         // characters come as text, in the user's layout
         shown_.assign(screen_width * screen_height, 0xFF);
         rgb_.assign(screen_width * screen_height, 0);
         last_frame_ms_ = SDL_GetTicks64();
@@ -202,6 +203,8 @@ private:
             handle(event);
             got = SDL_PollEvent(&event) != 0;
         }
+        keys_.end_of_events();
+        for (uint16_t word : keys_.take_words()) push_key(word);
     }
 
     void handle(const SDL_Event& event) {
@@ -213,13 +216,16 @@ private:
                 SDL_Keycode sym = event.key.keysym.sym;
                 uint16_t mods = event.key.keysym.mod;
                 if (sdl_is_break(sym, mods)) {
+                    keys_.end_of_events();
+                    keys_.take_words();  // the break empties the key buffer
                     request_break();
                     break;
                 }
-                uint16_t word = sdl_key_word(sym, mods);
-                if (word != 0) push_key(word);
+                keys_.key_down(sym, mods);
                 break;
             }
+            case SDL_KEYUP: keys_.key_up(event.key.keysym.sym); break;
+            case SDL_TEXTINPUT: keys_.text(event.text.text); break;
             case SDL_MOUSEMOTION:
                 move_to(event.motion.x, event.motion.y);
                 pointer_in_window_ = true;
@@ -294,6 +300,7 @@ private:
     uint64_t last_frame_ms_ = 0;
     MouseState mouse_{screen_width / 2, screen_height / 2, false, false};
     ButtonLatch buttons_[2];
+    KeyTranslator keys_;
     bool audio_tried_ = false;
     SDL_AudioDeviceID audio_ = 0;
     ToneGenerator generator_;

@@ -2,6 +2,8 @@
 
 #include <SDL_keycode.h>
 
+#include "platform/text.h"
+
 #include <cctype>
 #include <string>
 
@@ -207,6 +209,139 @@ uint16_t sdl_key_word(int32_t sym, uint16_t mods) {
 bool sdl_is_break(int32_t sym, uint16_t mods) {
     if (!(mods & KMOD_CTRL)) return false;
     return sym == SDLK_PAUSE || sym == SDLK_c;
+}
+
+namespace {
+
+// The Unicode characters of UTF-8 text; a malformed sequence gives U+FFFD, which no code page
+// byte stands for.
+std::vector<uint32_t> decode_utf8(std::string_view text) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        int extra = -1;
+        if (lead < 0x80)
+            extra = 0;
+        else if ((lead >> 5) == 6)
+            extra = 1;
+        else if ((lead >> 4) == 14)
+            extra = 2;
+        else if ((lead >> 3) == 30)
+            extra = 3;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+        bool good = true;
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
+            if ((next & 0xC0) != 0x80) good = false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        out.push_back(good ? cp : 0xFFFD);
+        i += good ? static_cast<size_t>(extra) + 1 : 1;
+    }
+    return out;
+}
+
+int pad_digit(int32_t sym) {
+    for (const PadKey& k : pad_keys)
+        if (k.sym == sym && k.digit >= '0' && k.digit <= '9') return k.digit - '0';
+    return -1;
+}
+
+uint8_t lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
+
+}  // namespace
+
+void KeyTranslator::push(uint16_t word) {
+    if (word != 0) words_.push_back(word);
+}
+
+void KeyTranslator::flush_pending() {
+    if (pending_) push(pending_alt_word_ != 0 ? pending_alt_word_ : pending_word_);
+    pending_ = false;
+}
+
+void KeyTranslator::key_down(int32_t sym, uint16_t mods) {
+    flush_pending();
+    drop_text_ = false;
+    const bool ctrl = mods & KMOD_CTRL;
+    const bool left_alt = mods & KMOD_LALT;
+    const bool alt_gr = (mods & (KMOD_RALT | KMOD_MODE)) && !left_alt;
+    if ((mods & KMOD_ALT) && !ctrl) {
+        const int digit = pad_digit(sym);
+        if (digit >= 0) {
+            alt_code_ = ((alt_code_ < 0 ? 0 : alt_code_) * 10 + digit) % 256;
+            drop_text_ = true;
+            return;
+        }
+    }
+    if (ctrl || left_alt) {
+        push(sdl_key_word(sym, mods));
+        drop_text_ = true;  // the window system may still send the key's letter as text
+        return;
+    }
+    const uint16_t plain = sdl_key_word(sym, static_cast<uint16_t>(mods & ~(KMOD_ALT | KMOD_MODE)));
+    const uint8_t c = static_cast<uint8_t>(plain & 0xFF);
+    if (c >= 0x20 && c < 0x7F) {
+        // A character key: its text follows, in the layout's own character.
+        pending_ = true;
+        pending_word_ = plain;
+        pending_alt_word_ =
+            alt_gr ? sdl_key_word(sym, static_cast<uint16_t>((mods & ~KMOD_MODE) | KMOD_LALT)) : 0;
+        return;
+    }
+    push(alt_gr ? sdl_key_word(sym, static_cast<uint16_t>((mods & ~KMOD_MODE) | KMOD_LALT))
+                : plain);
+}
+
+void KeyTranslator::key_up(int32_t sym) {
+    if (sym != SDLK_LALT && sym != SDLK_RALT && sym != SDLK_MODE) return;
+    if (alt_code_ > 0) push(static_cast<uint16_t>(alt_code_));
+    alt_code_ = -1;
+}
+
+void KeyTranslator::text(std::string_view utf8) {
+    if (drop_text_) {
+        drop_text_ = false;
+        pending_ = false;
+        return;
+    }
+    const std::vector<uint32_t> chars = decode_utf8(utf8);
+    if (pending_ && chars.size() == 1 && chars[0] < 0x80) {
+        const uint8_t typed = static_cast<uint8_t>(chars[0]);
+        const uint8_t key = static_cast<uint8_t>(pending_word_ & 0xFF);
+        // AltGr that types the key's own letter is plain Alt (a US layout's right Alt).
+        if (pending_alt_word_ != 0 && lower(typed) == lower(key)) {
+            flush_pending();
+            return;
+        }
+        // The key's own character keeps the key's scan code (the numeric pad's, say).
+        if (typed == key) {
+            pending_alt_word_ = 0;
+            flush_pending();
+            return;
+        }
+    }
+    pending_ = false;
+    for (uint32_t cp : chars) {
+        const uint8_t c = unicode_to_cp437(cp);
+        if (c != 0) push(char_key_word(c));
+    }
+}
+
+void KeyTranslator::end_of_events() {
+    flush_pending();
+    drop_text_ = false;
+}
+
+std::vector<uint16_t> KeyTranslator::take_words() {
+    std::vector<uint16_t> out;
+    out.swap(words_);
+    return out;
 }
 
 uint16_t named_key_word(std::string_view name) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -14,6 +15,35 @@ uint16_t char_key_word(uint8_t c);
 uint16_t sdl_key_word(int32_t sym, uint16_t mods);
 // True for Ctrl-Break (Ctrl with Pause/Break) and Ctrl-C.
 bool sdl_is_break(int32_t sym, uint16_t mods);
+
+// Turns the window system's key presses, key releases and text input into key words, as a PC
+// keyboard with a national layout gave them. Characters come from the text input, mapped to
+// code page 437 (keys of any layout, accents, AltGr); a press that types no text gives its
+// key word (arrows, function keys, Ctrl and Alt combinations). AltGr (right Alt, or the
+// layout's mode switch) is Alt only when it types nothing other than the key's own character.
+// Alt held with digits on the numeric pad types the character of that number (modulo 256)
+// when Alt is released, as on a PC.
+class KeyTranslator {
+public:
+    void key_down(int32_t sym, uint16_t mods);
+    void key_up(int32_t sym);
+    void text(std::string_view utf8);
+    // The events that came together are all handled: a press still waiting for text had none.
+    void end_of_events();
+    // The key words made so far, oldest first; the list is emptied.
+    std::vector<uint16_t> take_words();
+
+private:
+    void push(uint16_t word);
+    void flush_pending();
+
+    std::vector<uint16_t> words_;
+    bool pending_ = false;
+    uint16_t pending_word_ = 0;      // the key's word without Alt
+    uint16_t pending_alt_word_ = 0;  // its word with Alt, when AltGr was down; else 0
+    bool drop_text_ = false;         // the press was a Ctrl or Alt combination
+    int alt_code_ = -1;              // Alt with pad digits: the number so far (mod 256)
+};
 
 // The key word named in a headless script ("Enter", "F1", "Ctrl-Left", "x", ...), 0 if unknown.
 uint16_t named_key_word(std::string_view name);

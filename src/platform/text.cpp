@@ -36,13 +36,6 @@ constexpr uint16_t cp437_low[32] = {
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
 
-uint32_t to_unicode(uint8_t byte) {
-    if (byte >= 0x80) return cp437_high[byte - 0x80];
-    if (byte < 0x20) return cp437_low[byte];
-    if (byte == 0x7F) return 0x2302;
-    return byte;
-}
-
 constexpr TextMetrics kind_metrics[6] = {
     { 0,  0,  0, 0},
     { 8,  8, 14, 3},
@@ -158,7 +151,7 @@ const Glyph& glyph_for(Font& font, uint8_t byte) {
     if (g.loaded || !font.face) return g;
     g.loaded = true;
     FT_Face face = font.face;
-    FT_UInt index = FT_Get_Char_Index(face, to_unicode(byte));
+    FT_UInt index = FT_Get_Char_Index(face, cp437_to_unicode(byte));
     if (index == 0 && byte >= 0x20) index = FT_Get_Char_Index(face, '?');
     if (index == 0) return g;
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return g;
@@ -224,6 +217,22 @@ void out_text_xy(int x, int y, std::string_view text) {
                     put_pixel(gx + col, gy + row, colour);
         pen += state.kind == title_font_kind ? g.advance : cell;
     }
+}
+
+uint32_t cp437_to_unicode(uint8_t byte) {
+    if (byte >= 0x80) return cp437_high[byte - 0x80];
+    if (byte < 0x20) return cp437_low[byte];
+    if (byte == 0x7F) return 0x2302;
+    return byte;
+}
+
+uint8_t unicode_to_cp437(uint32_t code_point) {
+    if (code_point >= 0x20 && code_point < 0x7F) return static_cast<uint8_t>(code_point);
+    // 0xFF is the no-break space: it is not typed.
+    for (int i = 0; i < 0x7F; ++i) {
+        if (cp437_high[i] == code_point) return static_cast<uint8_t>(0x80 + i);
+    }
+    return 0;
 }
 
 }  // namespace platform

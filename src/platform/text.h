@@ -3,6 +3,7 @@
 // text_width(s) is exactly strlen(s) x the kind's character width, and capitals are the kind's
 // character height tall, so boxes computed from cell metrics always hold their text.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
@@ -26,5 +27,12 @@ int text_width(std::string_view text);
 int text_height(std::string_view text);
 // Draws text with its top-left at (x, y) in the current colour, clipped like the canvas.
 void out_text_xy(int x, int y, std::string_view text);
+
+// The Unicode character a code page 437 byte shows (its picture for the control range).
+uint32_t cp437_to_unicode(uint8_t byte);
+// The byte that types a Unicode character: printable ASCII as it is, 0x80..0xFE where code page
+// 437 has the character; 0 for any other (controls, the pictures of the control range, and
+// characters the code page lacks).
+uint8_t unicode_to_cp437(uint32_t code_point);
 
 }  // namespace platform

@@ -490,3 +490,14 @@ std::string text_tail(const std::string& text, size_t width) {
     if (width <= 3) return text.substr(text.size() - width);
     return "..." + text.substr(text.size() - (width - 3));
 }
+
+void show_message_in(int text_colour, int window_colour, int col, int row, int placed,
+                     const char* text, int save) {
+    const int16_t saved_text = ui_style.text_colour;
+    const int16_t saved_window = ui_style.window_colour;
+    ui_style.text_colour = static_cast<int16_t>(text_colour);
+    ui_style.window_colour = static_cast<int16_t>(window_colour);
+    show_message(col, row, placed, text, save);
+    ui_style.text_colour = saved_text;
+    ui_style.window_colour = saved_window;
+}

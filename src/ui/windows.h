@@ -139,6 +139,10 @@ public:
     ShownMessage(const ShownMessage&) = delete;
     ShownMessage& operator=(const ShownMessage&) = delete;
 };
+// show_message in the given text and background colours; the toolkit's colours stay as they
+// were.
+void show_message_in(int text_colour, int window_colour, int col, int row, int placed,
+                     const char* text, int save);
 // A centred one-line message box on text row `row`, held for ms milliseconds, then closed.
 void timed_message(int row, const char* text, int ms);
 void show_warning(const char* text);

@@ -3,6 +3,9 @@
 
 #include <SDL_keycode.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/keymap.h"
 #include "ui/keys.h"
 
@@ -99,4 +102,79 @@ TEST(KeyWords, ScriptKeyNamesGiveTheSameWords) {
     EXPECT_EQ(key_char(named_key_word("Backspace")), KEY_BACKSPACE);
     EXPECT_EQ(key_char(named_key_word("Space")), KEY_SPACE);
     EXPECT_EQ(key_char(named_key_word("Ctrl-Y")), KEY_CTRL_Y);
+}
+
+// Key presses, releases and text input of the window system, as they arrive together, give the
+// key words a PC with the user's layout gave.
+TEST(KeyWords, TextInputAndKeysMakeTheWords) {
+    struct Event {
+        char kind;  // 'd' key down, 'u' key up, 't' text, 'e' the end of a batch of events
+        int32_t sym = 0;
+        uint16_t mods = KMOD_NONE;
+        const char* text = "";
+    };
+    struct Row {
+        int row;
+        const char* stands_for;
+        std::vector<Event> events;
+        std::vector<uint16_t> words;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {1, "a letter",
+         {{'d', SDLK_a}, {'t', 0, 0, "a"}, {'e'}}, {0x1E61}},
+        {2, "Shift and a letter",
+         {{'d', SDLK_a, KMOD_LSHIFT}, {'t', 0, 0, "A"}, {'e'}}, {0x1E41}},
+        {3, "the layout's letter wins over the US key",
+         {{'d', SDLK_y}, {'t', 0, 0, "z"}, {'e'}}, {0x2C7A}},
+        {4, "an accented key",
+         {{'d', SDLK_2}, {'t', 0, 0, "\xC3\xA9"}, {'e'}}, {0x0082}},
+        {5, "a dead key, then e",
+         {{'d', 0}, {'e'}, {'d', SDLK_e}, {'t', 0, 0, "\xC3\xA9"}, {'e'}}, {0x0082}},
+        {6, "AltGr types @ on a German layout",
+         {{'d', SDLK_q, KMOD_RALT}, {'t', 0, 0, "@"}, {'e'}}, {0x0340}},
+        {7, "right Alt typing the key's own letter is Alt",
+         {{'d', SDLK_f, KMOD_RALT}, {'t', 0, 0, "f"}, {'e'}}, {0x2100}},
+        {8, "right Alt without text is Alt",
+         {{'d', SDLK_f, KMOD_RALT}, {'e'}}, {0x2100}},
+        {9, "AltGr typing a character the page lacks",
+         {{'d', SDLK_e, KMOD_RALT}, {'t', 0, 0, "\xE2\x82\xAC"}, {'e'}}, {}},
+        {10, "left Alt: the letter sent as text is not typed",
+         {{'d', SDLK_f, KMOD_LALT}, {'t', 0, 0, "f"}, {'e'}}, {0x2100}},
+        {11, "Ctrl-Y",
+         {{'d', SDLK_y, KMOD_LCTRL}, {'e'}}, {0x1519}},
+        {12, "Alt with pad 1 3 0 types code 130",
+         {{'d', SDLK_KP_1, KMOD_LALT | KMOD_NUM}, {'t', 0, 0, "1"},
+          {'d', SDLK_KP_3, KMOD_LALT | KMOD_NUM}, {'d', SDLK_KP_0, KMOD_LALT},
+          {'u', SDLK_LALT}, {'e'}}, {0x0082}},
+        {13, "Alt with pad 3 2 1 types 321 modulo 256",
+         {{'d', SDLK_KP_3, KMOD_RALT}, {'d', SDLK_KP_2, KMOD_RALT}, {'d', SDLK_KP_1, KMOD_RALT},
+          {'e'}, {'u', SDLK_RALT}, {'e'}}, {0x0041}},
+        {14, "Alt released without pad digits types nothing",
+         {{'d', SDLK_LALT, KMOD_LALT}, {'u', SDLK_LALT}, {'e'}}, {}},
+        {15, "a pad digit keeps the pad's scan code",
+         {{'d', SDLK_KP_5, KMOD_NUM}, {'t', 0, 0, "5"}, {'e'}}, {0x4C35}},
+        {16, "Enter",
+         {{'d', SDLK_RETURN}, {'e'}}, {0x1C0D}},
+        {17, "text without a key (an input method)",
+         {{'t', 0, 0, "\xC3\xB1"}, {'e'}}, {0x00A4}},
+        {18, "a press whose text never comes",
+         {{'d', SDLK_a}, {'e'}}, {0x1E61}},
+        {19, "two keys in one batch",
+         {{'d', SDLK_a}, {'t', 0, 0, "a"}, {'d', SDLK_b}, {'t', 0, 0, "b"}, {'e'}}, {0x1E61, 0x3062}},
+        {20, "a malformed byte is no character",
+         {{'t', 0, 0, "\xC3"}, {'e'}}, {}},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE("row " + std::to_string(r.row) + ": " + r.stands_for);
+        KeyTranslator keys;
+        for (const Event& e : r.events) {
+            if (e.kind == 'd') keys.key_down(e.sym, e.mods);
+            if (e.kind == 'u') keys.key_up(e.sym);
+            if (e.kind == 't') keys.text(e.text);
+            if (e.kind == 'e') keys.end_of_events();
+        }
+        EXPECT_EQ(keys.take_words(), r.words);
+    }
 }

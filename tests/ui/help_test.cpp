@@ -25,7 +25,9 @@ namespace {
 std::string help_file(const std::vector<int>& page_lengths) {
     std::string text = "~ first separator, a note for the author\n";
     for (int length : page_lengths) {
-        for (int i = 1; i <= length; ++i) text += "L" + std::to_string(i) + "\n";
+        // Appended piece by piece: "L" + std::to_string(i) draws a false -Wrestrict from GCC 12
+        // at -O3.
+        for (int i = 1; i <= length; ++i) text.append("L").append(std::to_string(i)).append("\n");
         text += "~\n";
     }
     return text;

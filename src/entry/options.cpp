@@ -1,0 +1,262 @@
+#include "entry/options.h"
+
+#include <cstring>
+
+#include "platform/canvas.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "print/printer.h"
+#include "setup/panel.h"
+#include "setup/placement.h"
+#include "ui/graphics.h"
+#include "ui/input.h"
+#include "ui/menus.h"
+#include "platform/scope_guard.h"
+#include "ui/windows.h"
+
+namespace {
+
+constexpr int size_menu = 3;
+constexpr int height_inches_menu = 4;
+constexpr int height_eighths_menu = 5;
+constexpr int width_inches_menu = 6;
+constexpr int width_eighths_menu = 7;
+constexpr int tray_menu_number = 8;
+constexpr int port_menu_number = 9;
+constexpr int spacing_menu_number = 12;
+constexpr int barcode_menu_number = 14;
+constexpr int lan_menu_number = 15;
+constexpr int leading_menu = 19;
+constexpr int copies_window = 8;
+
+constexpr int message_row = 10;
+constexpr int first_envelope_tray = 3;
+
+// The envelope size each envelope tray holds, by tray 3..6: COM-10, Monarch, C5, DL.
+constexpr int tray_sizes[4] = {6, 3, 11, 7};
+
+// A menu of the table with the screen under it saved and put back on every way out.
+int run_saved_menu(int m, int current) {
+    save_under(m, 1);
+    const ScopeExit restore([m] { restore_under(m, 1); });
+    return run_menu(m, current);
+}
+
+bool is_item(int choice, int m) { return choice >= 1 && choice <= menu_table[m].count(); }
+
+void set_table_size(Setup& s, int size) {
+    s.envelope_size = static_cast<int16_t>(size);
+    s.envelope_height = envelope_sizes[size].height;
+    s.envelope_width = envelope_sizes[size].width;
+}
+
+// One side of the custom size: whole inches, then eighths, the panel showing each answer.
+// False when a question was left with Esc.
+bool ask_custom_side(int inches_menu, int eighths_menu, int16_t& inches, int16_t& eighths,
+                     int& dots) {
+    int choice = run_saved_menu(inches_menu, 1);
+    if (!is_item(choice, inches_menu)) return false;
+    inches = static_cast<int16_t>(choice + 2);
+    dots = custom_side_dots(inches, 0);
+    refresh_settings_panel();
+
+    choice = run_saved_menu(eighths_menu, 1);
+    if (!is_item(choice, eighths_menu)) return false;
+    eighths = static_cast<int16_t>(choice - 1);
+    dots = custom_side_dots(inches, eighths);
+    refresh_settings_panel();
+    return true;
+}
+
+// The four custom-size questions; false when one of them was left with Esc.
+bool ask_custom_size() {
+    int height = 0;
+    int width = 0;
+    if (!ask_custom_side(height_inches_menu, height_eighths_menu, setup.custom_height_inches,
+                         setup.custom_height_eighths, height) ||
+        !ask_custom_side(width_inches_menu, width_eighths_menu, setup.custom_width_inches,
+                         setup.custom_width_eighths, width))
+        return false;
+    setup.envelope_height = static_cast<int16_t>(height);
+    setup.envelope_width = static_cast<int16_t>(width);
+    return true;
+}
+
+// The interline spacing fields in the order of the spacing menu's items 1 to 4.
+int16_t* spacing_field(int item) {
+    switch (item) {
+        case 1: return &setup.return_top_spacing;
+        case 2: return &setup.return_next_spacing;
+        case 3: return &setup.dest_top_spacing;
+        default: return &setup.dest_next_spacing;
+    }
+}
+const char* const spacing_captions[4] = {
+    "RETURN ADDRESS TOP LINE SPACING", "RETURN ADDRESS NEXT LINES SPACING",
+    "DESTINATION ADDRESS TOP LINE SPACING", "DESTINATION ADDRESS NEXT LINES SPACING"};
+
+}  // namespace
+
+int custom_side_dots(int inches, int eighths) {
+    const int fraction = eighths >= 0 && eighths < 8 ? eighths_dots[eighths] : 0;
+    return 300 * inches + fraction;
+}
+
+int parse_copies(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long value = 0;
+    // The field holds two characters; the cap keeps any longer text defined as well.
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (value < 1000000) value = value * 10 + (*p - '0');
+    return static_cast<int>(negative ? -value : value);
+}
+
+bool apply_tray(Setup& s, int tray) {
+    if (tray < 1 || tray > 6) return false;
+    s.tray = static_cast<int16_t>(tray);
+    if (tray < first_envelope_tray) return false;
+    set_table_size(s, tray_sizes[tray - first_envelope_tray]);
+    return true;
+}
+
+bool apply_barcode_item(Setup& s, int item) {
+    switch (item) {
+        case 1:
+            s.fim_codes = 1;
+            if (s.barcode_position != 0) return false;
+            s.barcode_position = 1;
+            return true;
+        case 2: s.fim_codes = 0; return false;
+        case 3:
+        case 4:
+        case 5: {
+            const bool was_off = s.barcode_position == 0;
+            s.barcode_position = static_cast<int16_t>(item - 2);
+            return was_off;
+        }
+        case 6:
+            s.barcode_position = 0;
+            s.fim_codes = 0;
+            return false;
+        default: return false;
+    }
+}
+
+void envelope_size_menu() {
+    if (setup.tray >= first_envelope_tray) {
+        show_message(0, message_row, 0, "  YOU HAVE AN ENVELOPE TRAY SELECTED  ", 1);
+        show_message(0, 12, 0, " CHANGE YOUR SIZE AT: MENU 2 OPTION T ", 1);
+        const ScopeExit close_both([] {
+            close_message();
+            close_message();
+        });
+        platform::delay(6000);
+        return;
+    }
+    const int choice = run_saved_menu(size_menu, setup.envelope_size + 1);
+    if (!is_item(choice, size_menu)) return;
+
+    // Esc in one of the custom-size questions cancels the whole choice.
+    const Setup before = setup;
+    set_table_size(setup, choice - 1);
+    if (choice - 1 == custom_envelope_size && !ask_custom_size()) {
+        setup = before;
+        refresh_settings_panel();
+        place_envelope();
+        return;
+    }
+    refresh_settings_panel();
+    set_default_positions();
+    place_envelope();
+}
+
+void tray_menu() {
+    const int choice = run_saved_menu(tray_menu_number, setup.tray);
+    if (!is_item(choice, tray_menu_number)) return;
+    if (apply_tray(setup, choice)) {
+        place_envelope();
+        timed_message(message_row, " FIXED ENVELOPE SIZE IS NOW SET ", 3000);
+    }
+    refresh_settings_panel();
+}
+
+void copies_dialog() {
+    char field[3] = "01";
+    int length = 0;
+    {
+        ui_style.title_bar_colour = platform::RED;
+        const ScopeExit green([] { ui_style.title_bar_colour = platform::GREEN; });
+        length = input_window(copies_window, " ENTER NUMBER OF COPIES (DIGITS ONLY) ", field, 2, 1);
+    }
+    if (length < 0) return;
+    const int value = parse_copies(field);
+    if (value < min_copies || value > max_copies) {
+        show_message(0, message_row, 0, " ERROR: VALID RANGE IS 1 <--thru--> 99 ", 1);
+        const ScopeExit close([] { close_message(); });
+        // Only a key ends the message; clicks are read and let go by.
+        while (!platform::key_waiting()) {
+            platform::mouse_read();
+            platform::idle();
+        }
+        platform::read_key();
+    } else {
+        copies = value;
+    }
+    refresh_settings_panel();
+}
+
+void port_menu() {
+    const int choice = run_saved_menu(port_menu_number, setup.printer_port + 1);
+    if (is_item(choice, port_menu_number) && choice - 1 != setup.printer_port) {
+        setup.printer_port = static_cast<int16_t>(choice - 1);
+    }
+    refresh_settings_panel();
+}
+
+void lan_menu() {
+    const int choice = run_saved_menu(lan_menu_number, 1);
+    if (is_item(choice, lan_menu_number)) {
+        const int16_t shared = choice == 1 ? 1 : 0;
+        if (shared != setup.printer_shared) printer_resources_loaded = 0;
+        setup.printer_shared = shared;
+    }
+    refresh_settings_panel();
+}
+
+void barcode_menu() {
+    save_under(barcode_menu_number, 1);
+    const ScopeExit restore([] { restore_under(barcode_menu_number, 1); });
+    for (;;) {
+        const int choice = run_menu(barcode_menu_number, 1);
+        if (choice == menu_escape) break;
+        if (apply_barcode_item(setup, choice)) printer_resources_loaded = 0;
+    }
+    restore_under(barcode_menu_number, 1);
+    refresh_settings_panel();
+}
+
+void spacing_menu() {
+    save_under(spacing_menu_number, 1);
+    const ScopeExit restore([] { restore_under(spacing_menu_number, 1); });
+    for (;;) {
+        const int choice = run_menu(spacing_menu_number, 1);
+        if (choice == menu_escape) break;
+        // Every job measures its lines afresh, so a new spacing needs nothing sent again.
+        if (choice >= 1 && choice <= 4) {
+            int16_t* field = spacing_field(choice);
+            *field = static_cast<int16_t>(choose_leading(*field, spacing_captions[choice - 1]));
+        } else if (choice == 5) {
+            for (int item = 1; item <= 4; ++item) *spacing_field(item) = 100;
+        }
+        if (choice == 5) break;
+    }
+}
+
+int choose_leading(int value, const char* caption) {
+    menu_table[leading_menu].title = caption;
+    const int choice = run_saved_menu(leading_menu, value / 10 - 7);
+    return is_item(choice, leading_menu) ? (choice + 7) * 10 : value;
+}

@@ -1,0 +1,110 @@
+#include "setup/setup_dialogs.h"
+
+#include <strings.h>
+#include <cstdio>
+#include <cstring>
+
+#include "maillist/mail_list.h"
+#include "platform/canvas.h"
+#include "print/printer.h"
+#include "setup/setup.h"
+#include "setup/setups_file.h"
+#include "ui/graphics.h"
+#include "ui/input.h"
+#include "ui/menus.h"
+#include "platform/scope_guard.h"
+#include "ui/windows.h"
+
+namespace {
+
+constexpr int options_menu = 16;
+constexpr int slots_menu = 17;
+constexpr int description_window = 15;
+constexpr int description_length = description_size - 1;
+
+void fill_slot_list() {
+    MenuDescriptor& menu = menu_table[slots_menu];
+    for (int k = 1; k <= setup_slot_count && k <= menu.count(); ++k)
+        menu.items[k - 1] = setup_slot_item(k, setup_descriptions[k - 1]);
+}
+
+// The slot list under a title; the chosen slot 0..19, or -1 after Esc.
+int choose_slot(const char* title) {
+    menu_table[slots_menu].title = title;
+    const int choice = run_menu(slots_menu, current_setup_number + 1);
+    return choice >= 1 && choice <= setup_slot_count ? choice - 1 : -1;
+}
+
+void recall_setup() {
+    save_current_setup();  // unsaved changes go back into their own slot first
+    const int slot = choose_slot(" RECALL WHICH SETUP ");
+    // An unreadable slot leaves the live setup and its slot as they were, so that quitting
+    // never writes the old setup over another slot.
+    if (slot >= 0 && read_setup_slot(slot)) current_setup_number = slot;
+}
+
+// False when the dialog ended before the slot list was shown.
+bool save_setup() {
+    show_message_in(platform::WHITE, platform::RED, 0, 10, 0,
+                    " PLEASE ENTER A DESCRIPTION FOR THIS SETUP (23 chars max.) ", 1);
+    char description[description_size] = {};
+    int length = 0;
+    {
+        const ScopeExit close([] { close_message(); });
+        length = input_window(description_window, " SETUP DESCRIPTION ", description,
+                              description_length, 1);
+    }
+    if (length < 1) return false;
+    const int slot = choose_slot(" SAVE TO SETUP NUMBER ");
+    if (slot >= 0) {
+        current_setup_number = slot;
+        std::memset(setup_descriptions[slot], 0, description_size);
+        std::memcpy(setup_descriptions[slot], description, static_cast<size_t>(length));
+        save_current_setup();
+    }
+    return true;
+}
+
+void reset_setup() {
+    reset_setup_to_defaults();
+    save_current_setup();
+    // What the screen shows is what the next envelope prints, in the factory colours too.
+    apply_setup_colours();
+    printer_resources_loaded = 0;
+}
+
+}  // namespace
+
+std::string setup_slot_item(int k, const char* description) {
+    char text[40];
+    std::snprintf(text, sizeof text, " %c - %-23.23s ", 'A' + (k - 1), description);
+    return text;
+}
+
+bool mail_list_changed(const char* before, const char* after) {
+    return strcasecmp(before, after) != 0;
+}
+
+bool setups_menu() {
+    char list_before[file_name_size + 1] = {};
+    std::memcpy(list_before, setup.mail_list_name, file_name_size);
+    const ScopeExit tags([&list_before] {
+        char list_now[file_name_size + 1] = {};
+        std::memcpy(list_now, setup.mail_list_name, file_name_size);
+        if (mail_list_changed(list_before, list_now)) clear_tags();
+    });
+
+    fill_slot_list();
+    int choice = 0;
+    {
+        save_under(options_menu, 1);
+        const ScopeExit restore([] { restore_under(options_menu, 1); });
+        choice = run_menu(options_menu, 1);
+    }
+    switch (choice) {
+        case 1: recall_setup(); return true;
+        case 2: return save_setup();
+        case 3: reset_setup(); return true;
+        default: return false;
+    }
+}
