@@ -305,8 +305,8 @@ TEST(MailListJourney, TheSettingsPanelsMailListLinesOpenTheMenuOnTheirItems) {
     // The mail list file line opens the menu on item 4 (another list), the insert order line on
     // item 6 (by date), where Down and Enter choose item 7 (alphabetically).
     const std::string script = std::string(start) +
-                               "click 400 160\nwait 100\nkey Enter\ntype OTHER.ML\n"
-                               "click 400 174\nwait 100\nkey Down\nkey Enter\nkey q\n";
+                               "click 400 163\nwait 100\nkey Enter\ntype OTHER.ML\nwait 100\n"
+                               "click 400 177\nwait 100\nkey Down\nkey Enter\nwait 100\nkey q\n";
     ASSERT_EQ(dir.run(script), 0) << dir.err();
     const auto setups = dir.read("TVL.OVL");
     EXPECT_EQ(text_at(setups, slot0 + list_name_offset), "OTHER.ML");
