@@ -44,15 +44,9 @@ void setup_colours() {
     ui_style.window_colour = setup.text_background_colour;
 }
 
-void message_in(int text, int background, int col, int row, int placed, const char* message) {
-    ui_style.text_colour = static_cast<int16_t>(text);
-    ui_style.window_colour = static_cast<int16_t>(background);
-    show_message(col, row, placed, message, 0);
-}
-
 // The program's name along the top of the screen, white on the title bars' green.
 void draw_banner() {
-    message_in(platform::WHITE, platform::GREEN, 0, 1, 0, banner_text);
+    show_message_in(platform::WHITE, platform::GREEN, 0, 1, 0, banner_text, 0);
     setup_colours();
 }
 
@@ -117,7 +111,7 @@ void draw_record_line(uint16_t current) {
     std::snprintf(text, sizeof text,
                   tagged ? " RECORD %5d OF %5d TAGGED " : " RECORD %5d OF %5d        ",
                   int(current), int(record_count));
-    message_in(platform::WHITE, tagged ? platform::RED : platform::GREEN, 3, 18, 1, text);
+    show_message_in(platform::WHITE, tagged ? platform::RED : platform::GREEN, 3, 18, 1, text, 0);
     setup_colours();
 }
 
@@ -229,9 +223,9 @@ uint16_t find_next_with_letter(uint16_t first, uint16_t last, char letter) {
 void draw_search_panel() {
     const int first_colour = setup.mail_list_search_key == 0 ? platform::WHITE : platform::BLACK;
     const int last_colour = setup.mail_list_search_key == 0 ? platform::BLACK : platform::WHITE;
-    message_in(first_colour, platform::RED, 3, 20, 1, first_name_text);
+    show_message_in(first_colour, platform::RED, 3, 20, 1, first_name_text, 0);
     const PixelRect first_box = last_message_box;
-    message_in(last_colour, platform::RED, 3, 22, 1, last_name_text);
+    show_message_in(last_colour, platform::RED, 3, 22, 1, last_name_text, 0);
     click_regions[mode_region] = {int16_t(first_box.left), int16_t(first_box.top),
                                   int16_t(last_message_box.right),
                                   int16_t(last_message_box.bottom)};
@@ -242,8 +236,8 @@ void draw_search_panel() {
         const char text[2] = {char('A' + i), 0};
         const int col = 15 + (i % 13) * 5;
         const int row = i < 13 ? 13 : 15;
-        message_in(platform::WHITE, letter_first[i] != 0 ? platform::GREEN : platform::RED, col,
-                   row, 1, text);
+        show_message_in(platform::WHITE, letter_first[i] != 0 ? platform::GREEN : platform::RED,
+                        col, row, 1, text, 0);
         if (i == 0) corner[0] = last_message_box;
         if (i == 12) corner[1] = last_message_box;
         if (i == 13) corner[2] = last_message_box;
@@ -285,7 +279,7 @@ void browse_mail_list() {
     draw_search_panel();
     draw_list_name();
     show_tag_count();
-    message_in(platform::WHITE, platform::RED, 0, 7, 0, prompt_text);
+    show_message_in(platform::WHITE, platform::RED, 0, 7, 0, prompt_text, 0);
     setup_colours();
     draw_buttons();
     mark_address_windows_undrawn();
