@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_home.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
 #include "platform/file_io.h"
@@ -19,17 +20,6 @@ namespace {
 constexpr int record_total = max_record_count;
 
 // The program directory of the run, removed at the end.
-struct BenchHome {
-    std::string dir;
-    ~BenchHome() {
-        if (!dir.empty()) std::filesystem::remove_all(dir);
-    }
-};
-
-std::string& home() {
-    static BenchHome bench_home;
-    return bench_home.dir;
-}
 
 const std::string& full_list() {
     static const std::string list = [] {
@@ -49,21 +39,13 @@ const std::string& full_list() {
 
 void write_full_list() {
     close_mail_list_file();
-    auto out = platform::OutputFile::create(home() + "BENCH.ML");
+    auto out = platform::OutputFile::create(bench_home() + "BENCH.ML");
     out->write(full_list().data(), full_list().size());
     out->finish();
 }
 
 void set_up() {
-    if (!home().empty()) return;
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/tvlbenchXXXXXX";
-    home() = std::string(::mkdtemp(pattern.data())) + "/";
-    ::setenv("TARVINEL_HOME", home().c_str(), 1);
-    set_program_directory("tarvinel");
-    platform::BackendOptions options;
-    options.headless = true;
-    start_graphics(options);
-    reset_setup_to_defaults();
+    if (!start_bench_home()) return;
     std::strcpy(setup.mail_list_name, "BENCH.ML");
     write_full_list();
 }

@@ -4,6 +4,7 @@
 
 #include "entry/address_entry.h"
 #include "entry/font_menu.h"
+#include "entry/mail_list_menu.h"
 #include "entry/options.h"
 #include "entry/print_menu.h"
 #include "platform/backend.h"
@@ -41,6 +42,10 @@ using Action = void (*)();
 // row does nothing and returns to the menu.
 
 void open_menu_two() { menu_two(1); }
+void open_mail_list_menu_at(int item) {
+    if (mail_list_menu(item)) redraw_main_screen();
+}
+void open_mail_list_menu() { open_mail_list_menu_at(1); }
 void open_setups() {
     if (setups_menu()) redraw_main_screen();
 }
@@ -66,7 +71,7 @@ const Action main_menu_actions[quit_item + 1] = {
     enter_dest_address,     // 1 D destination address
     choose_return_address,  // 2 R return address
     print_menu,             // 3 P print menu
-    nullptr,                // 4 M mail list options
+    open_mail_list_menu,    // 4 M mail list options
     envelope_size_menu,     // 5 E envelope size
     copies_dialog,          // 6 N number of copies
     open_fonts_menu,        // 7 F font selection
@@ -109,6 +114,8 @@ void open_fonts_menu_on_group_1() { open_fonts_menu_on(2); }
 void open_fonts_menu_on_group_2() { open_fonts_menu_on(3); }
 void open_fonts_menu_on_group_3() { open_fonts_menu_on(4); }
 void open_fonts_menu_on_group_4() { open_fonts_menu_on(5); }
+void open_mail_list_menu_on_list() { open_mail_list_menu_at(4); }
+void open_mail_list_menu_on_order() { open_mail_list_menu_at(6); }
 const Action panel_actions[panel_action_count] = {
     envelope_size_menu,             // 0 envelope size
     open_menu_two_on_printer_type,  // 1 port and printer type
@@ -118,8 +125,8 @@ const Action panel_actions[panel_action_count] = {
     open_fonts_menu_on_group_2,     // 5 font of group 2
     open_fonts_menu_on_group_3,     // 6 font of group 3
     open_fonts_menu_on_group_4,     // 7 font of group 4
-    nullptr,                        // 8 mail list file (change the active list)
-    nullptr,                        // 9 mail list insert order
+    open_mail_list_menu_on_list,    // 8 mail list file (change the active list)
+    open_mail_list_menu_on_order,   // 9 mail list insert order
     enter_attention_line,           // 10 attention line
     spacing_menu,                   // 11 return address interline spacing
     spacing_menu,                   // 12 destination address interline spacing

@@ -1,4 +1,6 @@
 // The headless backend: no window, input from a script, a virtual clock, screenshots as PNG.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -103,7 +105,12 @@ bool parse_script(const std::string& text, const std::string& source, std::vecto
             add(EventKind::brk);
         } else if (command == "shot" && !args.empty()) {
             add(EventKind::shot);
+            // Relative to where the program started, even after a dialog changed directory.
             events.back().file = std::string(args);
+            char here[4096];
+            if (args.front() != '/' && ::getcwd(here, sizeof here) != nullptr) {
+                events.back().file = std::string(here) + "/" + events.back().file;
+            }
         } else {
             ok = false;
         }

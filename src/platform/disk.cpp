@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -258,13 +259,11 @@ std::vector<DirEntry> find_files(const std::string& dir, std::string_view patter
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (d == nullptr) return found;
     const std::string base = dir.empty() ? std::string() : with_slash(dir);
-    // "*.*" meant every name on the old system, with or without an extension.
-    const bool everything = pattern == "*.*";
     while (const dirent* entry = ::readdir(d)) {
         const std::string_view name(entry->d_name);
         if (name == ".") continue;  // the directory itself is never listed
         if (name.size() > longest_name) continue;
-        if (!everything && !wildcard_match(pattern, name)) continue;
+        if (!name_matches(pattern, name)) continue;
         struct stat st {};
         if (::stat((base + std::string(name)).c_str(), &st) != 0) continue;
         found.push_back({std::string(name), S_ISDIR(st.st_mode),
@@ -283,5 +282,27 @@ std::string current_directory() {
 }
 
 bool change_directory(const std::string& dir) { return ::chdir(dir.c_str()) == 0; }
+
+bool name_matches(std::string_view pattern, std::string_view name) {
+    // "*.*" meant every name on the old system, with or without an extension.
+    return pattern == "*.*" || wildcard_match(pattern, name);
+}
+
+bool directory_readable(const std::string& dir) {
+    if (fault_reads && with_slash(dir) == with_slash(fault_path)) return false;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return false;
+    ::closedir(d);
+    return true;
+}
+
+std::string home_directory() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == 0) {
+        const passwd* entry = ::getpwuid(::getuid());
+        home = entry != nullptr ? entry->pw_dir : nullptr;
+    }
+    return home == nullptr || *home == 0 ? std::string() : with_slash(home);
+}
 
 }  // namespace platform

@@ -78,7 +78,14 @@ struct DirEntry {
 };
 std::vector<DirEntry> find_files(const std::string& dir, std::string_view pattern,
                                  size_t longest_name = std::string_view::npos);
+// Whether find_files would list name for pattern.
+bool name_matches(std::string_view pattern, std::string_view name);
 std::string current_directory();  // ends with '/'
 bool change_directory(const std::string& dir);
+// True when dir's entries can be read (not for a directory given to inject_disk_fault).
+bool directory_readable(const std::string& dir);
+// The user's home directory (HOME, else the password database), ending with '/'; empty when
+// there is none.
+std::string home_directory();
 
 }  // namespace platform

@@ -485,6 +485,12 @@ void draw_panel_row(int col, int row, int width, const char* label) {
     show_mouse();
 }
 
+std::string text_tail(const std::string& text, size_t width) {
+    if (text.size() <= width) return text;
+    if (width <= 3) return text.substr(text.size() - width);
+    return "..." + text.substr(text.size() - (width - 3));
+}
+
 void show_message_in(int text_colour, int window_colour, int col, int row, int placed,
                      const char* text, int save) {
     const int16_t saved_text = ui_style.text_colour;

@@ -154,5 +154,8 @@ int message_stack_depth();
 using MessageListener = void (*)(const char* text);
 void set_message_listener(MessageListener listener);
 
+// The end of a text (a path) that fits in width cells, "..." marking the cut start.
+std::string text_tail(const std::string& text, size_t width);
+
 // One indicator row of the settings panel in fixed 8 x 14 cells.
 void draw_panel_row(int col, int row, int width, const char* label);

@@ -7,7 +7,10 @@
 // (NAME.diff.png) into screens/ of the test's build directory and names the first differing
 // pixels. scripts/refresh-screens rewrites kept pictures on purpose; this test never does
 // unless TARVINEL_REFRESH_SCREENS=1 is set (which that script does).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,18 +64,42 @@ TEST(ScreenRows, EveryKeptPictureHasItsScript) {
     }
 }
 
+// The program and output directories of one row, at fixed paths, held under the lock.
+class RowDirs {
+public:
+    RowDirs() : lock_(::open("/tmp/tarvinel-screen.lock", O_CREAT | O_RDWR, 0666)) {
+        if (lock_ >= 0) ::flock(lock_, LOCK_EX);
+        fs::remove_all(root_);
+        fs::create_directories(home_);
+        fs::create_directories(out_);
+    }
+    ~RowDirs() {
+        fs::remove_all(root_);
+        if (lock_ >= 0) ::close(lock_);  // closing gives the lock up
+    }
+    RowDirs(const RowDirs&) = delete;
+    RowDirs& operator=(const RowDirs&) = delete;
+    const fs::path& home() const { return home_; }
+    const fs::path& out() const { return out_; }
+
+private:
+    int lock_;
+    const fs::path root_ = "/tmp/tarvinel-screen";
+    const fs::path home_ = root_ / "home";
+    const fs::path out_ = root_ / "out";
+};
+
 class ScreenTable : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScreenTable, MatchesKeptPicture) {
     const std::string name = GetParam();
-    ProgramDir home;
-    ProgramDir out;
-    copy_runtime_files(home.path());
+    const RowDirs dirs;
+    copy_runtime_files(dirs.home());
     const fs::path home_files = rows_dir / (name + ".home");
     if (fs::is_directory(home_files)) {
         // A row's own file replaces a run-time file of the same name, even by a folder.
         for (const auto& entry : fs::directory_iterator(home_files)) {
-            const fs::path target = home.path() / entry.path().filename();
+            const fs::path target = dirs.home() / entry.path().filename();
             fs::remove_all(target);
             fs::copy(entry.path(), target, fs::copy_options::recursive);
         }
@@ -80,7 +107,7 @@ TEST_P(ScreenTable, MatchesKeptPicture) {
 
     // The log lives beside the output directory, so the program never sees it.
     const fs::path log = screen_output_dir() / (name + ".log");
-    const int status = run_program(home.path(), out.path(), rows_dir / (name + ".script"), log);
+    const int status = run_program(dirs.home(), dirs.out(), rows_dir / (name + ".script"), log);
     std::string said;
     {
         std::ifstream in(log);
@@ -88,7 +115,7 @@ TEST_P(ScreenTable, MatchesKeptPicture) {
     }
     // A row ends on its picture while the program waits for more input (3), or quits (0).
     ASSERT_TRUE(status == 3 || status == 0) << "exit status " << status << ": " << said;
-    const fs::path got = out.path() / (name + ".png");
+    const fs::path got = dirs.out() / (name + ".png");
     ASSERT_TRUE(fs::exists(got)) << "the script took no shot " << name << ".png: " << said;
     check_picture(name, read_shot(got), rows_dir / (name + ".png"));
 }

@@ -1,0 +1,160 @@
+#include "entry/mail_list_menu.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "maillist/mail_list.h"
+#include "maillist/mail_list_browser.h"
+#include "maillist/text_viewer.h"
+#include "platform/canvas.h"
+#include "platform/clock.h"
+#include "platform/disk.h"
+#include "platform/program_dir.h"
+#include "platform/scope_guard.h"
+#include "setup/panel.h"
+#include "setup/setup.h"
+#include "tools/file_selector.h"
+#include "ui/graphics.h"
+#include "ui/input.h"
+#include "ui/menus.h"
+#include "ui/windows.h"
+
+namespace {
+
+constexpr int list_menu = 11;
+constexpr int name_window = 13;
+constexpr size_t typed_name_limit = 8;
+const char* const other_name_characters = "_-$~!#%&'(){}^@";
+const char new_list_bytes[] = "*\r\n*\r\n";  // two separator lines, no record
+
+void apply_colours() {
+    ui_style.text_colour = setup.text_colour;
+    ui_style.window_colour = setup.text_background_colour;
+}
+
+void message_for(const char* text, int ms) {
+    ui_style.text_colour = platform::WHITE;
+    ui_style.window_colour = platform::RED;
+    timed_message(10, text, ms);
+    apply_colours();
+}
+
+std::string active_name() {
+    return std::string(setup.mail_list_name, strnlen(setup.mail_list_name, file_name_size));
+}
+
+void set_active_name(const std::string& name) {
+    std::memset(setup.mail_list_name, 0, file_name_size);
+    std::memcpy(setup.mail_list_name, name.data(),
+                std::min(name.size(), size_t(file_name_size - 1)));
+}
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void change_list() {
+    std::optional<std::string> name;
+    {
+        const KeepValue files_only(files_only_listing, 1);
+        name = select_file(" SELECT NEW MAIL LIST ", program_file_path("*.ML"), false);
+    }
+    if (!name || name->size() >= size_t(file_name_size) || !platform::is_bare_name(*name)) return;
+    set_active_name(*name);
+    refresh_settings_panel();
+}
+
+void create_list() {
+    char field[typed_name_limit + 1] = {};
+    int n = 0;
+    {
+        ui_style.text_colour = platform::WHITE;
+        ui_style.window_colour = platform::RED;
+        show_message(0, 13, 0, " ENTER VALID FILENAMES ONLY: EG: SOUTHERN ", 1);
+        show_message(0, 15, 0, " I WILL ADD THE '.ML' FILE EXTENSION ", 1);
+        const ScopeExit close_prompt([] {
+            close_message();
+            close_message();
+            apply_colours();
+        });
+        ui_style.window_colour = platform::BLUE;
+        n = input_window(name_window, " ENTER FIRST 8 CHARS OF NEW MAIL LIST FILE NAME ", field,
+                         typed_name_limit, 1);
+    }
+    if (n <= 0) return;
+    const std::string name = new_list_file_name(field);
+    if (name.empty()) {
+        message_for(" NOT A VALID NAME: UP TO 8 LETTERS AND DIGITS ", 3000);
+        return;
+    }
+    const std::string path = program_file_path(name.c_str());
+    if (file_size(path.c_str()) != 0) {
+        message_for(" THAT FILE ALREADY EXISTS! - NO PROBLEM ", 3000);
+        return;
+    }
+    const std::vector<uint8_t> bytes(new_list_bytes, new_list_bytes + sizeof new_list_bytes - 1);
+    if (!platform::write_file_replacing(path, bytes)) {
+        message_for(" UNABLE TO CREATE THIS FILE -- DISK FULL? ", 3000);
+        return;
+    }
+    set_active_name(name);
+    const std::string text = " NEW MAIL LIST FILE: " + name + " WAS CREATED ";
+    message_for(text.c_str(), 2000);
+    refresh_settings_panel();
+}
+
+}  // namespace
+
+std::string new_list_file_name(std::string_view name) {
+    if (name.empty() || name.size() > typed_name_limit) return {};
+    std::string file;
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!std::isalnum(c) && std::strchr(other_name_characters, ch) == nullptr) return {};
+        if (c >= 0x80) return {};
+        file += static_cast<char>(std::toupper(c));
+    }
+    return file + ".ML";
+}
+
+int mail_list_menu(int first_item) {
+    const std::string kept_name = active_name();
+    save_under(list_menu, 1);
+    const int choice = run_menu(list_menu, first_item);
+    restore_under(list_menu, 1);
+    int redraw = 0;
+    switch (choice) {
+        case 1:
+            if (setup.mail_list_insert_order == 0) {
+                append_record();
+            } else {
+                insert_record_sorted();
+            }
+            return 0;
+        case 2: browse_mail_list(); break;
+        case 3:
+            view_text_file(program_file_path(active_name().c_str()));
+            redraw = 1;
+            break;
+        case 4: change_list(); break;
+        case 5: create_list(); break;
+        case 6:
+        case 7:
+            setup.mail_list_insert_order = choice == 6 ? 0 : 1;
+            refresh_settings_panel();
+            break;
+        default: return 0;
+    }
+    if (!same_ignoring_case(active_name(), kept_name)) clear_tags();
+    return redraw;
+}
