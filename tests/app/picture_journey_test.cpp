@@ -67,6 +67,28 @@ TEST(PictureJourney, ChosenPictureDraggedInTheEditorPrintsWhereItWasPut) {
     EXPECT_NE(out.find(place), std::string::npos) << "the picture printed at its new place";
 }
 
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(PictureJourney, AChosenPictureIsDownloadedOnceByTheNextJob) {
+    ProgramDir dir;
+    write_logo(dir);
+    // An envelope, then the picture chosen (the editor left at once), then two envelopes.
+    const std::string script = std::string(start) + "key p\nkey p\nwait 5000\n" +
+                               "key 2\nkey x\nkey 1\nwait 100\ntype LOGO.PCX\nwait 2100\n"
+                               "key Esc\nwait 100\nkey Esc\nwait 100\n"
+                               "key p\nkey p\nwait 5000\nkey p\nkey p\nwait 5000\nkey q\n";
+    ASSERT_EQ(dir.run(script), 0) << dir.err();
+    const auto bytes = dir.read("LPT1.PCL");
+    const std::string out(bytes.begin(), bytes.end());
+    EXPECT_EQ(count(out, "\033&f207y0X"), 1u) << "downloaded by the second job only";
+    EXPECT_EQ(count(out, "\033&f207Y\033&f2X"), 2u) << "printed on the last two envelopes";
+    EXPECT_LT(out.find("MS. HARRIET OAKWOOD"), out.find("\033&f207y0X"));
+}
+
 TEST(PictureJourney, RemovedAndCancelledPicturesLeaveEmptySlots) {
     ProgramDir dir;
     write_logo(dir);
@@ -86,6 +108,22 @@ TEST(PictureJourney, RemovedAndCancelledPicturesLeaveEmptySlots) {
     // Removing sets the position to 0; cancelling keeps it.
     EXPECT_EQ(word_at(setups, slot0 + picture_position_offset), 0);
     EXPECT_EQ(word_at(setups, slot0 + picture_position_offset + 2), 0);
+    EXPECT_EQ(word_at(setups, slot0 + picture_position_offset + 4), 100);
+}
+
+TEST(PictureJourney, ThePanelsPictureLineOpensTheMenuOnItsPicture) {
+    ProgramDir dir;
+    write_logo(dir);
+    // The logo goes into slot 2 (the editor is left at once); its panel line, the first after
+    // the bar-code line, opens the menu on item 2, whose selector is then cancelled.
+    const std::string script = std::string(start) +
+                               "key 2\nkey x\nkey 2\nwait 100\ntype LOGO.PCX\nwait 2100\n"
+                               "key Esc\nwait 100\nkey Esc\nwait 100\n"
+                               "click 400 202\nwait 100\nkey Enter\nwait 100\nkey Esc\nwait 3600\n"
+                               "key Esc\nwait 100\nkey q\n";
+    ASSERT_EQ(dir.run(script), 0) << dir.err();
+    const auto setups = dir.read("TVL.OVL");
+    EXPECT_EQ(text_at(setups, slot0 + picture_file_offset + 100), "");
     EXPECT_EQ(word_at(setups, slot0 + picture_position_offset + 4), 100);
 }
 
