@@ -7,6 +7,7 @@
 #include "entry/mail_list_menu.h"
 #include "entry/options.h"
 #include "entry/print_menu.h"
+#include "pictures/picture_menu.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -21,6 +22,7 @@
 #include "setup/setup_dialogs.h"
 #include "setup/setups_file.h"
 #include "tools/colours.h"
+#include "tools/layout_editor.h"
 #include "tools/printer_type.h"
 #include "ui/graphics.h"
 #include "ui/menus.h"
@@ -31,6 +33,7 @@ namespace {
 
 constexpr int main_menu = 0;
 constexpr int menu_two_number = 1;
+constexpr int menu_two_picture_item = 3;
 constexpr int quit_item = 11;
 constexpr int menu_two_item_count = 10;
 constexpr int panel_action_count = 19;
@@ -87,13 +90,23 @@ struct MenuTwoItem {
     Action action;
     bool leave;
 };
+// The picture menu, and the layout editor after it when a new picture was accepted.
+void picture_panel_line(int first_item) {
+    picture_menu(first_item);
+    if (pictures_newly_chosen == 0) {
+        refresh_settings_panel();
+        return;
+    }
+    run_layout_editor();
+    redraw_main_screen();
+}
 void show_title_again() {
     title_screen();
     wait_key_or_click();
 }
 const MenuTwoItem menu_two_items[menu_two_item_count + 1] = {
     {nullptr, false},
-    {nullptr, true},                // 1 S address locations (layout editor)
+    {run_layout_editor, true},      // 1 S address locations (layout editor)
     {enter_attention_line, false},  // 2 A attention line
     {nullptr, false},               // 3 X pictures (leaves for the layout editor when one is new)
     {barcode_menu, false},          // 4 B bar code options
@@ -116,6 +129,10 @@ void open_fonts_menu_on_group_3() { open_fonts_menu_on(4); }
 void open_fonts_menu_on_group_4() { open_fonts_menu_on(5); }
 void open_mail_list_menu_on_list() { open_mail_list_menu_at(4); }
 void open_mail_list_menu_on_order() { open_mail_list_menu_at(6); }
+void open_picture_menu_on_1() { picture_panel_line(1); }
+void open_picture_menu_on_2() { picture_panel_line(2); }
+void open_picture_menu_on_3() { picture_panel_line(3); }
+void open_picture_menu_on_4() { picture_panel_line(4); }
 const Action panel_actions[panel_action_count] = {
     envelope_size_menu,             // 0 envelope size
     open_menu_two_on_printer_type,  // 1 port and printer type
@@ -131,10 +148,10 @@ const Action panel_actions[panel_action_count] = {
     spacing_menu,                   // 11 return address interline spacing
     spacing_menu,                   // 12 destination address interline spacing
     barcode_menu,                   // 13 bar codes
-    nullptr,                        // 14 picture 1 (then the layout editor when one is new)
-    nullptr,                        // 15 picture 2
-    nullptr,                        // 16 picture 3
-    nullptr,                        // 17 picture 4
+    open_picture_menu_on_1,         // 14 picture 1 (then the layout editor when one is new)
+    open_picture_menu_on_2,         // 15 picture 2
+    open_picture_menu_on_3,         // 16 picture 3
+    open_picture_menu_on_4,         // 17 picture 4
     open_setups,                    // 18 setup number
 };
 Action panel_click_action(int code) {
@@ -237,6 +254,18 @@ void menu_two(int first_item) {
         if (choice == menu_escape) break;
         if (choice < 1 || choice > menu_two_item_count) continue;
         current = choice;
+        if (choice == menu_two_picture_item) {
+            // Menu two is closed before the layout editor opens.
+            picture_menu(1);
+            if (pictures_newly_chosen == 0) {
+                refresh_settings_panel();
+                continue;
+            }
+            restore_under(menu_two_number, 1);
+            run_layout_editor();
+            redraw_main_screen();
+            return;
+        }
         const MenuTwoItem& item = menu_two_items[choice];
         if (item.action == nullptr) continue;
         if (item.leave) {

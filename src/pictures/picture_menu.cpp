@@ -1,0 +1,118 @@
+#include "pictures/picture_menu.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "pictures/pcx.h"
+#include "pictures/pictures.h"
+#include "platform/file_io.h"
+#include "print/printer.h"
+#include "setup/setup.h"
+#include "tools/file_selector.h"
+#include "ui/menus.h"
+#include "ui/windows.h"
+
+int16_t pictures_newly_chosen = 0;
+
+namespace {
+
+constexpr size_t checked_bytes = 70;  // the header fields the checks use all lie before this
+constexpr int message_row = 10;
+constexpr int accepted_ms = 2000;
+constexpr int refused_ms = 3500;
+
+bool slot_in_range(int k) { return k >= 0 && k < picture_count; }
+
+void empty_slot(int k) {
+    store_name(setup.picture_file[k], picture_path_size, "");
+    picture_height[k] = 0;
+    picture_width[k] = 0;
+}
+
+}  // namespace
+
+PictureCheck check_picture_header(const uint8_t* data, size_t size) {
+    const PcxHeader h = read_pcx_header(data, size);
+    const int bits_per_pixel = size > 3 ? data[3] : 0;
+    PictureCheck check;
+    // A header the picture reader cannot use (wrong maker, no run-length encoding, an end
+    // before its start, no bytes per line) would fail at every job: refused now.
+    if (!pcx_header_standard(h)) check.status = picture_not_pcx;
+    // Printed as one bit per pixel, a picture of more bits or planes would be garbage.
+    if (h.planes != 1) check.status = picture_not_black_white;
+    if (check.status == picture_accepted && bits_per_pixel > 1)
+        check.status = picture_not_black_white;
+    if (check.status != picture_accepted) return check;
+    const uint64_t height = static_cast<uint64_t>(pcx_height(h));
+    const uint64_t width = static_cast<uint64_t>(h.bytes_per_line) * 8;
+    check.image_bytes = height * width / 8;
+    constexpr uint64_t size_field_max = std::numeric_limits<int16_t>::max();
+    if (check.image_bytes > picture_size_limit || height > size_field_max || width > size_field_max)
+        check.status = picture_too_large;
+    return check;
+}
+
+std::string picture_status_message(const PictureCheck& check) {
+    switch (check.status) {
+        case picture_accepted: return " YOUR .PCX FILE WILL BE PRINTED ";
+        case picture_not_pcx: return " ERROR: FILE IS NOT IN PROPER .PCX FORMAT ";
+        case picture_not_black_white: return " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE ";
+        case picture_cancelled: return " NO .PCX FILE WILL BE PRINTED ";
+        case picture_path_too_long: return " ERROR: THE PATH OF THIS .PCX FILE IS TOO LONG ";
+        default: break;
+    }
+    char text[80];
+    std::snprintf(text, sizeof text, " ERROR: YOUR %lu BYTE .PCX IS TOO LARGE - 65534 max ",
+                  static_cast<unsigned long>(check.image_bytes));
+    return text;
+}
+
+void choose_picture(int k) {
+    if (!slot_in_range(k)) return;
+    char title[40];
+    std::snprintf(title, sizeof title, " SELECT .PCX FILE #%d ", k + 1);
+    const auto chosen = select_file(title, "*.PCX", true);
+    PictureCheck check;
+    if (!chosen) {
+        check.status = picture_cancelled;
+    } else {
+        printer_resources_loaded = 0;
+        if (!store_name(setup.picture_file[k], picture_path_size, *chosen)) {
+            check.status = picture_path_too_long;
+        } else {
+            uint8_t head[checked_bytes] = {};
+            size_t got = 0;
+            if (auto file = platform::InputFile::open(*chosen)) got = file->read(head, sizeof head);
+            check = check_picture_header(head, got);
+            refresh_picture_size(k);
+        }
+    }
+    if (check.status != picture_accepted) empty_slot(k);
+    timed_message(message_row, picture_status_message(check).c_str(),
+                  check.status == picture_accepted ? accepted_ms : refused_ms);
+    if (check.status == picture_accepted) ++pictures_newly_chosen;
+}
+
+void remove_picture(int k) {
+    if (!slot_in_range(k)) return;
+    setup.picture_x[k] = 0;
+    setup.picture_y[k] = 0;
+    empty_slot(k);
+}
+
+void picture_menu(int first_item) {
+    pictures_newly_chosen = 0;
+    const KeepScreenUnder kept_screen(picture_menu_number, 1);
+    int current = first_item;
+    for (;;) {
+        const int choice = run_menu(picture_menu_number, current);
+        if (choice == menu_escape) break;
+        if (choice >= 1 && choice <= picture_count) {
+            current = choice;
+            choose_picture(choice - 1);
+        } else if (choice > picture_count && choice <= 2 * picture_count) {
+            current = choice;
+            remove_picture(choice - 1 - picture_count);
+        }
+    }
+}

@@ -1,0 +1,34 @@
+// The envelope preview and layout editor: the live setup's envelope drawn to scale with a
+// labelled box for every item that will print on it (return address, destination address,
+// attention line, four pictures), moved with the mouse; Esc or the right button ends it and the
+// new positions go into the live setup.
+#pragma once
+
+// The preview of an envelope: s / 10 dots to a screen pixel, W x H pixels, placed at
+// (left, top) on the screen.
+struct PreviewGeometry {
+    int scale = 0;
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 60;
+};
+PreviewGeometry preview_geometry(int envelope_width, int envelope_height);
+
+// An item's box: position and size, in dots or in preview pixels.
+struct ItemBox {
+    int x = 0;
+    int y = 0;
+    int h = 0;
+    int w = 0;
+};
+// The preview pixels of an item's box in dots. Small boxes grow to hold their label; a box that
+// would reach past the preview's bottom or right edge is brought inside it at that edge.
+ItemBox screen_box(const ItemBox& dots, const PreviewGeometry& g, int label_width);
+// A drag by (dx, dy) keeps the whole box strictly inside the preview.
+bool move_accepted(const ItemBox& box, int dx, int dy, const PreviewGeometry& g);
+// A position in dots after its box moved by moved_pixels (truncating toward zero); an unmoved
+// box keeps its exact position.
+int dots_after_move(int dots, int moved_pixels, int scale);
+
+void run_layout_editor();

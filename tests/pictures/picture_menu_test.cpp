@@ -1,0 +1,79 @@
+#include "pictures/picture_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/pcx_file.h"
+
+namespace {
+
+// A header with the given fields; the rest as a plain one-plane PCX file.
+std::string header(int lines, int bytes_per_line, int planes = 1, int manufacturer = 10,
+                   int encoding = 1, int bits_per_pixel = 1) {
+    std::string h = pcx_file(8, bytes_per_line, {}, planes, manufacturer, lines);
+    h[2] = static_cast<char>(encoding);
+    h[3] = static_cast<char>(bits_per_pixel);
+    return h;
+}
+
+// Lines 20 to 9.
+std::string ending_before_start() {
+    std::string h = header(10, 2);
+    h[6] = 20;
+    return h;
+}
+
+TEST(PictureChecks, StatusAndMessageByHeader) {
+    struct Row {
+        const char* what;
+        std::string bytes;
+        int status;
+        const char* message;
+    };
+    const Row rows[] = {
+        {                    "plain picture",                     header(100,   17),0," YOUR .PCX FILE WILL BE PRINTED "},
+        {              "exactly 65534 bytes",                   header(32767,    2),                                             0,           " YOUR .PCX FILE WILL BE PRINTED "},
+        {                      "65535 bytes",                   header(13107,    5),                                             4,
+         " ERROR: YOUR 65535 BYTE .PCX IS TOO LARGE - 65534 max "},
+        {                "not made by ZSoft",                      header(10,     2,                                             1,                                           9), 1, " ERROR: FILE IS NOT IN PROPER .PCX FORMAT "},
+        {           "not run-length encoded",                      header(10,     2,                                             1,                                           10, 0), 1,
+         " ERROR: FILE IS NOT IN PROPER .PCX FORMAT "},
+        {             "end before its start",          ending_before_start(),     1,
+         " ERROR: FILE IS NOT IN PROPER .PCX FORMAT "                                             },
+        {             "ymax of 65535 from 0",                       header(0,    2),                                             4,
+         " ERROR: YOUR 131072 BYTE .PCX IS TOO LARGE - 65534 max "},
+        {                "no bytes per line",                      header(10,    0),                                             1, " ERROR: FILE IS NOT IN PROPER .PCX FORMAT "},
+        {                 "planes test wins",                      header(10,     2,                                             3,                                           9), 2, " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "},
+        {                     "three planes",                      header(10,     2,                                            3),                                            2, " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "},
+        {                         "no plane",                      header(10,     2,                                            0),                                            2, " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "},
+        {    "one plane of 8 bits per pixel",                      header(10,    16,                                             1,                                           10, 1, 8), 2,
+         " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "},
+        {"height the size field cannot hold",                   header(40000,    1),                                             4,
+         " ERROR: YOUR 40000 BYTE .PCX IS TOO LARGE - 65534 max "},
+        { "width the size field cannot hold",                       header(1, 4096),                                             4,
+         " ERROR: YOUR 4096 BYTE .PCX IS TOO LARGE - 65534 max "},
+ // Missing bytes read as zero: no planes, and the planes test wins.
+        {                       "short file", std::string("\x0a\x05\x01\x01",    4),                                             2,
+         " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "},
+        {                       "empty file",                  std::string(),     2, " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "                                             },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const auto* data = reinterpret_cast<const uint8_t*>(r.bytes.data());
+        const size_t size = std::min<size_t>(r.bytes.size(), 70);
+        const PictureCheck check = check_picture_header(data, size);
+        EXPECT_EQ(check.status, r.status);
+        EXPECT_EQ(picture_status_message(check), r.message);
+    }
+}
+
+TEST(PictureChecks, CancelledAndOverlongPathMessages) {
+    PictureCheck check;
+    check.status = picture_cancelled;
+    EXPECT_EQ(picture_status_message(check), " NO .PCX FILE WILL BE PRINTED ");
+    check.status = picture_path_too_long;
+    EXPECT_EQ(picture_status_message(check), " ERROR: THE PATH OF THIS .PCX FILE IS TOO LONG ");
+}
+
+}  // namespace

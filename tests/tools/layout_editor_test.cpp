@@ -1,0 +1,109 @@
+#include "tools/layout_editor.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LayoutEditor, PreviewGeometryFollowsTheEnvelopeSize) {
+    struct Row {
+        const char* what;
+        int width, height;  // dots
+        int scale, preview_width, preview_height, left;
+    };
+    const Row rows[] = {
+        {         "#10", 2850, 1237,  48, 593, 257,  23},
+        {          "C5", 2704, 1913,  64, 422, 298, 109},
+        {"large custom", 5400, 3600, 111, 486, 324,  77},
+        {        "tiny",  600,  300,  10, 600, 300,  20},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const PreviewGeometry g = preview_geometry(r.width, r.height);
+        EXPECT_EQ(g.scale, r.scale);
+        EXPECT_EQ(g.width, r.preview_width);
+        EXPECT_EQ(g.height, r.preview_height);
+        EXPECT_EQ(g.left, r.left);
+        EXPECT_EQ(g.top, 60);
+    }
+}
+
+TEST(LayoutEditor, ItemBoxesInPreviewPixels) {
+    const PreviewGeometry g = preview_geometry(2850, 1237);  // s 48, 593 x 257
+    struct Row {
+        const char* what;
+        ItemBox dots;
+        int label_width;
+        ItemBox expected;
+    };
+    const Row rows[] = {
+        {                             "scaled, label fits",{300, 150, 480, 1440},50, {62, 31, 100, 300}                                                                                  },
+        {                   "small box grows to its label",    {480, 480, 48, 96}, 40, {100, 100, 14, 50}},
+        {           "no size (missing font): smallest box",      {100, 100, 0, 0}, 40,   {20, 20, 14, 50}},
+        {                        "pushed up at the bottom",   {0, 1200, 480, 480}, 20, {0, 156, 100, 100}},
+        {                          "cut at the right edge",   {2700, 0, 480, 960}, 20,  {562, 0, 100, 30}},
+        {"kept from a larger envelope: drawn at the edges",
+         {5000, 3000, 96, 96},
+         40, {578, 236, 20, 14}                                                                          },
+        {         "negative position starts at the corner", {-200, -100, 96, 960}, 40,    {0, 0, 20, 200}},
+        {             "taller and wider than the envelope",  {0, 0, 20000, 40000}, 40,   {0, 0, 254, 590}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const ItemBox b = screen_box(r.dots, g, r.label_width);
+        EXPECT_EQ(b.x, r.expected.x);
+        EXPECT_EQ(b.y, r.expected.y);
+        EXPECT_EQ(b.h, r.expected.h);
+        EXPECT_EQ(b.w, r.expected.w);
+        // Every box stays inside the preview, so it can be taken and moved.
+        EXPECT_GE(b.x, 0);
+        EXPECT_GE(b.y, 0);
+        EXPECT_LE(b.x + b.w, g.width - 1);
+        EXPECT_LE(b.y + b.h, g.height - 1);
+    }
+}
+
+TEST(LayoutEditor, MovesKeepTheBoxStrictlyInside) {
+    const PreviewGeometry g = preview_geometry(2850, 1237);  // 593 x 257
+    struct Row {
+        const char* what;
+        ItemBox box;
+        int dx, dy;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {                                            "free move", {100, 100, 20, 50},   5,  -5,  true},
+        {                                  "left edge is strict",  {10, 100, 20, 50},  -8,   0,  true},
+        {                                    "left edge reached",  {10, 100, 20, 50},  -9,   0, false},
+        {                                     "top edge reached",  {100, 10, 20, 50},   0,  -9, false},
+        {                                 "right edge is strict", {100, 100, 20, 50}, 441,   0,  true},
+        {                                   "right edge reached", {100, 100, 20, 50}, 442,   0, false},
+        {                                  "bottom edge reached", {100, 100, 20, 50},   0, 136, false},
+        {                 "box cut at the right edge moves left",  {562, 0, 100, 30},  -1,   5,  true},
+        {          "box cut at the right edge cannot move right", {562, 10, 100, 30},   1,   5, false},
+        {"box cut at the right edge does not move straight down", {562, 10, 100, 30},   0,   5, false},
+        {                        "one axis refused refuses both", {100, 100, 20, 50},   5, 500, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(move_accepted(r.box, r.dx, r.dy, g), r.accepted);
+    }
+}
+
+TEST(LayoutEditor, PositionsBackInDots) {
+    struct Row {
+        int dots, moved, scale, expected;
+    };
+    const Row rows[] = {
+        {300,   0,  48,  300}, // untouched: its exact position, not a rounded one
+        {301,  10,  48,  349}, // 10 pixels of 4.8 dots
+        {301,   1,  48,  305}, // 4.8 truncates to 4
+        {301,  -1,  48,  297}, // -4.8 truncates toward zero to -4
+        {100, 700, 111, 7870}, // the product needs more than 16 bits
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.dots << " moved " << r.moved);
+        EXPECT_EQ(dots_after_move(r.dots, r.moved, r.scale), r.expected);
+    }
+}
+
+}  // namespace
