@@ -207,18 +207,21 @@ struct CsvRow {
     uint32_t line = 0;
 };
 
+// The separator found most often in the first row that holds any (a file of one column has
+// none: comma then).
 char detect_separator(std::string_view s) {
-    int counts[3] = {};
     const char seps[3] = {',', ';', '\t'};
+    int counts[3] = {};
     bool quoted = false;
     for (char c : s) {
-        if (c == '"')
+        if (c == '"') {
             quoted = !quoted;
-        else if (!quoted && (c == '\n' || c == '\r'))
-            break;
-        else if (!quoted)
+        } else if (!quoted && c == '\n') {
+            if (counts[0] + counts[1] + counts[2] > 0) break;
+        } else if (!quoted) {
             for (int i = 0; i < 3; ++i)
                 if (c == seps[i]) ++counts[i];
+        }
     }
     int best = 0;
     for (int i = 1; i < 3; ++i)

@@ -142,12 +142,12 @@ TEST(AddressImport, SortedImportPlacesEachAsTheSortedInsertDoes) {
     // New records go before existing ones with the same first line; the list keeps two
     // separator lines before every record.
     const std::string list = "*\r\n*\r\nADAMS\r\n*\r\n*\r\nSMITH JOHN\r\n*\r\n*\r\nTAYLOR";
-    MergeResult r = import_into(list, "ZZZ\nsmith\nBaker\nbaker\n", {true, false});
+    MergeResult r = import_into(list, "ZZZ\nsmith\nBaker\nbaker\nTaylor\t2 Rd\n", {true, false});
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.duplicates, 1);
     EXPECT_EQ(r.list,
               "*\r\n*\r\nADAMS\r\n*\r\n*\r\nBaker\r\n*\r\n*\r\nsmith\r\n*\r\n*\r\n"
-              "SMITH JOHN\r\n*\r\n*\r\nTAYLOR\r\n*\r\n*\r\nZZZ");
+              "SMITH JOHN\r\n*\r\n*\r\nTaylor\r\n2 Rd\r\n*\r\n*\r\nTAYLOR\r\n*\r\n*\r\nZZZ");
     // A list out of order: each goes before the first record that sorts after it.
     const std::string unsorted = "#\r\n#\r\nM\r\n#\r\n#\r\nB";
     MergeResult u = import_into(unsorted, "C\nA\nZ\n", {true, false});
