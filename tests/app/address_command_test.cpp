@@ -2,7 +2,10 @@
 // one-line summary, and exit status 0 or 1.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -96,6 +99,37 @@ TEST_F(AddressCommand, ExportThenImportIntoANewListGivesTheSameList) {
                   "\nTWO.ML: 2 addresses imported, 0 duplicates skipped, 0 reported\n");
     EXPECT_EQ(run_export("NONE.ML", path("none.csv"), out, err), 1);
     EXPECT_FALSE(std::ifstream(path("none.csv")).good());
+}
+
+// The program itself: options, exit status and what it says.
+TEST_F(AddressCommand, CommandLineOptions) {
+    write_text(path("in.csv"), "Name\nAl\n");
+    const struct {
+        std::string args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {                         "--help", 0,             "TARVINEL_LPT1..3"},
+        {                      "--version", 0,                  "tarvinel 1."},
+        {                   "--frobnicate", 2,  "unknown option --frobnicate"},
+        {                "--import in.csv", 2,                       "usage:"},
+        { "--export A.ML out.csv --sorted", 2,                       "usage:"},
+        {"--import in.csv NEW.ML --sorted", 0, "NEW.ML: 1 addresses imported"},
+        {        "--export NEW.ML out.csv", 0,   "NEW.ML: 1 records exported"},
+        {      "--export NONE.ML out2.csv", 1,   "NONE.ML: no such mail list"},
+    };
+    for (const auto& c : cases) {
+        const std::string log = path("log.txt");
+        const std::string command = "cd '" + home.path() + "' && TARVINEL_HOME='" + home.path() +
+                                    "' '" + TARVINEL_EXE + "' " + c.args + " >'" + log + "' 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.args;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
+        EXPECT_NE(read_text(log).find(c.says), std::string::npos)
+            << c.args << ": " << read_text(log);
+    }
+    EXPECT_EQ(read_text(path("out.csv")),
+              "Line 1,Line 2,Line 3,Line 4,Line 5,Line 6\r\nAl,,,,,\r\n");
 }
 
 }  // namespace
