@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/address_command.h"
 #include "app/main_loop.h"
 #include "app/print_only.h"
 #include "maillist/mail_list.h"
@@ -18,25 +21,93 @@
 
 namespace {
 
-enum class Mode { interactive, print_envelope, print_test_sheet };
+enum class Mode { interactive, print_envelope, print_test_sheet, import, export_, help, version };
 
 const char* const usage =
-    "usage: tarvinel [--headless --script FILE | --print-envelope | --print-test-sheet]\n";
+    "usage: tarvinel [--headless --script FILE | --print-envelope | --print-test-sheet]\n"
+    "       tarvinel --import FILE LIST.ML [--sorted] [--cut]\n"
+    "       tarvinel --export LIST.ML FILE.csv\n"
+    "       tarvinel --help | --version\n";
 
-bool parse_command_line(int argc, char** argv, platform::BackendOptions& options, Mode& mode) {
+const char* const help_text =
+    "Addresses envelopes and labels on PCL laser printers.\n"
+    "\n"
+    "Options:\n"
+    "  --headless             run without a window (with --script)\n"
+    "  --script FILE          play the headless script FILE\n"
+    "  --print-envelope       print one envelope of the current setup and exit\n"
+    "  --print-test-sheet     print the test sheet and exit\n"
+    "  --import FILE LIST.ML  add the addresses of a CSV or vCard file to a mail list\n"
+    "    --sorted             insert each in the list's sorted order (else append)\n"
+    "    --cut                cut lines over 39 characters and records over 6 lines\n"
+    "                         (else such addresses are listed and nothing is written)\n"
+    "  --export LIST.ML FILE.csv  write a mail list out as UTF-8 CSV\n"
+    "  --help                 show this text and exit\n"
+    "  --version              show the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  TARVINEL_HOME          the program directory (setups, fonts, mail lists)\n"
+    "  TARVINEL_LPT1..3       where printer port LPT1..3 goes: unset = LPTn.PCL in the\n"
+    "                         program directory; a file or device path; socket://HOST[:PORT]\n"
+    "                         (port 9100 by default); lp:QUEUE through the lp spooler;\n"
+    "                         none = no printer\n";
+
+const char* const version_text = "tarvinel 1.0\n";
+
+struct Command {
+    Mode mode = Mode::interactive;
+    std::string file, list;
+    MergeOptions merge;
+};
+
+bool parse_command_line(int argc, char** argv, platform::BackendOptions& options,
+                        Command& command) {
+    Mode& mode = command.mode;
+    std::vector<std::string> operands;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--headless") == 0) {
             options.headless = true;
-        } else if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
+        } else if (std::strcmp(arg, "--script") == 0 && i + 1 < argc) {
             options.script_path = argv[++i];
-        } else if (std::strcmp(argv[i], "--print-envelope") == 0) {
+        } else if (std::strcmp(arg, "--print-envelope") == 0) {
             mode = Mode::print_envelope;
-        } else if (std::strcmp(argv[i], "--print-test-sheet") == 0) {
+        } else if (std::strcmp(arg, "--print-test-sheet") == 0) {
             mode = Mode::print_test_sheet;
-        } else {
+        } else if (std::strcmp(arg, "--import") == 0) {
+            mode = Mode::import;
+        } else if (std::strcmp(arg, "--export") == 0) {
+            mode = Mode::export_;
+        } else if (std::strcmp(arg, "--sorted") == 0) {
+            command.merge.sorted = true;
+        } else if (std::strcmp(arg, "--cut") == 0) {
+            command.merge.cut = true;
+        } else if (std::strcmp(arg, "--help") == 0) {
+            mode = Mode::help;
+            return true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            mode = Mode::version;
+            return true;
+        } else if (arg[0] == '-' && arg[1] != '\0') {
+            std::fprintf(stderr, "tarvinel: unknown option %s\n", arg);
             std::fputs(usage, stderr);
             return false;
+        } else {
+            operands.emplace_back(arg);
         }
+    }
+    const bool exchange = mode == Mode::import || mode == Mode::export_;
+    if ((exchange && operands.size() != 2) || (!exchange && !operands.empty()) ||
+        (mode != Mode::import && (command.merge.sorted || command.merge.cut))) {
+        std::fputs(usage, stderr);
+        return false;
+    }
+    if (mode == Mode::import) {
+        command.file = operands[0];
+        command.list = operands[1];
+    } else if (mode == Mode::export_) {
+        command.list = operands[0];
+        command.file = operands[1];
     }
     return true;
 }
@@ -45,9 +116,21 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
 
 int app_main(int argc, char** argv) {
     platform::BackendOptions options;
-    Mode mode = Mode::interactive;
-    if (!parse_command_line(argc, argv, options, mode)) return 2;
+    Command command;
+    if (!parse_command_line(argc, argv, options, command)) return 2;
+    const Mode mode = command.mode;
+    if (mode == Mode::help) {
+        std::fputs(usage, stdout);
+        std::fputs(help_text, stdout);
+        return 0;
+    }
+    if (mode == Mode::version) {
+        std::fputs(version_text, stdout);
+        return 0;
+    }
     set_program_directory(argc > 0 ? argv[0] : "");
+    if (mode == Mode::import) return run_import(command.file, command.list, command.merge);
+    if (mode == Mode::export_) return run_export(command.list, command.file);
     if (mode != Mode::interactive) return run_print_only(mode == Mode::print_test_sheet);
 
     // Start-up always runs to its end: the setups file must be loaded before anything can

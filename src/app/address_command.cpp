@@ -1,0 +1,86 @@
+#include "app/address_command.h"
+
+#include <vector>
+
+#include "platform/disk.h"
+#include "platform/program_dir.h"
+#include "setup/setup.h"
+
+namespace {
+
+// The path of a list named on the command line; empty (and the user told) when the name is not
+// a list name.
+std::string list_path(const std::string& list, std::FILE* err) {
+    if (!platform::is_bare_name(list) || list.size() >= size_t(file_name_size)) {
+        std::fprintf(err, "tarvinel: %s: a mail list is a bare file name of up to 12 characters\n",
+                     list.c_str());
+        return {};
+    }
+    return program_file_path(list.c_str());
+}
+
+std::string as_string(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+int run_import(const std::string& file, const std::string& list, const MergeOptions& options,
+               std::FILE* out, std::FILE* err) {
+    const std::string path = list_path(list, err);
+    if (path.empty()) return 1;
+    std::vector<uint8_t> input;
+    if (!platform::read_file(file, input)) {
+        std::fprintf(err, "tarvinel: %s: cannot be read\n", file.c_str());
+        return 1;
+    }
+    ImportResult read = read_addresses(as_string(input));
+    if (!read.ok) {
+        std::fprintf(err, "tarvinel: %s: %s\n", file.c_str(), read.error.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> existing;
+    if (platform::file_length(path) >= 0 && !platform::read_file(path, existing)) {
+        std::fprintf(err, "tarvinel: %s: cannot be read\n", list.c_str());
+        return 1;
+    }
+    MergeResult merged = merge_addresses(as_string(existing), read.addresses, options, read.vcard);
+    for (const auto& report : merged.reports)
+        std::fprintf(err, "%s: %s\n", file.c_str(), report.c_str());
+    if (!merged.ok) {
+        std::fprintf(err, "tarvinel: %s: %s\n", list.c_str(), merged.error.c_str());
+        return 1;
+    }
+    if (merged.added > 0 &&
+        !platform::write_file_replacing(
+            path, std::vector<uint8_t>(merged.list.begin(), merged.list.end()))) {
+        std::fprintf(err, "tarvinel: %s: cannot be written; the list is unchanged\n", list.c_str());
+        return 1;
+    }
+    std::fprintf(out, "%s: %d addresses imported, %d duplicates skipped, %zu reported\n",
+                 list.c_str(), merged.added, merged.duplicates, merged.reports.size());
+    return 0;
+}
+
+int run_export(const std::string& list, const std::string& file, std::FILE* out, std::FILE* err) {
+    const std::string path = list_path(list, err);
+    if (path.empty()) return 1;
+    std::vector<uint8_t> bytes;
+    if (!platform::read_file(path, bytes)) {
+        std::fprintf(err, "tarvinel: %s: no such mail list\n", list.c_str());
+        return 1;
+    }
+    std::string csv;
+    if (!export_csv(as_string(bytes), {}, csv)) {
+        std::fprintf(err, "tarvinel: %s: not a mail list\n", list.c_str());
+        return 1;
+    }
+    if (!platform::write_file_replacing(file, std::vector<uint8_t>(csv.begin(), csv.end()))) {
+        std::fprintf(err, "tarvinel: %s: cannot be written\n", file.c_str());
+        return 1;
+    }
+    size_t rows = 0;
+    for (size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++rows;
+    std::fprintf(out, "%s: %zu records exported to %s\n", list.c_str(), rows - 1, file.c_str());
+    return 0;
+}

@@ -1,0 +1,871 @@
+#include "maillist/address_exchange.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "maillist/record_format.h"
+#include "platform/text.h"
+
+namespace {
+
+// Plain letters for U+00C0..U+017F, for characters code page 437 lacks.
+const char latin1_plain[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo?ouuuuyty";
+const char latin_a_plain[] =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLl"
+    "NnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+
+char plain_letter(uint32_t c) {
+    if (c >= 0xC0 && c <= 0xFF) return latin1_plain[c - 0xC0];
+    if (c >= 0x100 && c <= 0x17F) return latin_a_plain[c - 0x100];
+    switch (c) {
+        case 0x2018:
+        case 0x2019:
+        case 0x201A: return '\'';
+        case 0x201C:
+        case 0x201D:
+        case 0x201E: return '"';
+        case 0x2010:
+        case 0x2011:
+        case 0x2013:
+        case 0x2014: return '-';
+        case 0x09:
+        case 0x2002:
+        case 0x2003:
+        case 0x2009: return ' ';
+        default: return '?';
+    }
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+std::string normalize_name(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out += c;
+        else if (c >= 'A' && c <= 'Z')
+            out += char(c + 32);
+    return out;
+}
+
+std::string trim(std::string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+std::string join(std::initializer_list<std::string_view> parts, const char* glue) {
+    std::string out;
+    for (auto p : parts) {
+        std::string t = trim(p);
+        if (t.empty()) continue;
+        if (!out.empty()) out += glue;
+        out += t;
+    }
+    return out;
+}
+
+bool is_us(std::string_view country) {
+    std::string n = normalize_name(country);
+    return n.empty() || n == "us" || n == "usa" || n == "unitedstates" ||
+           n == "unitedstatesofamerica";
+}
+
+// The parts of an address, in UTF-8, as read from a file.
+struct AddressParts {
+    std::string name, company, street, city, state, zip, country;
+};
+
+// UTF-8 text (which may hold line breaks) into the address's code page 437 lines.
+bool add_lines(std::string_view text, ImportedAddress& a) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line;
+        if (!utf8_to_cp437(text.substr(start, end - start), line, a.replaced)) return false;
+        line = trim(line);
+        if (!line.empty()) a.lines.push_back(line);
+        start = end + 1;
+    }
+    return true;
+}
+
+bool address_from_parts(const AddressParts& p, ImportedAddress& a) {
+    std::string city_line = join({p.city, p.state, p.zip}, " ");
+    return add_lines(p.name, a) && add_lines(p.company, a) && add_lines(p.street, a) &&
+           add_lines(city_line, a) && (is_us(p.country) || add_lines(p.country, a));
+}
+
+// CSV.
+
+enum class Role {
+    none,
+    name,
+    title,
+    first,
+    middle,
+    last,
+    suffix,
+    company,
+    street1,
+    street2,
+    street3,
+    city,
+    state,
+    zip,
+    country,
+    line1
+};  // line1..line6 follow line1
+
+Role exact_role(const std::string& n) {
+    static const struct {
+        const char* name;
+        Role role;
+    } table[] = {
+        {             "name",    Role::name},
+        {         "fullname",    Role::name},
+        {      "displayname",    Role::name},
+        {      "contactname",    Role::name},
+        {            "title",   Role::title},
+        {       "nameprefix",   Role::title},
+        {           "prefix",   Role::title},
+        {       "salutation",   Role::title},
+        {        "firstname",   Role::first},
+        {        "givenname",   Role::first},
+        {            "first",   Role::first},
+        {         "forename",   Role::first},
+        {       "middlename",  Role::middle},
+        {   "additionalname",  Role::middle},
+        {         "lastname",    Role::last},
+        {       "familyname",    Role::last},
+        {          "surname",    Role::last},
+        {             "last",    Role::last},
+        {           "suffix",  Role::suffix},
+        {       "namesuffix",  Role::suffix},
+        {          "company", Role::company},
+        {      "companyname", Role::company},
+        {     "organization", Role::company},
+        {     "organisation", Role::company},
+        { "organizationname", Role::company},
+        { "organisationname", Role::company},
+        {"organization1name", Role::company},
+        {              "org", Role::company},
+        {           "street", Role::street1},
+        {          "address", Role::street1},
+        {    "streetaddress", Role::street1},
+        {         "address1", Role::street1},
+        {     "addressline1", Role::street1},
+        {          "street1", Role::street1},
+        {         "address2", Role::street2},
+        {     "addressline2", Role::street2},
+        {          "street2", Role::street2},
+        {         "address3", Role::street3},
+        {     "addressline3", Role::street3},
+        {          "street3", Role::street3},
+        {             "city",    Role::city},
+        {             "town",    Role::city},
+        {         "locality",    Role::city},
+        {            "state",   Role::state},
+        {           "region",   Role::state},
+        {         "province",   Role::state},
+        {    "stateprovince",   Role::state},
+        {  "stateorprovince",   Role::state},
+        {              "zip",     Role::zip},
+        {          "zipcode",     Role::zip},
+        {       "postalcode",     Role::zip},
+        {         "postcode",     Role::zip},
+        {    "zippostalcode",     Role::zip},
+        {          "country", Role::country},
+        {    "countryregion", Role::country},
+        {      "countryname", Role::country},
+    };
+    for (const auto& row : table)
+        if (n == row.name) return row.role;
+    if (n.size() == 5 && n.starts_with("line") && n[4] >= '1' && n[4] <= '6')
+        return Role(int(Role::line1) + (n[4] - '1'));
+    return Role::none;
+}
+
+// A column name as address books write it ("Address 1 - Street", "Business Postal Code").
+Role column_role(std::string_view header) {
+    std::string n = normalize_name(header);
+    Role r = exact_role(n);
+    if (r != Role::none) return r;
+    for (const char* prefix : {"address1", "address", "home", "business", "work", "other",
+                               "mailing", "primary", "postal"}) {
+        if (!n.starts_with(prefix) || n.size() == std::strlen(prefix)) continue;
+        r = exact_role(n.substr(std::strlen(prefix)));
+        if (r >= Role::street1 && r <= Role::country) return r;
+    }
+    return Role::none;
+}
+
+struct CsvRow {
+    std::vector<std::string> fields;
+    uint32_t line = 0;
+};
+
+// The separator found most often in the first row that holds any (a file of one column has
+// none: comma then).
+char detect_separator(std::string_view s) {
+    const char seps[3] = {',', ';', '\t'};
+    int counts[3] = {};
+    bool quoted = false;
+    for (char c : s) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == '\n') {
+            if (counts[0] + counts[1] + counts[2] > 0) break;
+        } else if (!quoted) {
+            for (int i = 0; i < 3; ++i)
+                if (c == seps[i]) ++counts[i];
+        }
+    }
+    int best = 0;
+    for (int i = 1; i < 3; ++i)
+        if (counts[i] > counts[best]) best = i;
+    return seps[best];
+}
+
+bool parse_csv(std::string_view s, std::vector<CsvRow>& rows, std::string& error) {
+    const char sep = detect_separator(s);
+    uint32_t line = 1;
+    size_t i = 0;
+    while (i < s.size()) {
+        CsvRow row;
+        row.line = line;
+        for (;;) {  // one field
+            std::string field;
+            if (i < s.size() && s[i] == '"') {
+                uint32_t quote_line = line;
+                ++i;
+                for (;;) {
+                    if (i >= s.size()) {
+                        error = "line " + std::to_string(quote_line) + ": unterminated quote";
+                        return false;
+                    }
+                    if (s[i] == '"') {
+                        if (i + 1 < s.size() && s[i + 1] == '"') {
+                            field += '"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    if (s[i] == '\n') ++line;
+                    field += s[i++];
+                }
+                // Text after the closing quote (not RFC 4180) is kept as it stands.
+                while (i < s.size() && s[i] != sep && s[i] != '\n' && s[i] != '\r') field += s[i++];
+            } else {
+                while (i < s.size() && s[i] != sep && s[i] != '\n' && s[i] != '\r') field += s[i++];
+            }
+            row.fields.push_back(std::move(field));
+            if (i < s.size() && s[i] == sep) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (i < s.size() && s[i] == '\r') ++i;
+        if (i < s.size() && s[i] == '\n') ++i;
+        ++line;
+        bool blank = std::all_of(row.fields.begin(), row.fields.end(),
+                                 [](const std::string& f) { return trim(f).empty(); });
+        if (!blank) rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+ImportResult fail(std::string error) {
+    ImportResult r;
+    r.error = std::move(error);
+    return r;
+}
+
+std::string_view strip_bom(std::string_view s) {
+    if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
+    return s;
+}
+
+// vCard.
+
+std::string upper_text(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = upper(c);
+    return out;
+}
+
+std::string decode_quoted_printable(std::string_view s) {
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        c = upper(c);
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '=' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+            out += char(hex(s[i + 1]) * 16 + hex(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string latin1_to_utf8(std::string_view s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Splits a structured value at unescaped sep, undoing backslash escapes.
+std::vector<std::string> split_value(std::string_view v, char sep) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < v.size(); ++i) {
+        char c = v[i];
+        if (c == '\\' && i + 1 < v.size()) {
+            char e = v[++i];
+            parts.back() += (e == 'n' || e == 'N') ? '\n' : e;
+        } else if (c == sep) {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+struct Property {
+    std::string name;                 // upper case, group removed
+    std::vector<std::string> params;  // upper case
+    std::string value;                // decoded to UTF-8, escapes still in
+};
+
+bool parse_property(std::string_view line, Property& p) {
+    bool quoted = false;
+    size_t colon = std::string_view::npos;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted) {
+            colon = i;
+            break;
+        }
+    }
+    if (colon == std::string_view::npos) return false;
+    std::string head = upper_text(line.substr(0, colon));
+    std::string_view value = line.substr(colon + 1);
+    std::vector<std::string> parts = split_value(head, ';');
+    p.name = parts[0];
+    if (size_t dot = p.name.rfind('.'); dot != std::string::npos) p.name.erase(0, dot + 1);
+    p.params.assign(parts.begin() + 1, parts.end());
+    bool qp = false, latin1 = false;
+    for (const auto& param : p.params) {
+        if (param == "QUOTED-PRINTABLE" || param == "ENCODING=QUOTED-PRINTABLE") qp = true;
+        if (param == "CHARSET=ISO-8859-1" || param == "CHARSET=WINDOWS-1252") latin1 = true;
+    }
+    p.value = qp ? decode_quoted_printable(value) : std::string(value);
+    if (latin1) p.value = latin1_to_utf8(p.value);
+    return true;
+}
+
+// Lower is more preferred: PREF=n, a "pref" type, else none.
+int preference(const Property& p) {
+    int best = 1000;
+    for (const auto& param : p.params) {
+        if (param == "PREF") best = std::min(best, 1);
+        if (param.starts_with("PREF=")) {
+            int n = 0;
+            for (char c : param.substr(5))
+                if (c >= '0' && c <= '9' && n < 100) n = n * 10 + (c - '0');
+            best = std::min(best, n);
+        }
+        if (param.starts_with("TYPE=")) {
+            for (const auto& t : split_value(param.substr(5), ','))
+                if (t == "PREF") best = std::min(best, 1);
+        }
+    }
+    return best;
+}
+
+bool card_address(const std::vector<Property>& props, ImportedAddress& a) {
+    AddressParts parts;
+    const Property* adr = nullptr;
+    std::string n_name;
+    for (const auto& p : props) {
+        if (p.name == "FN" && parts.name.empty()) parts.name = split_value(p.value, '\x01')[0];
+        if (p.name == "N" && n_name.empty()) {
+            auto n = split_value(p.value, ';');
+            n.resize(5);
+            n_name = join({n[3], n[1], n[2], n[0], n[4]}, " ");
+        }
+        if (p.name == "ORG" && parts.company.empty()) parts.company = split_value(p.value, ';')[0];
+        if (p.name == "ADR" && (!adr || preference(p) < preference(*adr))) adr = &p;
+    }
+    if (trim(parts.name).empty()) parts.name = n_name;
+    if (adr) {
+        auto c = split_value(adr->value, ';');
+        c.resize(7);
+        std::string street;
+        for (std::string_view s :
+             {std::string_view(c[1]), std::string_view(c[2]), std::string_view(c[0])}) {
+            if (trim(s).empty()) continue;
+            if (!street.empty()) street += '\n';
+            street += s;
+        }
+        parts.street = street;
+        parts.city = c[3];
+        parts.state = c[4];
+        parts.zip = c[5];
+        parts.country = c[6];
+    }
+    return address_from_parts(parts, a);
+}
+
+}  // namespace
+
+bool utf8_to_cp437(std::string_view text, std::string& out, bool& replaced) {
+    out.clear();
+    for (size_t i = 0; i < text.size();) {
+        unsigned char b = text[i];
+        uint32_t c = 0;
+        int extra = 0;
+        if (b < 0x80)
+            c = b;
+        else if ((b & 0xE0) == 0xC0)
+            c = b & 0x1F, extra = 1;
+        else if ((b & 0xF0) == 0xE0)
+            c = b & 0x0F, extra = 2;
+        else if ((b & 0xF8) == 0xF0)
+            c = b & 0x07, extra = 3;
+        else
+            return false;
+        if (i + extra >= text.size() && extra > 0) return false;  // cut short
+        for (int k = 1; k <= extra; ++k) {
+            unsigned char cb = text[i + k];
+            if ((cb & 0xC0) != 0x80) return false;
+            c = (c << 6) | (cb & 0x3F);
+        }
+        static const uint32_t least[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += extra + 1;
+        if (c == 0xFEFF) continue;  // a byte-order mark inside the text
+        uint8_t byte = (c >= 0x20 && c != 0x7F) ? platform::unicode_to_cp437(c) : 0;
+        if (byte == 0) {
+            byte = uint8_t(plain_letter(c));
+            replaced = true;
+        }
+        out += char(byte);
+    }
+    return true;
+}
+
+std::string cp437_to_utf8(std::string_view text) {
+    std::string out;
+    for (unsigned char b : text) {
+        uint32_t c = platform::cp437_to_unicode(b);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+ImportResult read_csv_addresses(std::string_view bytes) {
+    std::string_view s = strip_bom(bytes);
+    std::vector<CsvRow> rows;
+    std::string error;
+    if (!parse_csv(s, rows, error)) return fail(error);
+    if (rows.empty()) return fail("the file holds no addresses");
+    std::vector<Role> roles;
+    bool header = false;
+    for (const auto& f : rows[0].fields) {
+        roles.push_back(column_role(f));
+        if (roles.back() != Role::none) header = true;
+    }
+    if (header && rows.size() == 1) return fail("the file holds a header and no addresses");
+    ImportResult result;
+    for (size_t r = header ? 1 : 0; r < rows.size(); ++r) {
+        const CsvRow& row = rows[r];
+        ImportedAddress a;
+        a.where = row.line;
+        bool ok = true;
+        if (!header) {
+            for (const auto& f : row.fields) ok = ok && add_lines(f, a);
+        } else {
+            AddressParts p;
+            std::string title, first, middle, last, suffix, street[3], lines[6];
+            bool by_lines = false;
+            for (size_t c = 0; c < row.fields.size() && c < roles.size(); ++c) {
+                const std::string& f = row.fields[c];
+                auto set = [&](std::string& to) {
+                    if (to.empty()) to = f;
+                };
+                switch (roles[c]) {
+                    case Role::none: break;
+                    case Role::name: set(p.name); break;
+                    case Role::title: set(title); break;
+                    case Role::first: set(first); break;
+                    case Role::middle: set(middle); break;
+                    case Role::last: set(last); break;
+                    case Role::suffix: set(suffix); break;
+                    case Role::company: set(p.company); break;
+                    case Role::street1: set(street[0]); break;
+                    case Role::street2: set(street[1]); break;
+                    case Role::street3: set(street[2]); break;
+                    case Role::city: set(p.city); break;
+                    case Role::state: set(p.state); break;
+                    case Role::zip: set(p.zip); break;
+                    case Role::country: set(p.country); break;
+                    default:
+                        by_lines = true;
+                        set(lines[int(roles[c]) - int(Role::line1)]);
+                        break;
+                }
+            }
+            if (by_lines) {
+                for (const auto& l : lines) ok = ok && add_lines(l, a);
+            } else {
+                if (trim(p.name).empty()) p.name = join({title, first, middle, last, suffix}, " ");
+                for (const auto& st : street) {
+                    if (trim(st).empty()) continue;
+                    if (!p.street.empty()) p.street += '\n';
+                    p.street += st;
+                }
+                ok = address_from_parts(p, a);
+            }
+        }
+        if (!ok) return fail("line " + std::to_string(row.line) + ": not UTF-8 text");
+        if (!a.lines.empty()) result.addresses.push_back(std::move(a));
+    }
+    if (result.addresses.empty()) return fail("the file holds no addresses");
+    result.ok = true;
+    return result;
+}
+
+ImportResult read_vcard_addresses(std::string_view bytes) {
+    std::string_view s = strip_bom(bytes);
+    // Physical lines, then logical ones: folded lines (beginning with a space or tab) and
+    // quoted-printable soft line breaks (a line ending in "=") join the line before.
+    std::vector<std::string> lines;
+    bool soft_break = false;
+    for (size_t at = 0; at < s.size();) {
+        size_t end = s.find('\n', at);
+        if (end == std::string_view::npos) end = s.size();
+        std::string_view line = s.substr(at, end - at);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        at = end + 1;
+        if (soft_break && !lines.empty()) {
+            lines.back().pop_back();  // the "="
+            lines.back() += line;
+        } else if (!lines.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+            lines.back() += line.substr(1);
+        } else {
+            lines.emplace_back(line);
+        }
+        const std::string& last = lines.back();
+        size_t colon = last.find(':');
+        soft_break = last.ends_with('=') && colon != std::string::npos &&
+                     upper_text(std::string_view(last).substr(0, colon)).find("QUOTED-PRINTABLE") !=
+                         std::string::npos;
+    }
+    ImportResult result;
+    result.vcard = true;
+    std::vector<Property> card;
+    bool in_card = false;
+    uint32_t number = 0;
+    for (const auto& line : lines) {
+        std::string u = upper_text(trim(line));
+        if (u == "BEGIN:VCARD") {
+            if (in_card) return fail("card " + std::to_string(number) + ": no END:VCARD");
+            in_card = true;
+            ++number;
+            card.clear();
+        } else if (u == "END:VCARD") {
+            if (!in_card) return fail("card " + std::to_string(number + 1) + ": no BEGIN:VCARD");
+            in_card = false;
+            ImportedAddress a;
+            a.where = number;
+            if (!card_address(card, a))
+                return fail("card " + std::to_string(number) + ": not UTF-8 text");
+            if (!a.lines.empty()) result.addresses.push_back(std::move(a));
+        } else if (in_card) {
+            Property p;
+            if (parse_property(line, p)) card.push_back(std::move(p));
+        }
+    }
+    if (in_card) return fail("card " + std::to_string(number) + ": no END:VCARD");
+    if (number == 0) return fail("the file holds no vCard");
+    if (result.addresses.empty()) return fail("the file holds no addresses");
+    result.ok = true;
+    return result;
+}
+
+ImportResult read_addresses(std::string_view bytes) {
+    std::string_view s = strip_bom(bytes);
+    size_t at = s.find_first_not_of(" \t\r\n");
+    if (at != std::string_view::npos && s.size() - at >= 11 &&
+        upper_text(s.substr(at, 11)) == "BEGIN:VCARD")
+        return read_vcard_addresses(bytes);
+    return read_csv_addresses(bytes);
+}
+
+namespace {
+
+std::string record_key(const std::vector<std::string>& lines) {
+    std::string key;
+    for (const auto& l : lines) {
+        key += upper_text(l);
+        key += '\n';
+    }
+    return key;
+}
+
+void to_record_lines(const std::vector<std::string>& lines, RecordLines& out) {
+    std::memset(out, 0, sizeof out);
+    for (size_t i = 0; i < lines.size() && i < size_t(record_line_count); ++i)
+        std::memcpy(out[i], lines[i].data(), std::min(lines[i].size(), size_t(record_line_max)));
+}
+
+struct ListRecord {
+    std::vector<std::string> lines;
+    uint64_t start = 0;  // byte offset of its first line
+};
+
+}  // namespace
+
+MergeResult merge_addresses(std::string_view existing,
+                            const std::vector<ImportedAddress>& addresses,
+                            const MergeOptions& options, bool vcard) {
+    MergeResult result;
+    MemoryInput input(existing);
+    LineReader reader(input);
+    const uint64_t end = reader.end();
+    char separator = '*';
+    std::vector<ListRecord> records;
+    if (end > 0) {
+        int first = reader.first_byte();
+        if (!is_separator_character(first)) {
+            result.error = "the list is not a mail list";
+            return result;
+        }
+        separator = char(first);
+        bool at_separator = true;
+        while (const ListLine* line = reader.next_line()) {
+            if (is_separator_line(*line, separator)) {
+                at_separator = true;
+                continue;
+            }
+            if (at_separator || records.back().lines.size() == size_t(record_line_count)) {
+                records.push_back({{}, line->start});
+            }
+            at_separator = false;
+            records.back().lines.push_back(line->text);
+        }
+    }
+    std::vector<std::string> keys;
+    for (const auto& r : records) {
+        std::vector<std::string> lines = r.lines;
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        keys.push_back(record_key(lines));
+    }
+    std::sort(keys.begin(), keys.end());
+
+    // The 39-character and six-line rule, and the separator at a line's start.
+    const std::string where_word = vcard ? "card " : "line ";
+    std::vector<std::vector<std::string>> fresh;
+    bool refused = false;
+    for (const auto& a : addresses) {
+        std::vector<std::string> lines = a.lines;
+        std::string what;
+        if (a.replaced) what += "; characters replaced";
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].size() > size_t(record_line_max)) {
+                what += "; line " + std::to_string(i + 1) + " has " +
+                        std::to_string(lines[i].size()) + " characters";
+                if (options.cut)
+                    lines[i] = trim(lines[i].substr(0, record_line_max));
+                else
+                    refused = true;
+            }
+            if (!lines[i].empty() && lines[i][0] == separator) {
+                what += "; line " + std::to_string(i + 1) + " begins with the separator";
+                if (options.cut) {
+                    size_t text = lines[i].find_first_not_of(separator);
+                    lines[i] = text == std::string::npos ? "" : trim(lines[i].substr(text));
+                } else
+                    refused = true;
+            }
+        }
+        if (lines.size() > size_t(record_line_count)) {
+            what += "; " + std::to_string(lines.size()) + " lines";
+            if (options.cut)
+                lines.resize(record_line_count);
+            else
+                refused = true;
+        }
+        std::erase_if(lines, [](const std::string& l) { return l.empty(); });
+        if (!what.empty()) {
+            bool cut_now = options.cut && what.find(" has ") != std::string::npos;
+            result.reports.push_back(where_word + std::to_string(a.where) + ": " + what.substr(2) +
+                                     (cut_now ? " (cut)" : ""));
+        }
+        fresh.push_back(std::move(lines));
+    }
+    if (refused) {
+        result.error =
+            "addresses longer than 39 characters or 6 lines; nothing imported (--cut cuts them)";
+        return result;
+    }
+
+    // Drop duplicates (of the list and of earlier imported addresses).
+    std::vector<size_t> kept;
+    {
+        std::vector<std::string> seen;
+        std::vector<std::pair<std::string, size_t>> new_keys;
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            if (fresh[i].empty()) continue;
+            new_keys.emplace_back(record_key(fresh[i]), i);
+        }
+        std::stable_sort(new_keys.begin(), new_keys.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<bool> keep(fresh.size(), false);
+        for (size_t k = 0; k < new_keys.size(); ++k) {
+            bool dup = std::binary_search(keys.begin(), keys.end(), new_keys[k].first) ||
+                       (k > 0 && new_keys[k - 1].first == new_keys[k].first);
+            if (dup)
+                ++result.duplicates;
+            else
+                keep[new_keys[k].second] = true;
+        }
+        for (size_t i = 0; i < fresh.size(); ++i)
+            if (keep[i]) kept.push_back(i);
+    }
+    if (records.size() + kept.size() > size_t(max_record_count)) {
+        result.error = "the list would hold more than 65534 records";
+        return result;
+    }
+
+    // The order of the records: entries >= 0 are list records, < 0 are -(new index) - 1.
+    std::vector<int64_t> order;
+    auto first_of_entry = [&](int64_t e) -> const std::string& {
+        return e >= 0 ? records[size_t(e)].lines[0] : fresh[size_t(-e - 1)][0];
+    };
+    for (size_t i = 0; i < records.size(); ++i) order.push_back(int64_t(i));
+    if (!options.sorted) {
+        for (size_t i : kept) order.push_back(-int64_t(i) - 1);
+    } else {
+        bool list_sorted = true;
+        for (size_t i = 1; i < records.size() && list_sorted; ++i)
+            if (sorts_after(records[i - 1].lines[0], records[i].lines[0]) &&
+                !sorts_after(records[i].lines[0], records[i - 1].lines[0]))
+                list_sorted = false;
+        if (list_sorted) {
+            // Inserting one by one before the first record that sorts after: on a sorted list
+            // that is a merge, later imports going before equal earlier ones.
+            std::vector<size_t> news(kept.rbegin(), kept.rend());
+            std::stable_sort(news.begin(), news.end(), [&](size_t x, size_t y) {
+                return !sorts_after(fresh[x][0], fresh[y][0]) &&
+                       sorts_after(fresh[y][0], fresh[x][0]);
+            });
+            std::vector<int64_t> merged;
+            size_t i = 0, j = 0;
+            while (i < records.size() || j < news.size()) {
+                if (j < news.size() &&
+                    (i == records.size() || sorts_after(records[i].lines[0], fresh[news[j]][0])))
+                    merged.push_back(-int64_t(news[j++]) - 1);
+                else
+                    merged.push_back(int64_t(i++));
+            }
+            order = std::move(merged);
+        } else {
+            for (size_t i : kept) {
+                const std::string& line = fresh[i][0];
+                auto at = std::find_if(order.begin(), order.end(), [&](int64_t e) {
+                    return sorts_after(first_of_entry(e), line);
+                });
+                order.insert(at, -int64_t(i) - 1);
+            }
+        }
+    }
+
+    // The bytes: list records keep their bytes up to the next record; a new record before
+    // another goes in as insert_bytes, one at the end as append_bytes.
+    std::string out;
+    out.reserve(existing.size() + kept.size() * 64);
+    out.append(existing.substr(0, records.empty() ? end : records[0].start));
+    bool at_record_start = !records.empty();
+    RecordLines buffer;
+    for (int64_t e : order) {
+        if (e >= 0) {
+            size_t i = size_t(e);
+            uint64_t stop = i + 1 < records.size() ? records[i + 1].start : end;
+            out.append(existing.substr(records[i].start, stop - records[i].start));
+            at_record_start = i + 1 < records.size();
+        } else {
+            to_record_lines(fresh[size_t(-e - 1)], buffer);
+            if (at_record_start)
+                out += insert_bytes(buffer, separator);
+            else
+                out +=
+                    append_bytes(buffer, separator, out.empty() ? -1 : (unsigned char)out.back());
+        }
+    }
+    result.added = int(kept.size());
+    result.list = std::move(out);
+    result.ok = true;
+    return result;
+}
+
+bool export_csv(std::string_view list, const std::vector<uint16_t>& tagged, std::string& csv) {
+    csv = "Line 1,Line 2,Line 3,Line 4,Line 5,Line 6";
+    if (!tagged.empty()) csv += ",Tagged";
+    csv += "\r\n";
+    MemoryInput input(list);
+    LineReader reader(input);
+    if (reader.end() == 0) return true;
+    int first = reader.first_byte();
+    if (!is_separator_character(first)) return false;
+    RecordLines lines;
+    for (uint32_t n = 1; read_record(reader, char(first), lines); ++n) {
+        for (int i = 0; i < record_line_count; ++i) {
+            if (i > 0) csv += ',';
+            std::string text = cp437_to_utf8(line_text(lines[i]));
+            if (text.find_first_of(",\"\r\n;\t") != std::string::npos || text.starts_with(' ') ||
+                text.ends_with(' ')) {
+                csv += '"';
+                for (char c : text) {
+                    if (c == '"') csv += '"';
+                    csv += c;
+                }
+                csv += '"';
+            } else {
+                csv += text;
+            }
+        }
+        if (!tagged.empty())
+            csv += std::find(tagged.begin(), tagged.end(), n) != tagged.end() ? ",Yes" : ",";
+        csv += "\r\n";
+    }
+    return true;
+}

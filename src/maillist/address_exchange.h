@@ -1,0 +1,65 @@
+// Addresses in and out of mail lists: reading CSV (RFC 4180) and vCard 2.1/3.0/4.0 files into
+// records of code page 437 lines, merging them into a list's bytes, and writing a list out as
+// UTF-8 CSV. Pure work on bytes: no files, no screen.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One address taken from a file: its lines in code page 437, before the 39-character and
+// six-line rule is applied.
+struct ImportedAddress {
+    std::vector<std::string> lines;
+    uint32_t where = 0;     // CSV: line number of the row; vCard: card number (both from 1)
+    bool replaced = false;  // a character was replaced by a plain letter or "?"
+};
+
+struct ImportResult {
+    bool ok = false;
+    std::string error;  // when !ok: what is wrong and where
+    std::vector<ImportedAddress> addresses;
+    bool vcard = false;  // true when the input was read as vCard
+};
+
+// Reads a CSV file: separator (comma, semicolon or tab) detected from the first row, UTF-8 with
+// or without a byte-order mark, a header row of known column names mapped to the usual US
+// address order, else one column per line.
+ImportResult read_csv_addresses(std::string_view bytes);
+// Reads a vCard file (one or more cards): FN or N, ORG, the preferred (else the first) ADR.
+ImportResult read_vcard_addresses(std::string_view bytes);
+// vCard when the first non-blank text is BEGIN:VCARD, else CSV.
+ImportResult read_addresses(std::string_view bytes);
+
+// UTF-8 to code page 437: characters the code page lacks become their plain letter, else "?",
+// and replaced is set. False for bytes that are not UTF-8.
+bool utf8_to_cp437(std::string_view text, std::string& out, bool& replaced);
+// Code page 437 to UTF-8.
+std::string cp437_to_utf8(std::string_view text);
+
+// Merging addresses into a list.
+struct MergeOptions {
+    bool sorted = false;  // each in the list's sorted order, else appended in file order
+    bool cut = false;     // cut long lines and extra lines instead of refusing
+};
+
+struct MergeResult {
+    bool ok = false;
+    std::string error;                 // when !ok
+    std::vector<std::string> reports;  // one per address concerned (replaced, cut, refused)
+    std::string list;                  // the new list bytes, when ok
+    int added = 0;
+    int duplicates = 0;  // skipped: already in the list (lines, case ignored)
+};
+
+// existing: the list's bytes (empty for a new list). Nothing in result.list is meaningful
+// unless ok; an address over the 39-character/six-line rule without cut, a list that is not a
+// mail list, or more than 65534 records make it fail.
+MergeResult merge_addresses(std::string_view existing,
+                            const std::vector<ImportedAddress>& addresses,
+                            const MergeOptions& options, bool vcard);
+
+// The list as CSV: a header "Line 1".."Line 6" (and "Tagged" when tagged is not empty), one
+// row per record, UTF-8, CR LF line ends. tagged: record numbers (from 1). False when the bytes
+// are not a mail list.
+bool export_csv(std::string_view list, const std::vector<uint16_t>& tagged, std::string& csv);
