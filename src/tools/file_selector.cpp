@@ -27,7 +27,6 @@ constexpr int directory_cells = 49;
 constexpr size_t typed_prefix_limit = 255;
 constexpr char cut_mark = '\xAF';  // a name continues past its cell
 
-const char* const default_title = " SELECT FILE ";
 const char* const home_entry = "~/";
 const char* const parent_entry = "../";
 

@@ -245,7 +245,7 @@ TEST(MadeSoftFonts, FieldsReadBackByThePclFormat) {
         }
         EXPECT_EQ(font.u16(6), baseline);
         EXPECT_EQ(font.u16(10), baseline + descent);     // cell height
-        EXPECT_EQ(font.u16(16), by_code[' ']->delta_x);  // pitch: the space
+        EXPECT_EQ(font.u16(16), by_code[int{' '}]->delta_x);  // pitch: the space
 
         // Letters standing on the baseline reach exactly down to it; descenders go below.
         for (int code : {int{'H'}, int{'L'}, int{'x'}, int{'n'}, 0x8E}) {
@@ -256,13 +256,13 @@ TEST(MadeSoftFonts, FieldsReadBackByThePclFormat) {
             EXPECT_GE(c.top_offset, c.height - 1);
             EXPECT_LE(c.top_offset, c.delta_x / 4);
         }
-        for (int code : {'p', 'g', 'y'})
+        for (int code : {int{'p'}, int{'g'}, int{'y'}})
             EXPECT_GT(by_code[code]->width, -by_code[code]->left_offset);
-        EXPECT_GT(by_code['_']->left_offset, 0);                  // wholly below the baseline
-        EXPECT_EQ(font.u16(20), -by_code['x']->left_offset * 4);  // x-height, quarter dots
+        EXPECT_GT(by_code[int{'_'}]->left_offset, 0);                  // wholly below the baseline
+        EXPECT_EQ(font.u16(20), -by_code[int{'x'}]->left_offset * 4);  // x-height, quarter dots
         // Accented capitals stand higher than their letters; proportional advances.
-        EXPECT_GT(-by_code[0x8E]->left_offset, -by_code['A']->left_offset);
-        EXPECT_GT(by_code['W']->delta_x, by_code['i']->delta_x);
+        EXPECT_GT(-by_code[0x8E]->left_offset, -by_code[int{'A'}]->left_offset);
+        EXPECT_GT(by_code[int{'W'}]->delta_x, by_code[int{'i'}]->delta_x);
     }
     // The same face at 12 and at 10 points: advances in proportion.
     const PclFont big = read_pcl_font(read_built_file("TVLTB12.SFL"));
