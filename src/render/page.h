@@ -1,0 +1,76 @@
+// Pages as a PCL laser printer lays them down, read back from the byte stream the program
+// sends. Pure work: no screen, no printer. The preview, the PDF writer and `--render` all draw
+// from these pages, so what they show is what the printer prints.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace render {
+
+constexpr int dots_per_inch = 300;
+
+// A one-bit picture, row after row, each row `stride` bytes, most significant bit leftmost,
+// a set bit is ink.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<uint8_t> bits;
+
+    Bitmap() = default;
+    Bitmap(int w, int h);  // all paper; negative sizes give an empty bitmap
+    bool ink(int x, int y) const;  // false outside the bitmap
+    void set(int x, int y);        // nothing outside the bitmap
+};
+
+// One thing put on a page, in the order the printer put it there. Images (glyphs, raster
+// pictures) are shared by every mark that shows the same image, so a writer can keep each
+// distinct image once however often it is printed.
+struct Mark {
+    enum class Kind { image, rectangle };
+    Kind kind = Kind::rectangle;
+    int x = 0;  // top left corner on the sheet, dots (may lie partly off the sheet: clip)
+    int y = 0;
+    int width = 0;  // rectangles; an image mark's size is its image's
+    int height = 0;
+    int shade_percent = 100;  // rectangles: 100 is solid black, less a grey fill
+    std::shared_ptr<const Bitmap> image;
+};
+
+// A printed sheet, whole (not only the printable area), seen the way the page was printed: a
+// landscape page is wider than it is high.
+struct Page {
+    int width = 0;   // dots
+    int height = 0;  // dots
+    std::string paper;  // "Letter", "Legal", "A4", "Com-10", "Monarch", "C5", "DL", ...
+    bool landscape = false;
+    int copies = 1;  // the printer prints the page this many times
+    std::vector<Mark> marks;
+};
+
+// Bounds that keep an untrusted stream from costing without end.
+struct Limits {
+    std::size_t max_pages = 20000;
+    std::size_t max_marks = 20'000'000;          // over the whole document
+    std::size_t max_image_bytes = 256u << 20;    // all glyph and raster images together
+};
+
+struct Document {
+    std::vector<Page> pages;
+    int skipped_commands = 0;  // well-formed commands that change nothing we draw
+    int clipped_marks = 0;     // marks that lay wholly or partly off their sheet
+    bool limit_reached = false;  // a Limits bound stopped the reading early
+};
+
+// Reads a whole PCL job (or several jobs one after another) into its printed pages. Never
+// reads or writes outside its buffers, whatever the bytes say.
+Document render_pcl(std::span<const uint8_t> job, const Limits& limits = {});
+
+// The page's ink as a one-bit bitmap of the whole sheet; marks off the sheet are clipped.
+Bitmap rasterize(const Page& page);
+
+}  // namespace render
