@@ -3,7 +3,7 @@
 set -euo pipefail
 TARVINEL_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libfreetype-dev libpng-dev
+  libsdl2-dev libfreetype-dev libpng-dev libcairo2-dev poppler-utils
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-blankenburg
   xvfb xdotool x11-xkb-utils
