@@ -34,21 +34,17 @@ int run_import(const std::string& file, const std::string& list, const MergeOpti
         std::fprintf(err, "tarvinel: %s: cannot be read\n", file.c_str());
         return 1;
     }
-    ImportResult read = read_addresses(as_string(input));
-    if (!read.ok) {
-        std::fprintf(err, "tarvinel: %s: %s\n", file.c_str(), read.error.c_str());
-        return 1;
-    }
     std::vector<uint8_t> existing;
     if (platform::file_length(path) >= 0 && !platform::read_file(path, existing)) {
         std::fprintf(err, "tarvinel: %s: cannot be read\n", list.c_str());
         return 1;
     }
-    MergeResult merged = merge_addresses(as_string(existing), read.addresses, options, read.vcard);
+    const MergeResult merged = import_addresses(as_string(input), as_string(existing), options);
     for (const auto& report : merged.reports)
         std::fprintf(err, "%s: %s\n", file.c_str(), report.c_str());
     if (!merged.ok) {
-        std::fprintf(err, "tarvinel: %s: %s\n", list.c_str(), merged.error.c_str());
+        std::fprintf(err, "tarvinel: %s: %s%s\n", (merged.bad_file ? file : list).c_str(),
+                     merged.error.c_str(), merged.needs_cut ? " (--cut cuts them)" : "");
         return 1;
     }
     if (merged.added > 0 &&
@@ -57,8 +53,7 @@ int run_import(const std::string& file, const std::string& list, const MergeOpti
         std::fprintf(err, "tarvinel: %s: cannot be written; the list is unchanged\n", list.c_str());
         return 1;
     }
-    std::fprintf(out, "%s: %d addresses imported, %d duplicates skipped, %zu reported\n",
-                 list.c_str(), merged.added, merged.duplicates, merged.reports.size());
+    std::fprintf(out, "%s: %s\n", list.c_str(), import_summary(merged).c_str());
     return 0;
 }
 

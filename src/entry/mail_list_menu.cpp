@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "maillist/address_exchange.h"
 #include "maillist/mail_list.h"
 #include "maillist/mail_list_browser.h"
 #include "maillist/text_viewer.h"
@@ -20,6 +21,7 @@
 #include "ui/graphics.h"
 #include "ui/input.h"
 #include "ui/menus.h"
+#include "ui/mouse.h"
 #include "ui/windows.h"
 
 namespace {
@@ -29,6 +31,7 @@ constexpr int name_window = 13;
 constexpr size_t typed_name_limit = 8;
 const char* const other_name_characters = "_-$~!#%&'(){}^@";
 const char new_list_bytes[] = "*\r\n*\r\n";  // two separator lines, no record
+const char import_pattern[] = "*.CSV;*.VCF;*.TXT";
 
 void apply_colours() {
     ui_style.text_colour = setup.text_colour;
@@ -113,6 +116,65 @@ void create_list() {
     refresh_settings_panel();
 }
 
+std::string as_string(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The import's report in the text viewer: a line per address concerned, then the outcome.
+void show_import_report(const std::string& file, const MergeResult& result) {
+    std::string text;
+    for (const std::string& line : result.reports) text += line + "\n";
+    if (result.ok)
+        text += active_name() + ": " + import_summary(result) + "\n";
+    else
+        text +=
+            (result.bad_file ? text_tail(file, 40) : active_name()) + ": " + result.error + "\n";
+    MemoryInput input(text);
+    view_text(input, " IMPORT FROM: " + text_tail(file, 80) + " ", false);
+}
+
+bool cut_wanted() {
+    const KeepColours alarm(platform::WHITE, platform::RED);
+    const ShownMessage question(0, 10, 0, " CUT THEM AND IMPORT? [Y]es [N]o ");
+    const uint16_t answer = wait_key_or_click();
+    return (answer & 0xFF) == 'Y' || (answer & 0xFF) == 'y';
+}
+
+// Adds the addresses of a CSV or vCard file to the active list, in its add order, rewriting
+// the list once; the report is shown. 1 when window 1 was used (the caller redraws).
+int import_into_list() {
+    const std::optional<std::string> file =
+        select_file(" SELECT A CSV OR VCARD FILE ", import_pattern, true);
+    if (!file) return 0;
+    const std::string path = mail_list_path();
+    std::vector<uint8_t> input, existing;
+    if (path.empty() || !platform::read_file(*file, input) ||
+        (platform::file_length(path) >= 0 && !platform::read_file(path, existing))) {
+        message_for(" ERROR: UNABLE TO READ THE FILE OR THE MAIL LIST ", 3000);
+        return 0;
+    }
+    MergeOptions options;
+    options.sorted = setup.mail_list_insert_order != 0;
+    MergeResult merged = import_addresses(as_string(input), as_string(existing), options);
+    if (!merged.ok && merged.needs_cut) {
+        show_import_report(*file, merged);
+        if (!cut_wanted()) return 1;
+        options.cut = true;
+        merged = import_addresses(as_string(input), as_string(existing), options);
+    }
+    if (merged.ok && merged.added > 0) {
+        if (platform::write_file_replacing(
+                path, std::vector<uint8_t>(merged.list.begin(), merged.list.end()))) {
+            renumber_tags(merged.new_numbers);
+        } else {
+            merged.ok = false;
+            merged.error = "cannot be written; the list is unchanged";
+        }
+    }
+    show_import_report(*file, merged);
+    return 1;
+}
+
 }  // namespace
 
 std::string new_list_file_name(std::string_view name) {
@@ -153,6 +215,7 @@ int mail_list_menu(int first_item) {
             setup.mail_list_insert_order = choice == 6 ? 0 : 1;
             refresh_settings_panel();
             break;
+        case 8: redraw = import_into_list(); break;
         default: return 0;
     }
     if (!same_ignoring_case(active_name(), kept_name)) clear_tags();

@@ -698,11 +698,13 @@ MergeResult merge_addresses(std::string_view existing,
     for (const auto& a : addresses) {
         std::vector<std::string> lines = a.lines;
         std::string what;
+        bool over_rule = false;  // a long line, a separator at a line's start, too many lines
         if (a.replaced) what += "; characters replaced";
         for (size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].size() > size_t(record_line_max)) {
                 what += "; line " + std::to_string(i + 1) + " has " +
                         std::to_string(lines[i].size()) + " characters";
+                over_rule = true;
                 if (options.cut)
                     lines[i] = trim(lines[i].substr(0, record_line_max));
                 else
@@ -710,6 +712,7 @@ MergeResult merge_addresses(std::string_view existing,
             }
             if (!lines[i].empty() && lines[i][0] == separator) {
                 what += "; line " + std::to_string(i + 1) + " begins with the separator";
+                over_rule = true;
                 if (options.cut) {
                     size_t text = lines[i].find_first_not_of(separator);
                     lines[i] = text == std::string::npos ? "" : trim(lines[i].substr(text));
@@ -719,6 +722,7 @@ MergeResult merge_addresses(std::string_view existing,
         }
         if (lines.size() > size_t(record_line_count)) {
             what += "; " + std::to_string(lines.size()) + " lines";
+            over_rule = true;
             if (options.cut)
                 lines.resize(record_line_count);
             else
@@ -726,15 +730,14 @@ MergeResult merge_addresses(std::string_view existing,
         }
         std::erase_if(lines, [](const std::string& l) { return l.empty(); });
         if (!what.empty()) {
-            bool cut_now = options.cut && what.find(" has ") != std::string::npos;
             result.reports.push_back(where_word + std::to_string(a.where) + ": " + what.substr(2) +
-                                     (cut_now ? " (cut)" : ""));
+                                     (options.cut && over_rule ? " (cut)" : ""));
         }
         fresh.push_back(std::move(lines));
     }
     if (refused) {
-        result.error =
-            "addresses longer than 39 characters or 6 lines; nothing imported (--cut cuts them)";
+        result.error = "addresses longer than 39 characters or 6 lines; nothing imported";
+        result.needs_cut = true;
         return result;
     }
 
@@ -831,10 +834,31 @@ MergeResult merge_addresses(std::string_view existing,
                     append_bytes(buffer, separator, out.empty() ? -1 : (unsigned char)out.back());
         }
     }
+    result.new_numbers.resize(records.size());
+    for (size_t at = 0; at < order.size(); ++at)
+        if (order[at] >= 0) result.new_numbers[size_t(order[at])] = uint16_t(at + 1);
     result.added = int(kept.size());
     result.list = std::move(out);
     result.ok = true;
     return result;
+}
+
+MergeResult import_addresses(std::string_view file, std::string_view existing,
+                             const MergeOptions& options) {
+    const ImportResult read = read_addresses(file);
+    if (!read.ok) {
+        MergeResult result;
+        result.error = read.error;
+        result.bad_file = true;
+        return result;
+    }
+    return merge_addresses(existing, read.addresses, options, read.vcard);
+}
+
+std::string import_summary(const MergeResult& result) {
+    return std::to_string(result.added) + " addresses imported, " +
+           std::to_string(result.duplicates) + " duplicates skipped, " +
+           std::to_string(result.reports.size()) + " reported";
 }
 
 bool export_csv(std::string_view list, const std::vector<uint16_t>& tagged, std::string& csv) {

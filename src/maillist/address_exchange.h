@@ -46,10 +46,15 @@ struct MergeOptions {
 struct MergeResult {
     bool ok = false;
     std::string error;                 // when !ok
+    bool bad_file = false;             // the error is the file's (else the list's)
+    bool needs_cut = false;            // refused only for the 39-character/six-line rule
     std::vector<std::string> reports;  // one per address concerned (replaced, cut, refused)
     std::string list;                  // the new list bytes, when ok
     int added = 0;
     int duplicates = 0;  // skipped: already in the list (lines, case ignored)
+    // Where the list's records went: record k (from 1) of the old list is record
+    // new_numbers[k - 1] of the new one.
+    std::vector<uint16_t> new_numbers;
 };
 
 // existing: the list's bytes (empty for a new list). Nothing in result.list is meaningful
@@ -58,6 +63,12 @@ struct MergeResult {
 MergeResult merge_addresses(std::string_view existing,
                             const std::vector<ImportedAddress>& addresses,
                             const MergeOptions& options, bool vcard);
+
+// A whole import: the file's bytes read as vCard or CSV and merged into the list's bytes.
+MergeResult import_addresses(std::string_view file, std::string_view existing,
+                             const MergeOptions& options);
+// The summary of a successful import: "N addresses imported, N duplicates skipped, N reported".
+std::string import_summary(const MergeResult& result);
 
 // The list as CSV: a header "Line 1".."Line 6" (and "Tagged" when tagged is not empty), one
 // row per record, UTF-8, CR LF line ends. tagged: record numbers (from 1). False when the bytes

@@ -33,14 +33,6 @@ std::string list_name() {
     return std::string(setup.mail_list_name, strnlen(setup.mail_list_name, file_name_size));
 }
 
-// The list's path; empty when mail_list_name is not a bare name (lists live in the program
-// directory only).
-std::string list_path() {
-    std::string name = list_name();
-    if (!platform::is_bare_name(name)) return {};
-    return program_file_path(name.c_str());
-}
-
 // After a message in colours of its own the setup's colours come back, however it is left.
 void restore_setup_colours() {
     ui_style.text_colour = setup.text_colour;
@@ -89,6 +81,12 @@ int remove_tag(uint16_t n) {
 
 }  // namespace
 
+std::string mail_list_path() {
+    std::string name = list_name();
+    if (!platform::is_bare_name(name)) return {};
+    return program_file_path(name.c_str());
+}
+
 std::unique_ptr<MailListFile> mail_list_file;
 char record_separator = '*';
 uint16_t record_count = 0;
@@ -116,7 +114,7 @@ std::unique_ptr<MailListFile> MailListFile::open(const std::string& path) {
 
 int open_mail_list_file() {
     if (mail_list_file) return 1;
-    std::string path = list_path();
+    std::string path = mail_list_path();
     if (!path.empty()) mail_list_file = MailListFile::open(path);
     return mail_list_file ? 1 : 0;
 }
@@ -184,7 +182,7 @@ size_t key_letter_position() {
 
 void append_record() {
     if (count_dest_lines() == 0) return;
-    std::string path = list_path();
+    std::string path = mail_list_path();
     if (path.empty() || !platform::may_write(path)) {
         show_cannot_create();
         return;
@@ -241,7 +239,7 @@ void append_record() {
 void insert_record_sorted() {
     std::string_view lines[record_line_count];
     if (filled_lines(setup.dest_address, lines) == 0) return;
-    std::string path = list_path();
+    std::string path = mail_list_path();
     if (path.empty()) {
         show_cannot_create();
         return;
@@ -294,7 +292,7 @@ void insert_record_sorted() {
 
 void delete_record(uint16_t n) {
     if (!mail_list_file) return;
-    std::string path = list_path();
+    std::string path = mail_list_path();
     if (path.empty()) return;
     char text[40];
     std::snprintf(text, sizeof text, deleted_text, int(n));
@@ -362,6 +360,14 @@ void toggle_tag(uint16_t n) {
     }
     tagged_records[tagged_count++] = n;
     show_tag_count();
+}
+
+void renumber_tags(const std::vector<uint16_t>& new_numbers) {
+    const int used = std::min<int>(tagged_count, max_tagged_records);
+    for (int i = 0; i < used; ++i) {
+        const uint16_t n = tagged_records[i];
+        if (n >= 1 && n <= new_numbers.size()) tagged_records[i] = new_numbers[n - 1];
+    }
 }
 
 void clear_tags() {

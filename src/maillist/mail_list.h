@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "maillist/record_format.h"
 
@@ -53,6 +54,10 @@ extern uint16_t tagged_records[max_tagged_records];  // in the order they were t
 // The help page shown for a file that is not a mail list.
 constexpr int not_a_mail_list_help_page = 31;
 
+// The active list's path; empty when mail_list_name is not a bare name (lists live in the
+// program directory only).
+std::string mail_list_path();
+
 // Opens, checks and indexes the list; leaves it open at its start. The record count, 0 on
 // any failure (the user has been told).
 int open_mail_list();
@@ -70,6 +75,8 @@ void insert_record_sorted();
 void delete_record(uint16_t n);
 void toggle_tag(uint16_t n);
 void clear_tags();
+// The list was rewritten with its records in a new order: record k is now new_numbers[k - 1].
+void renumber_tags(const std::vector<uint16_t>& new_numbers);
 // The counter line " 000 RECORDS TAGGED FOR PRINTING " at column 3, row 4.
 void show_tag_count();
 // 1 when record n is tagged.

@@ -22,18 +22,22 @@ constexpr int viewer_width = 100;  // text cells of a shown line
 constexpr int number_cells = 12;
 const char* const end_marker = "[ END OF FILE ]";
 
-void draw_viewer_line(int number, int row, int width, const std::string& text) {
+void draw_viewer_line(int number, int row, int width, const std::string& text, bool numbered) {
     put_cell_text(viewer_window, 0, row, width, " ");
-    char label[24];
-    std::snprintf(label, sizeof label, "LINE %04d ->", number);
-    ui_style.text_colour = platform::RED;
-    put_cell_text(viewer_window, 0, row, number_cells, label);
+    const int text_left = numbered ? number_cells : 0;
+    if (numbered) {
+        char label[24];
+        std::snprintf(label, sizeof label, "LINE %04d ->", number);
+        ui_style.text_colour = platform::RED;
+        put_cell_text(viewer_window, 0, row, number_cells, label);
+    }
     ui_style.text_colour = platform::BLACK;
-    put_cell_text(viewer_window, number_cells, row, width - number_cells,
+    put_cell_text(viewer_window, text_left, row, width - text_left,
                   expand_viewer_text(text).c_str());
 }
 
-void draw_viewer_page(ByteInput& input, const ViewerIndex& index, int first, int rows) {
+void draw_viewer_page(ByteInput& input, const ViewerIndex& index, int first, int rows,
+                      bool numbered) {
     cursor_held_hidden = 1;
     hide_mouse();
     bool readable = true;
@@ -41,7 +45,8 @@ void draw_viewer_page(ByteInput& input, const ViewerIndex& index, int first, int
         const int line = first + row;
         if (readable && line < index.last + (index.limited ? 1 : 0) &&
             line < static_cast<int>(index.starts.size())) {
-            draw_viewer_line(line, row, viewer_width, read_viewer_line(input, index.starts[line]));
+            draw_viewer_line(line, row, viewer_width, read_viewer_line(input, index.starts[line]),
+                             numbered);
             continue;
         }
         readable = false;
@@ -115,7 +120,10 @@ void view_text_file(const char* path) {
         return;
     }
     FileBytes input(std::move(file));
+    view_text(input, " FILE: " + text_tail(path, 80) + " ", true);
+}
 
+void view_text(ByteInput& input, const std::string& title, bool numbered) {
     // The toolkit's style (but for the corner marks) and the help viewer's colours are put
     // back however the viewer ends; window 1's picture stays, the caller redraws.
     const ScopeExit put_back_style(
@@ -139,7 +147,7 @@ void view_text_file(const char* path) {
     window.top = 2;
     window.right = 104;
     window.bottom = 48;
-    window.title = " FILE: " + text_tail(path, 80) + " ";
+    window.title = title;
     const int rows = window.bottom - window.top - 1;
     ui_style.text_colour = platform::BLACK;
     ui_style.window_colour = platform::WHITE;
@@ -168,14 +176,14 @@ void view_text_file(const char* path) {
     if (waiting) close_message();
 
     int first = 1;
-    draw_viewer_page(input, index, first, rows);
+    draw_viewer_page(input, index, first, rows, numbered);
     platform::set_wait_context("text viewer");
     for (;;) {
         const uint16_t key = platform::read_key();
         if (key_char(key) == KEY_ESC) break;
         const int next = viewer_scroll(first, key, rows, index.last);
         if (next < 0) break;
-        if (next != first || key == KEY_END) draw_viewer_page(input, index, next, rows);
+        if (next != first || key == KEY_END) draw_viewer_page(input, index, next, rows, numbered);
         first = next;
     }
 }

@@ -1,6 +1,6 @@
-// The text file viewer: any file shown read-only with numbered lines in window 1, in the small
-// font, scrolled with the keys. The file is read once to note where each line begins; a page
-// is read afresh at each redraw, so the text itself is never held in memory.
+// The text file viewer: any file (or text) shown read-only with numbered lines in window 1, in
+// the small font, scrolled with the keys. The file is read once to note where each line begins; a
+// page is read afresh at each redraw, so the text itself is never held in memory.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -26,6 +26,8 @@ private:
 // Shows path until a key other than the movement keys. Window 1 stays on the screen; the
 // caller redraws. A null path returns at once.
 void view_text_file(const char* path);
+// Shows any text the same way, under title, with or without the line numbers.
+void view_text(ByteInput& input, const std::string& title, bool numbered);
 
 // The viewer's parts on their own.
 constexpr int viewer_line_limit = 9999;    // lines that can be noted (four-digit numbers)

@@ -55,11 +55,15 @@ bool parse_point(std::string_view args, int& x, int& y) {
            parse_int(trim(args.substr(space + 1)), 0, screen_height - 1, y);
 }
 
-// Reads one script into events; on a wrong line, says which and returns false.
-bool parse_script(const std::string& text, const std::string& source, std::vector<Event>& events) {
+// Reads one script into events, and whether the run has a mouse ("mouse none" takes it away);
+// on a wrong line, says which and returns false.
+bool parse_script(const std::string& text, const std::string& source, std::vector<Event>& events,
+                  bool& mouse) {
     std::istringstream in(text);
     std::string raw;
     int number = 0;
+    mouse = true;
+    int first_mouse_line = 0;
     while (std::getline(in, raw)) {
         ++number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -73,6 +77,7 @@ bool parse_script(const std::string& text, const std::string& source, std::vecto
         std::string_view rest = space == std::string_view::npos ? "" : line.substr(space + 1);
         std::string_view args = trim(rest);
         auto add = [&](EventKind kind, int a = 0, int b = 0) {
+            if (is_mouse_event(kind) && first_mouse_line == 0) first_mouse_line = number;
             events.push_back(Event{kind, a, b, {}, number});
         };
         bool ok = true;
@@ -101,6 +106,8 @@ bool parse_script(const std::string& text, const std::string& source, std::vecto
             int ms = 0;
             ok = parse_int(args, 0, 24 * 60 * 60 * 1000, ms);
             add(EventKind::wait, ms);
+        } else if (command == "mouse" && args == "none") {
+            mouse = false;
         } else if (command == "break" && args.empty()) {
             add(EventKind::brk);
         } else if (command == "shot" && !args.empty()) {
@@ -120,16 +127,23 @@ bool parse_script(const std::string& text, const std::string& source, std::vecto
             return false;
         }
     }
+    // Without a mouse its events would never be taken: the run would only wait.
+    if (!mouse && first_mouse_line != 0) {
+        std::fprintf(stderr, "tarvinel: %s line %d: a mouse event in a run without a mouse\n",
+                     source.c_str(), first_mouse_line);
+        return false;
+    }
     return true;
 }
 
 class HeadlessBackend : public Backend {
 public:
-    explicit HeadlessBackend(std::vector<Event> events) : events_(std::move(events)) {}
+    HeadlessBackend(std::vector<Event> events, bool mouse)
+        : events_(std::move(events)), mouse_present_(mouse) {}
 
     const char* name() const override { return "headless"; }
     bool headless() const override { return true; }
-    bool has_mouse() const override { return true; }
+    bool has_mouse() const override { return mouse_present_; }
 
     void poll_keys() override {
         count_poll();
@@ -253,6 +267,7 @@ private:
     uint64_t mismatch_ms_ = 0;
     long polls_ = 0;
     bool mouse_moved_this_step_ = false;
+    bool mouse_present_ = true;
     MouseState mouse_{screen_width / 2, screen_height / 2, false, false};
 };
 
@@ -274,8 +289,9 @@ std::unique_ptr<Backend> make_headless_backend(const BackendOptions& options) {
         source = options.script_path;
     }
     std::vector<Event> events;
-    if (!parse_script(text, source, events)) return nullptr;
-    return std::make_unique<HeadlessBackend>(std::move(events));
+    bool mouse = true;
+    if (!parse_script(text, source, events, mouse)) return nullptr;
+    return std::make_unique<HeadlessBackend>(std::move(events), mouse);
 }
 
 }  // namespace platform::detail

@@ -264,6 +264,20 @@ std::optional<std::string> run_listing(Listing& listing, const std::string& patt
 
 }  // namespace
 
+namespace {
+
+// A name pattern may be several, separated by ';'.
+bool matches_any(std::string_view patterns, std::string_view name) {
+    for (;;) {
+        const size_t end = patterns.find(';');
+        if (platform::name_matches(patterns.substr(0, end), name)) return true;
+        if (end == std::string_view::npos) return false;
+        patterns.remove_prefix(end + 1);
+    }
+}
+
+}  // namespace
+
 std::vector<FileEntry> listing_entries(const std::vector<platform::DirEntry>& everything,
                                        std::string_view name_pattern, bool files_only,
                                        bool show_home, bool at_root) {
@@ -286,7 +300,7 @@ std::vector<FileEntry> listing_entries(const std::vector<platform::DirEntry>& ev
     std::vector<FileEntry> files;
     for (const platform::DirEntry& e : everything) {
         if (e.is_directory || e.name.empty() || e.name[0] == '.') continue;
-        if (!platform::name_matches(name_pattern, e.name)) continue;
+        if (!matches_any(name_pattern, e.name)) continue;
         // A name the caller keeps as a bare name must fit its field whole and hold no path.
         if (files_only && (e.name.size() > bare_name_limit || !platform::is_bare_name(e.name))) {
             continue;

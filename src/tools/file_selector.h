@@ -16,7 +16,8 @@ extern int files_only_listing;
 constexpr size_t bare_name_limit = 12;
 
 // Title null keeps " SELECT FILE ". The pattern may begin with a directory ("/home/x/*.PCX");
-// its name part is matched ignoring letter case. Returns the chosen name, or with
+// its name part is matched ignoring letter case and may hold several patterns separated by ';'
+// ("*.CSV;*.VCF"). Returns the chosen name, or with
 // want_full_path the listing's directory followed by it; nothing when the user cancelled or the
 // listing held nothing to choose.
 std::optional<std::string> select_file(const char* title, const std::string& pattern,
@@ -34,7 +35,7 @@ constexpr int listing_cell_width = 13;
 
 // The entries of one directory's content: the home entry (when show_home), the directories
 // (the parent one unless at_root, no other name beginning with '.'), then the files whose names
-// match name_pattern (ignoring case), sorted by name.
+// match name_pattern (ignoring case; any of its ';'-separated patterns), sorted by name.
 std::vector<FileEntry> listing_entries(const std::vector<platform::DirEntry>& everything,
                                        std::string_view name_pattern, bool files_only,
                                        bool show_home, bool at_root);

@@ -137,14 +137,15 @@ const std::vector<InitialMenu>& initial_menus() {
         {2, 2, 8, "spare", "spare",
          {}},
         // 11
-        {9, 8, 9, " SELECT MAIL LIST OPERATION ", "1234567",
+        {9, 8, 9, " SELECT MAIL LIST OPERATION ", "12345678",
          {" 1 - ADD the currently showing address to this MAIL LIST     ",
           " 2 - VIEW \xFE GET \xFE TAG \xFE DELETE an Address from the MAIL LIST ",
           " 3 - LOOK at MAIL LIST in raw ASCII TEXT format              ",
           " 4 - CHANGE the currently active MAIL LIST                   ",
           " 5 - CREATE a NEW MAIL LIST name                             ",
           " 6 - FORCE MAIL LIST to add new addresses BY DATE            ",
-          " 7 - FORCE MAIL LIST to add new addresses ALPHABETICALLY     "}},
+          " 7 - FORCE MAIL LIST to add new addresses ALPHABETICALLY     ",
+          " 8 - IMPORT addresses from a CSV or vCard file               "}},
         // 12
         {15, 8, 10, " SET FONT SPACING ", "12345",
          {" 1 - RETURN Address TOP LINE spacing.            ",

@@ -9,6 +9,7 @@
 #include "common/headless_screen.h"
 #include "common/home_dir.h"
 #include "maillist/mail_list.h"
+#include "platform/disk.h"
 #include "platform/input.h"
 #include "setup/setup.h"
 #include "tools/file_selector.h"
@@ -170,6 +171,133 @@ TEST_F(ListMenu, AddOrderAndAdding) {
     EXPECT_EQ(read("TVL.ML"),
               "*\r\n*\r\nAMY STONE\r\n*\r\n*\r\nBOB SMITH\r\n*\r\n*\r\nZED ZULU\r\n9 Z ST");
     EXPECT_EQ(tagged_count, 2);
+}
+
+// Item 8 chooses a file through the selector, which starts in the working directory.
+class ListImport : public ListMenu {
+protected:
+    void SetUp() override {
+        ListMenu::SetUp();
+        kept_directory_ = platform::current_directory();
+        platform::change_directory(home_.path());
+    }
+    void TearDown() override {
+        platform::change_directory(kept_directory_);
+        ListMenu::TearDown();
+    }
+    bool report_shown() const {
+        return window_table[1].title == " IMPORT FROM: " + home_.path() + "IN.CSV ";
+    }
+    std::string kept_directory_;
+};
+
+TEST_F(ListImport, AddressesGoIntoTheActiveListInItsOrderAndTheTagsFollow) {
+    const std::string file =
+        "Name,Street,City,State,ZIP\r\n"
+        "Bob Baker,2 Elm St,Springfield,IL,62701\r\n"
+        "amy stone,,,,\r\n"
+        "Cy Z\xC5\x82oty,3 Oak Rd,Dover,DE,19901\r\n";
+    const std::string list = "*\r\n*\r\nAMY STONE\r\n*\r\n*\r\nDON DAY";
+    struct Case {
+        const char* what;
+        int insert_order;
+        std::string list;
+        uint16_t tag_of_don;
+    } cases[] = {
+        {        "by date: appended", 0,
+         list + "\r\n*\r\n*\r\nBob Baker\r\n2 Elm St\r\nSpringfield IL 62701"
+         "\r\n*\r\n*\r\nCy Zloty\r\n3 Oak Rd\r\nDover DE 19901", 2                     },
+        {"alphabetically: sorted in", 1,
+         "*\r\n*\r\nAMY STONE\r\n*\r\n*\r\nBob Baker\r\n2 Elm St\r\nSpringfield IL 62701"
+         "\r\n*\r\n*\r\nCy Zloty\r\n3 Oak Rd\r\nDover DE 19901\r\n*\r\n*\r\nDON DAY", 4},
+    };
+    for (const Case& c : cases) {
+        write("IN.CSV", file);
+        write("TVL.ML", list);
+        setup.mail_list_insert_order = c.insert_order;
+        tagged_records[0] = 2;  // DON DAY
+        tagged_records[1] = 1;
+        tagged_count = 2;
+        open_screen("key 8\ntype IN.CSV\nkey Esc\n");
+        EXPECT_EQ(mail_list_menu(1), 1) << c.what;
+        EXPECT_EQ(read("TVL.ML"), c.list) << c.what;
+        EXPECT_TRUE(report_shown()) << c.what;
+        EXPECT_EQ(tagged_count, 2) << c.what;
+        EXPECT_EQ(tagged_records[0], c.tag_of_don) << c.what;
+        EXPECT_EQ(tagged_records[1], 1) << c.what;
+        EXPECT_EQ(message_stack_depth(), 0) << c.what;
+    }
+}
+
+TEST_F(ListImport, LongAddressesAreCutOnlyWhenTheUserSaysSo) {
+    const std::string list = "*\r\n*\r\nAMY STONE\r\n";
+    const std::string file = "Al\t1234567890123456789012345678901234567890\n";
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string list;
+    } cases[] = {
+        {  "no: nothing written",          "key 8\ntype IN.CSV\nkey Esc\nkey n\n",list                                                                                  },
+        { "Esc: nothing written",        "key 8\ntype IN.CSV\nkey Esc\nkey Esc\n", list},
+        {"yes: cut and imported", "key 8\ntype IN.CSV\nkey Esc\nkey Y\nkey Esc\n",
+         list + "*\r\n*\r\nAl\r\n123456789012345678901234567890123456789"              },
+    };
+    for (const Case& c : cases) {
+        shown_messages().clear();
+        write("IN.CSV", file);
+        write("TVL.ML", list);
+        open_screen(c.script);
+        const UiStyle kept = ui_style;
+        EXPECT_EQ(mail_list_menu(1), 1) << c.what;
+        EXPECT_TRUE(shown(" CUT THEM AND IMPORT? [Y]es [N]o ")) << c.what;
+        EXPECT_EQ(read("TVL.ML"), c.list) << c.what;
+        EXPECT_EQ(message_stack_depth(), 0) << c.what;
+        EXPECT_EQ(ui_style.window_colour, kept.window_colour) << c.what;
+        EXPECT_EQ(ui_style.text_colour, kept.text_colour) << c.what;
+    }
+}
+
+TEST_F(ListImport, NothingChangesWithoutAnImport) {
+    const std::string list = "*\r\n*\r\nAMY STONE\r\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string script;
+        bool report;
+    } cases[] = {
+        {           "Esc in the selector",         "Al\n",              "key 8\nkey Esc\n", false},
+        {"a file that is no address file", "Name\n\"Al\n", "key 8\ntype IN.CSV\nkey Esc\n",  true},
+        {               "only duplicates",  "Amy Stone\n", "key 8\ntype IN.CSV\nkey Esc\n",  true},
+    };
+    for (const Case& c : cases) {
+        window_table[1].title.clear();
+        write("IN.CSV", c.file);
+        write("TVL.ML", list);
+        tag_two();
+        open_screen(c.script);
+        mail_list_menu(1);
+        EXPECT_EQ(read("TVL.ML"), list) << c.what;
+        EXPECT_EQ(report_shown(), c.report) << c.what;
+        EXPECT_EQ(tagged_count, 2) << c.what;
+        EXPECT_EQ(platform::current_directory(), home_.path()) << c.what;
+    }
+}
+
+TEST_F(ListImport, CtrlBreakLeavesTheListAndTheScreenStateAsTheyWere) {
+    const std::string list = "*\r\n*\r\nAMY STONE\r\n";
+    for (const char* script : {"key 8\nbreak\n", "key 8\ntype IN.CSV\nkey Esc\nbreak\n",
+                               "key 8\ntype IN.CSV\nbreak\n"}) {
+        write("IN.CSV", "Al\t1234567890123456789012345678901234567890\n");
+        write("TVL.ML", list);
+        open_screen(script);
+        const UiStyle kept = ui_style;
+        EXPECT_THROW(mail_list_menu(1), platform::BreakRequested) << script;
+        EXPECT_EQ(read("TVL.ML"), list) << script;
+        EXPECT_EQ(message_stack_depth(), 0) << script;
+        EXPECT_EQ(ui_style.window_colour, kept.window_colour) << script;
+        EXPECT_EQ(ui_style.ui_font_kind, kept.ui_font_kind) << script;
+        EXPECT_EQ(platform::current_directory(), home_.path()) << script;
+    }
 }
 
 TEST_F(ListMenu, TheRawViewAsksForARedraw) {

@@ -127,6 +127,52 @@ TEST(AddressImport, SevenLinesAndTheSeparatorAtALineStartAreNeverStoredSilently)
     MergeResult cut = merge_addresses("", read.addresses, {false, true}, false);
     ASSERT_TRUE(cut.ok);
     EXPECT_EQ(records_of(cut.list), (std::vector<std::string>{"a|b|c|d|e|f", "star|x"}));
+    EXPECT_EQ(cut.reports,
+              (std::vector<std::string>{"line 1: 7 lines (cut)",
+                                        "line 2: line 1 begins with the separator (cut)"}));
+}
+
+TEST(AddressImport, AWholeImportSaysWhoseFaultAFailureIs) {
+    struct Case {
+        const char* what;
+        std::string file, list;
+        bool bad_file, needs_cut;
+    } cases[] = {
+        {        "an empty file",                                           "", "*\r\n*\r\n",  true, false},
+        {"an unterminated quote",                               "Name\n\"Al\n",           "",  true, false},
+        {      "not a mail list",                                       "Al\n", "Not a list", false, false},
+        {          "a long line", "1234567890123456789012345678901234567890\n",           "", false,  true},
+    };
+    for (const Case& c : cases) {
+        const MergeResult r = import_addresses(c.file, c.list, {});
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_FALSE(r.error.empty()) << c.what;
+        EXPECT_EQ(r.bad_file, c.bad_file) << c.what;
+        EXPECT_EQ(r.needs_cut, c.needs_cut) << c.what;
+    }
+    const MergeResult done = import_addresses("Al\nAl\nBo\n", "", {});
+    ASSERT_TRUE(done.ok);
+    EXPECT_EQ(import_summary(done), "2 addresses imported, 1 duplicates skipped, 0 reported");
+}
+
+TEST(AddressImport, TheListsRecordsNewNumbersFollowTheInserts) {
+    const std::string list = "*\r\n*\r\nADAMS\r\n*\r\n*\r\nMILLS\r\n*\r\n*\r\nTAYLOR";
+    struct Case {
+        const char* what;
+        MergeOptions options;
+        std::vector<uint16_t> new_numbers;
+    } cases[] = {
+        {"appended", {false, false}, {1, 2, 3}},
+        {  "sorted",  {true, false}, {2, 4, 6}},
+    };
+    for (const Case& c : cases) {
+        const MergeResult r = import_into(list, "ZED\nBAKER\nAARON\nNASH\n", c.options);
+        ASSERT_TRUE(r.ok) << c.what;
+        EXPECT_EQ(r.new_numbers, c.new_numbers) << c.what;
+        const std::vector<std::string> records = records_of(r.list);
+        for (size_t k = 0; k < c.new_numbers.size(); ++k)
+            EXPECT_EQ(records[c.new_numbers[k] - 1], records_of(list)[k]) << c.what;
+    }
 }
 
 TEST(AddressImport, DuplicatesOfTheListAndOfTheFileAreSkippedIgnoringCase) {

@@ -110,9 +110,20 @@ TEST(Headless, IgnoredBreaksDoNothing) {
     EXPECT_EQ(read_key(), 0x3062);
 }
 
+TEST(Headless, ARunWithoutAMouseAnswersNoMouse) {
+    open_headless("key a\n");
+    EXPECT_TRUE(mouse_present());
+    open_headless("mouse none\nkey a\n");
+    EXPECT_FALSE(mouse_present());
+    EXPECT_FALSE(mouse_read().left);
+    EXPECT_EQ(read_key(), 0x1E61) << "the keys still come";
+}
+
 TEST(Headless, ScriptLinesThatCannotBeUnderstoodAreRefused) {
-    const char* bad[] = {"key Enterr\n", "move 640 10\n", "click 5\n",
-                         "wait -1\n",    "jump 1 2\n",    "press middle\n"};
+    const char* bad[] = {"key Enterr\n",  "move 640 10\n", "click 5\n",
+                         "wait -1\n",     "jump 1 2\n",    "press middle\n",
+                         "mouse\n",       "mouse some\n",  "mouse none\nkey a\nrclick\n",
+                         "click 5 5\nmouse none\n"};
     for (const char* script : bad) {
         close_display();
         BackendOptions options;

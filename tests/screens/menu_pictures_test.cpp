@@ -16,7 +16,7 @@
 namespace {
 
 // Menu 0 and menu two have their own rows; menu 10 is a spare without items.
-const int unreached_menus[] = {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+const int unreached_menus[] = {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 19, 20, 21};
 
 std::string menu_name(int m) {
     char name[16];

@@ -48,6 +48,10 @@ TEST(FileSelectorListing, EntriesInOrder) {
         {"nothing matches", "*.ML", false, false, false,
          {"../", "#notes/", "Alpha/", "dir.pcx/", "zeta/"}},
         {"files only, nothing matches", "*.ML", true, false, false, {}},
+        {"several patterns", "*.ml;*.TXT;LOGO.*", true, false, false,
+         {"logo.pcx", "x.pcx.txt"}},
+        {"an empty pattern among them matches nothing more", "*.ML;;A.PCX", true, false, false,
+         {"A.PCX"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(names(listing_entries(everything, c.pattern, c.files_only, c.show_home,

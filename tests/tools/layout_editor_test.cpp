@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "common/headless_screen.h"
+#include "common/home_dir.h"
+#include "platform/input.h"
+#include "setup/placement.h"
+#include "setup/setup.h"
+#include "ui/mouse.h"
+
 namespace {
 
 TEST(LayoutEditor, PreviewGeometryFollowsTheEnvelopeSize) {
@@ -104,6 +114,45 @@ TEST(LayoutEditor, PositionsBackInDots) {
         SCOPED_TRACE(testing::Message() << r.dots << " moved " << r.moved);
         EXPECT_EQ(dots_after_move(r.dots, r.moved, r.scale), r.expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a mouse the editor shows the envelope and says a mouse is needed; keys other than Esc
+// are passed over and every position stays exactly as it was.
+TEST(LayoutEditorRun, WithoutAMouseOnlyEscEndsItAndNothingMoves) {
+    HomeDir home;
+    reset_setup_to_defaults();
+    std::strcpy(setup.attention_line, "ATTN: ACCOUNTS");
+    setup.return_x = 5000;  // kept from a larger envelope: drawn at the edge, kept in dots
+    const ::Setup before = setup;
+    record_messages();
+    open_screen("mouse none\nkey Enter\nkey Right\nkey x\nkey Esc\n");
+    ASSERT_EQ(has_mouse, 0);
+    run_layout_editor();
+    set_message_listener(nullptr);
+    EXPECT_FALSE(platform::key_waiting()) << "every key was read, Esc last";
+    const auto& shown = shown_messages();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), " A MOUSE IS REQUIRED TO MOVE THESE ITEMS "),
+              shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), " USE THE MOUSE TO MOVE THESE ITEMS "),
+              shown.end());
+    EXPECT_EQ(setup.return_x, before.return_x);
+    EXPECT_EQ(setup.return_y, before.return_y);
+    EXPECT_EQ(setup.dest_x, before.dest_x);
+    EXPECT_EQ(setup.dest_y, before.dest_y);
+    EXPECT_EQ(setup.attention_x, before.attention_x);
+    EXPECT_EQ(setup.attention_y, before.attention_y);
+    for (int k = 0; k < picture_count; ++k) {
+        EXPECT_EQ(setup.picture_x[k], before.picture_x[k]) << k;
+        EXPECT_EQ(setup.picture_y[k], before.picture_y[k]) << k;
+    }
+    // The preview was drawn: the envelope's white face with its black edge at the top left.
+    const PreviewGeometry g = preview_geometry(current_envelope_width, current_envelope_height);
+    EXPECT_EQ(platform::get_pixel(g.left, g.top), platform::BLACK);
+    EXPECT_EQ(platform::get_pixel(g.left + 2, g.top + g.height - 2), platform::WHITE);
 }
 
 }  // namespace
