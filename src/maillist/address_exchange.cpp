@@ -72,6 +72,11 @@ bool is_us(std::string_view country) {
            n == "unitedstatesofamerica";
 }
 
+bool holds_lines(const std::vector<ImportedAddress>& addresses) {
+    return std::any_of(addresses.begin(), addresses.end(),
+                       [](const ImportedAddress& a) { return !a.lines.empty(); });
+}
+
 // The parts of an address, in UTF-8, as read from a file.
 struct AddressParts {
     std::string name, company, street, city, state, zip, country;
@@ -416,6 +421,7 @@ bool card_address(const std::vector<Property>& props, ImportedAddress& a) {
         if (p.name == "ADR" && (!adr || preference(p) < preference(*adr))) adr = &p;
     }
     if (trim(parts.name).empty()) parts.name = n_name;
+    a.no_postal_address = adr == nullptr;
     if (adr) {
         auto c = split_value(adr->value, ';');
         c.resize(7);
@@ -556,9 +562,9 @@ ImportResult read_csv_addresses(std::string_view bytes) {
             }
         }
         if (!ok) return fail("line " + std::to_string(row.line) + ": not UTF-8 text");
-        if (!a.lines.empty()) result.addresses.push_back(std::move(a));
+        result.addresses.push_back(std::move(a));
     }
-    if (result.addresses.empty()) return fail("the file holds no addresses");
+    if (!holds_lines(result.addresses)) return fail("the file holds no addresses");
     result.ok = true;
     return result;
 }
@@ -608,7 +614,7 @@ ImportResult read_vcard_addresses(std::string_view bytes) {
             a.where = number;
             if (!card_address(card, a))
                 return fail("card " + std::to_string(number) + ": not UTF-8 text");
-            if (!a.lines.empty()) result.addresses.push_back(std::move(a));
+            result.addresses.push_back(std::move(a));
         } else if (in_card) {
             Property p;
             if (parse_property(line, p)) card.push_back(std::move(p));
@@ -616,7 +622,7 @@ ImportResult read_vcard_addresses(std::string_view bytes) {
     }
     if (in_card) return fail("card " + std::to_string(number) + ": no END:VCARD");
     if (number == 0) return fail("the file holds no vCard");
-    if (result.addresses.empty()) return fail("the file holds no addresses");
+    if (!holds_lines(result.addresses)) return fail("the file holds no addresses");
     result.ok = true;
     return result;
 }
@@ -729,6 +735,10 @@ MergeResult merge_addresses(std::string_view existing,
                 refused = true;
         }
         std::erase_if(lines, [](const std::string& l) { return l.empty(); });
+        if (lines.empty())
+            what += "; no name or address (skipped)";
+        else if (a.no_postal_address)
+            what += "; no postal address";
         if (!what.empty()) {
             result.reports.push_back(where_word + std::to_string(a.where) + ": " + what.substr(2) +
                                      (options.cut && over_rule ? " (cut)" : ""));

@@ -13,11 +13,14 @@ struct ImportedAddress {
     std::vector<std::string> lines;
     uint32_t where = 0;     // CSV: line number of the row; vCard: card number (both from 1)
     bool replaced = false;  // a character was replaced by a plain letter or "?"
+    bool no_postal_address = false;  // a vCard without ADR: the name (and company) only
 };
 
 struct ImportResult {
     bool ok = false;
     std::string error;  // when !ok: what is wrong and where
+    // In file order; a row or card that gave no line at all is here too (without lines), so
+    // that it is reported. Rows whose fields are all blank are not addresses and are left out.
     std::vector<ImportedAddress> addresses;
     bool vcard = false;  // true when the input was read as vCard
 };

@@ -132,6 +132,33 @@ TEST(AddressImport, SevenLinesAndTheSeparatorAtALineStartAreNeverStoredSilently)
                                         "line 2: line 1 begins with the separator (cut)"}));
 }
 
+TEST(AddressImport, RecordsWithoutAnAddressAreReportedAndBlankRowsAreNot) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::string> reports;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"CSV: a row of unknown columns only, a blank row",
+         "Name,E-mail,City\r\nAl,,Reno\r\n,al@example.com,\r\n,,\r\nBo,,\r\n",
+         {"line 3: no name or address (skipped)"},
+         {"Al|Reno", "Bo"}},
+        {"vCard: an empty card, a card without ADR",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Al\r\nADR:;;1 St;Reno;NV;89501;\r\nEND:VCARD\r\n"
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:x@example.com\r\nEND:VCARD\r\n"
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo\r\nORG:Acme\r\nEND:VCARD\r\n",
+         {"card 2: no name or address (skipped)", "card 3: no postal address"},
+         {"Al|1 St|Reno NV 89501", "Bo|Acme"}},
+    };
+    for (const Case& c : cases) {
+        const MergeResult r = import_into("", c.file);
+        ASSERT_TRUE(r.ok) << c.what;
+        EXPECT_EQ(r.reports, c.reports) << c.what;
+        EXPECT_EQ(records_of(r.list), c.records) << c.what;
+        EXPECT_EQ(r.added, 2) << c.what;
+    }
+}
+
 TEST(AddressImport, AWholeImportSaysWhoseFaultAFailureIs) {
     struct Case {
         const char* what;
