@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "common/headless_screen.h"
+#include "common/home_dir.h"
 #include "common/pcx_file.h"
+#include "pictures/pictures.h"
+#include "platform/disk.h"
+#include "print/printer.h"
+#include "setup/setup.h"
 
 namespace {
 
@@ -74,6 +83,63 @@ TEST(PictureChecks, CancelledAndOverlongPathMessages) {
     EXPECT_EQ(picture_status_message(check), " NO .PCX FILE WILL BE PRINTED ");
     check.status = picture_path_too_long;
     EXPECT_EQ(picture_status_message(check), " ERROR: THE PATH OF THIS .PCX FILE IS TOO LONG ");
+}
+
+// Choosing through the selector (which starts in the working directory) and removing: what
+// the slot, its position, the download flag and the message end up as.
+TEST(PictureChoice, SlotPositionDownloadFlagAndMessage) {
+    HomeDir home;
+    const std::string kept_directory = platform::current_directory();
+    const std::string deep = home.path() + std::string(100, 'd') + "/";
+    std::filesystem::create_directory(deep);
+    const std::string logo =
+        pcx_file(64, 8, std::vector<std::vector<uint8_t>>(40, std::vector<uint8_t>(8, 0xF0)));
+    for (const std::string& dir : {home.path(), deep}) {
+        std::ofstream(dir + "LOGO.PCX", std::ios::binary) << logo;
+        std::ofstream(dir + "BAD.PCX", std::ios::binary) << header(10, 2, 1, 9);
+    }
+    struct Case {
+        const char* what;
+        std::string directory;
+        std::string script;  // empty: remove the picture
+        std::string slot;    // after
+        int16_t x;           // position after
+        uint16_t loaded;     // printer_resources_loaded after, from 1
+        const char* message;
+    } cases[] = {
+        {"accepted", home.path(), "type LOGO.PCX\n", home.path() + "LOGO.PCX", 300, 0,
+         " YOUR .PCX FILE WILL BE PRINTED "},
+        {"refused: even so downloaded again", home.path(), "type BAD.PCX\n", "", 300, 0,
+         " ERROR: FILE IS NOT IN PROPER .PCX FORMAT "},
+        {"cancelled: the slot is emptied, its position kept", home.path(), "key Esc\n", "", 300,
+         1, " NO .PCX FILE WILL BE PRINTED "},
+        {"a path the field cannot hold", deep, "type LOGO.PCX\n", "", 300, 0,
+         " ERROR: THE PATH OF THIS .PCX FILE IS TOO LONG "},
+        {"removed: no new download", home.path(), "", "", 0, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        reset_setup_to_defaults();
+        std::strcpy(setup.picture_file[0], "/old/OLD.PCX");
+        setup.picture_x[0] = 300;
+        printer_resources_loaded = 1;
+        platform::change_directory(c.directory);
+        record_messages();
+        shown_messages().clear();
+        open_screen(c.script);
+        if (c.script.empty())
+            remove_picture(0);
+        else
+            choose_picture(0);
+        set_message_listener(nullptr);
+        platform::change_directory(kept_directory);
+        EXPECT_EQ(std::string(setup.picture_file[0]), c.slot) << c.what;
+        EXPECT_EQ(setup.picture_x[0], c.x) << c.what;
+        EXPECT_EQ(printer_resources_loaded, c.loaded) << c.what;
+        if (c.message != nullptr) {
+            EXPECT_EQ(shown_messages(), std::vector<std::string>{c.message}) << c.what;
+        }
+        EXPECT_EQ(picture_height[0], c.slot.empty() ? 0 : 40) << c.what;
+    }
 }
 
 }  // namespace

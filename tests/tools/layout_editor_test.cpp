@@ -156,3 +156,44 @@ TEST(LayoutEditorRun, WithoutAMouseOnlyEscEndsItAndNothingMoves) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the mouse, on the factory #10 envelope (48 / 10 dots a pixel) and without font files
+// (the smallest address boxes), the return address box lies under (100, 80). A move that would
+// take it off the envelope puts the pointer back and moves nothing; an accepted one is stored
+// in dots whether Esc or the right button ends the editor.
+TEST(LayoutEditorRun, DragsAreStoredAndRefusedMovesPutThePointerBack) {
+    struct Case {
+        const char* what;
+        const char* script;
+        int dx, dy;                // dots the return address moved
+        int pointer_x, pointer_y;  // where the pointer is at the end
+    } cases[] = {
+        {"refused: off the bottom edge", "move 100 80\npress\nmove 100 470\nrelease\nkey Esc\n",
+         0, 0, 100, 80},
+        {"accepted, then Esc", "move 100 80\npress\nmove 110 85\nrelease\nkey Esc\n", 48, 24,
+         110, 85},
+        {"accepted, then the right button", "move 100 80\npress\nmove 90 90\nrelease\nrclick\n",
+         -48, 48, 90, 90},
+        {"refused, then accepted",
+         "move 100 80\npress\nmove 100 470\nmove 105 80\nrelease\nkey Esc\n", 24, 0, 105, 80},
+    };
+    for (const Case& c : cases) {
+        HomeDir home;
+        reset_setup_to_defaults();
+        const ::Setup before = setup;
+        open_screen(c.script);
+        ASSERT_EQ(has_mouse, 1);
+        run_layout_editor();
+        EXPECT_EQ(setup.return_x, before.return_x + c.dx) << c.what;
+        EXPECT_EQ(setup.return_y, before.return_y + c.dy) << c.what;
+        EXPECT_EQ(setup.dest_x, before.dest_x) << c.what;
+        EXPECT_EQ(setup.dest_y, before.dest_y) << c.what;
+        const platform::MouseState m = platform::mouse_read();
+        EXPECT_EQ(m.x, c.pointer_x) << c.what;
+        EXPECT_EQ(m.y, c.pointer_y) << c.what;
+    }
+}
+
+}  // namespace
