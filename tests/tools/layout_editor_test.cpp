@@ -116,9 +116,7 @@ TEST(LayoutEditor, PositionsBackInDots) {
     }
 }
 
-}  // namespace
 
-namespace {
 
 // Without a mouse the editor shows the envelope and says a mouse is needed; keys other than Esc
 // are passed over and every position stays exactly as it was.
@@ -155,9 +153,7 @@ TEST(LayoutEditorRun, WithoutAMouseOnlyEscEndsItAndNothingMoves) {
     EXPECT_EQ(platform::get_pixel(g.left + 2, g.top + g.height - 2), platform::WHITE);
 }
 
-}  // namespace
 
-namespace {
 
 // With the mouse, on the factory #10 envelope (48 / 10 dots a pixel) and without font files
 // (the smallest address boxes), the return address box lies under (100, 80). A move that would
