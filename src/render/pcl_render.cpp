@@ -102,7 +102,8 @@ public:
     Document run_job(std::span<const uint8_t> job) {
         run(job, 0);
         end_raster();
-        if (!stopped_ && !page_.marks.empty()) eject(false);
+        // The last page comes out however the reading ended.
+        if (!page_.marks.empty() && doc_.pages.size() < limits_.max_pages) finish_page();
         return std::move(doc_);
     }
 
@@ -267,6 +268,10 @@ private:
         end_raster();
         if (page_.marks.empty() && !forced) return;
         if (doc_.pages.size() >= limits_.max_pages) return stop();
+        finish_page();
+    }
+
+    void finish_page() {
         page_.width = sheet_width();
         page_.height = sheet_height();
         page_.paper = paper().name;
@@ -431,6 +436,8 @@ private:
             for (int y = 0; y < image->height; ++y)
                 image->bits[static_cast<size_t>(y) * image->stride + image->stride - 1] &=
                     static_cast<uint8_t>(0xFF << (8 - bits % 8));
+        if (std::all_of(image->bits.begin(), image->bits.end(), [](uint8_t b) { return b == 0; }))
+            return;  // a blank character (the space) prints nothing
         if (turned) {
             g.left = top_offset - (rows - 1);
             g.top = left_offset;
