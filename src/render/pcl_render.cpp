@@ -44,6 +44,7 @@ constexpr int max_macro_depth = 2;          // a macro may run one other macro, 
 constexpr double coordinate_limit = 1e6;    // dots; farther is off any sheet anyway
 constexpr int max_glyph_side = 16384;
 constexpr int max_raster_row = 32767;
+constexpr size_t record_cost = 64;  // bytes charged at least for a font or character kept
 
 struct Value {
     double number = 0;
@@ -652,7 +653,7 @@ private:
             const int pitch = (d[16] << 8) | d[17];
             if (pitch > 0) font.pitch_quarter_dots = pitch;
         }
-        if (!charge_image(d.size())) return;
+        if (!charge_image(std::max<size_t>(d.size(), record_cost))) return;
         fonts_[font_id_] =
             std::move(font);  // a new descriptor replaces the font and its characters
     }
@@ -660,7 +661,7 @@ private:
     void character(std::span<const uint8_t> data) {
         auto font = fonts_.find(font_id_);
         if (font == fonts_.end() || data.size() < 2) return;
-        if (!charge_image(data.size())) return;
+        if (!charge_image(std::max<size_t>(data.size(), record_cost))) return;
         SoftFont& f = font->second;
         if (data[1] != 0) {  // a continuation block adds raster data to the last character
             auto last = f.glyphs.find(char_code_);
