@@ -126,6 +126,9 @@ void place_window(int columns, int rows) {
     w.bottom = w.top + rows + 1;
 }
 
+// The columns of the widest client area, with the frame on the screen.
+int most_columns() { return (max_x + 1) / ui_style.char_width - 4; }
+
 // The most rows the window's client area may have so that the screen under it can be saved.
 int most_rows(int columns) {
     const int edge = ui_style.frame_width + ui_style.margin;
@@ -138,6 +141,12 @@ int most_rows(int columns) {
 }
 
 }  // namespace
+
+PictureSize preview_room() {
+    const int columns = most_columns();
+    return {columns * ui_style.char_width - 2 * picture_margin,
+            (most_rows(columns) - 1) * ui_style.line_height - 2 * picture_margin};
+}
 
 void show_preview_picture(const ScreenPicture& picture) {
     const KeepValue kept_topic(current_help_topic);
@@ -191,10 +200,7 @@ void preview_envelope() {
     const render::Bitmap sheet = render::rasterize(page);
     const DotArea area = envelope_area(
         page, {page_origin_x, page_origin_y, current_envelope_width, current_envelope_height});
-    const int cw = ui_style.char_width;
-    const int columns = (max_x + 1) / cw - 4;
-    const PictureSize size =
-        fit_picture(area.width, area.height, columns * cw - 2 * picture_margin,
-                    (most_rows(columns) - 1) * ui_style.line_height - 2 * picture_margin);
+    const PictureSize room = preview_room();
+    const PictureSize size = fit_picture(area.width, area.height, room.width, room.height);
     show_preview_picture(preview_picture(sheet, area, size.width, size.height));
 }

@@ -33,9 +33,9 @@ struct PictureSize {
 };
 PictureSize fit_picture(int width, int height, int max_width, int max_height);
 
-// The colour of a screen pixel over `dots` dots of which `inked` carry ink: white without ink,
-// black when (nearly) all are inked, light grey when less than half are, dark grey otherwise.
-// A single inked dot never disappears.
+// The colour of a screen pixel over `dots` dots of which `inked` carry ink: the nearest of white,
+// light grey, dark grey and black for none, a third, two thirds and all of the dots inked, except
+// that a pixel with any ink is never white (a hairline rule stays visible).
 int preview_colour(int inked, int dots);
 
 // The area of the sheet scaled to width x height pixels: each pixel takes the colour of the dots
@@ -47,8 +47,10 @@ ScreenPicture preview_picture(const render::Bitmap& sheet, DotArea area, int wid
 // placed it (`placed`, clipped to the sheet), or the whole sheet shows when it lies off it.
 DotArea envelope_area(const render::Page& page, DotArea placed);
 
-// Shows the picture framed by the envelope's edge in window 10 with the line
-// "Esc, Enter or a click closes", until one of those; the screen is put back as it was,
+// The largest picture the view shows whole on the screen in the current UI font.
+PictureSize preview_room();
+// Shows the picture (at most preview_room()) framed by the envelope's edge in window 10 with the
+// line "Esc, Enter or a click closes", until one of those; the screen is put back as it was,
 // however the view is left.
 void show_preview_picture(const ScreenPicture& picture);
 

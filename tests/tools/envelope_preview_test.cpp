@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/headless_screen.h"
+#include "common/home_dir.h"
 #include "common/program_run.h"
 #include "platform/canvas.h"
 #include "platform/input.h"
@@ -67,56 +68,39 @@ TEST(EnvelopePreview, PicturesOfSmallSheets) {
         int width, height;
         std::vector<uint8_t> expected;
     };
+    // clang-format off
     const Row rows[] = {
-        {                         "all paper is white",
-         filled(9,6,false),
-         {0, 0, 9, 6},
-         3,         2,
+        {"all paper is white", filled(9, 6, false), {0, 0, 9, 6}, 3, 2,
          std::vector<uint8_t>(6, WHITE)},
-        {                           "all ink is black",
-         filled(9,  6,  true),
-         {0, 0, 9, 6},
-         3,         2,
+        {"all ink is black", filled(9, 6, true), {0, 0, 9, 6}, 3, 2,
          std::vector<uint8_t>(6, BLACK)},
-        {                         "half inked is grey",
-         drawn({"#.#.", ".#.#", "#.#.", ".#.#"}),
-         {0, 0, 4, 4},
-         2,            2,
+        {"half inked is grey", drawn({"#.#.", ".#.#", "#.#.", ".#.#"}), {0, 0, 4, 4}, 2, 2,
          std::vector<uint8_t>(4, DARKGRAY)},
- // 7 x 5 dots on 3 x 2 pixels: columns of 2, 2 and 3 dots, rows of 2 and 3 dots; the
-  // last dot of the sheet falls under the last pixel.
-        {                   "the odd sheet's last dot",
-         drawn({".......", ".......", ".......", ".......", "......#"}),
-         {0, 0, 7, 5},
-         3,            2,
-         {WHITE, WHITE, WHITE, WHITE, WHITE, LIGHTGRAY}          },
-        {          "the odd sheet's last column inked",
-         drawn({"......#", "......#", "......#", "......#", "......#"}),
-         {0, 0, 7, 5},
-         3,            2,
-         {WHITE, WHITE, LIGHTGRAY, WHITE, WHITE, LIGHTGRAY}          },
-        {                  "the odd sheet's first dot",
-         drawn({"#......", ".......", ".......", ".......", "......."}),
-         {0, 0, 7, 5},
-         3,            2,
-         {LIGHTGRAY, WHITE, WHITE, WHITE, WHITE, WHITE}          },
-        {                   "an area inside the sheet",
-         drawn({"##....", "##....", "..##..", "..##.."}),
-         {2, 2, 2, 2},
-         1,            1,
-         {BLACK}          },
-        {"an area partly off the sheet is paper there",
-         filled(4,  4,  true),
-         {2, 0, 4, 4},
-         2,         1,
+        // 7 x 5 dots on 3 x 2 pixels: columns of 2, 2 and 3 dots, rows of 2 and 3 dots; the
+        // last dot of the sheet falls under the last pixel.
+        {"the odd sheet's last dot",
+         drawn({".......", ".......", ".......", ".......", "......#"}), {0, 0, 7, 5}, 3, 2,
+         {WHITE, WHITE, WHITE,
+          WHITE, WHITE, LIGHTGRAY}},
+        {"the odd sheet's last column inked",
+         drawn({"......#", "......#", "......#", "......#", "......#"}), {0, 0, 7, 5}, 3, 2,
+         {WHITE, WHITE, LIGHTGRAY,
+          WHITE, WHITE, LIGHTGRAY}},
+        {"the odd sheet's first dot",
+         drawn({"#......", ".......", ".......", ".......", "......."}), {0, 0, 7, 5}, 3, 2,
+         {LIGHTGRAY, WHITE, WHITE,
+          WHITE, WHITE, WHITE}},
+        {"an area inside the sheet", drawn({"##....", "##....", "..##..", "..##.."}),
+         {2, 2, 2, 2}, 1, 1, {BLACK}},
+        {"an area partly off the sheet is paper there", filled(4, 4, true), {2, 0, 4, 4}, 2, 1,
          {BLACK, WHITE}},
-        {            "a picture larger than the sheet",
-         drawn({"#.", ".."}),
-         {0, 0, 2, 2},
-         4,            4,
-         {BLACK, BLACK, WHITE, WHITE, BLACK, BLACK, WHITE, WHITE, WHITE, WHITE, WHITE, WHITE, WHITE,
-         WHITE, WHITE, WHITE}          },
+        {"a picture larger than the sheet", drawn({"#.", ".."}), {0, 0, 2, 2}, 4, 4,
+         {BLACK, BLACK, WHITE, WHITE,
+          BLACK, BLACK, WHITE, WHITE,
+          WHITE, WHITE, WHITE, WHITE,
+          WHITE, WHITE, WHITE, WHITE}},
     };
+    // clang-format on
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         const ScreenPicture p = preview_picture(r.sheet, r.area, r.width, r.height);
@@ -162,26 +146,22 @@ TEST(EnvelopePreview, TheEnvelopesPartOfThePage) {
         int page_width, page_height;
         DotArea placed, expected;
     };
+    // clang-format off
     const Row rows[] = {
-        {                  "an envelope on a letter sheet",
-         3300, 2550,
-         {450, 656, 2850, 1237},
-         {450, 656, 2850, 1237}                                                                                  },
-        {                      "a sheet of envelope paper", 2850, 1237,    {0, 0, 2850, 1237}, {0, 0, 2850, 1237}},
-        {"envelope paper with the items placed further in",
-         2250, 1162,
-         {1050, 694, 2250, 1162},
-         {0, 0, 2250, 1162}                                                                                      },
-        {              "an envelope longer than the sheet",
-         3300, 2550,
-         {0, 656, 3450, 1500},
-         {0, 656, 3300, 1500}                                                                                    },
-        {         "an envelope moved partly off the sheet",
-         3300, 2550,
-         {-20, 2000, 2850, 1237},
-         {0, 2000, 2830, 550}                                                                                    },
-        {               "an envelope wholly off the sheet", 3300, 2550, {3400, 0, 2850, 1237}, {0, 0, 3300, 2550}},
+        {"an envelope on a letter sheet", 3300, 2550,
+         {450, 656, 2850, 1237}, {450, 656, 2850, 1237}},
+        {"a sheet of envelope paper", 2850, 1237,
+         {0, 0, 2850, 1237}, {0, 0, 2850, 1237}},
+        {"envelope paper with the items placed further in", 2250, 1162,
+         {1050, 694, 2250, 1162}, {0, 0, 2250, 1162}},
+        {"an envelope longer than the sheet", 3300, 2550,
+         {0, 656, 3450, 1500}, {0, 656, 3300, 1500}},
+        {"an envelope moved partly off the sheet", 3300, 2550,
+         {-20, 2000, 2850, 1237}, {0, 2000, 2830, 550}},
+        {"an envelope wholly off the sheet", 3300, 2550,
+         {3400, 0, 2850, 1237}, {0, 0, 3300, 2550}},
     };
+    // clang-format on
     for (const Row& r : rows) {
         render::Page page;
         page.width = r.page_width;
@@ -213,10 +193,17 @@ TEST(EnvelopePreview, TheViewClosesOnEscEnterOrAClickAndPutsTheScreenBack) {
         {          "5: the right button",                            "rclick\n", false},
         {                "6: Ctrl-Break",                             "break\n",  true},
     };
-    const ScreenPicture picture = band_picture();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         open_screen(std::string("wait 10\n") + r.script);
+        record_messages();
+        // The largest picture the view makes: the screen under it can still be kept.
+        const PictureSize room = preview_room();
+        ASSERT_GT(room.height, 300);
+        const ScreenPicture picture =
+            r.breaks ? band_picture()
+                     : preview_picture(filled(100, 100, true), {0, 0, 100, 100}, room.width,
+                                       room.height);
         current_help_topic = 3;
         const WindowDescriptor& w = window_table[10];
         const int left = w.left, top = w.top, right = w.right, bottom = w.bottom;
@@ -228,6 +215,7 @@ TEST(EnvelopePreview, TheViewClosesOnEscEnterOrAClickAndPutsTheScreenBack) {
             broke = true;
         }
         EXPECT_EQ(broke, r.breaks);
+        EXPECT_TRUE(shown_messages().empty());
         EXPECT_EQ(screen_copy(), before);
         EXPECT_EQ(current_help_topic, 3);
         EXPECT_EQ(w.left, left);
