@@ -49,7 +49,7 @@ constexpr size_t record_cost = 64;  // bytes charged at least for a font or char
 struct Value {
     double number = 0;
     bool signed_value = false;  // "+" or "-": relative
-    int whole() const { return static_cast<int>(number); }
+    int whole() const { return static_cast<int>(std::clamp(number, -2e9, 2e9)); }
 };
 
 struct Param {
@@ -351,7 +351,7 @@ private:
                 end_raster();
                 env_.y = clamp_coordinate(env_.y + vmi_);
                 return;
-            case 12: eject(true); return;
+            case 12: eject(true); return;  // a sheet comes out even when nothing is on it
             case 8: env_.x = std::max(left_margin_, env_.x - hmi()); return;
             case 9: {
                 const double tab = 8 * hmi();
@@ -702,7 +702,7 @@ private:
             env_.soft_id = n;
             return true;
         }
-        if (p.letter == '@') return false;
+        if (p.letter == '@' || n < 0 || n > 2047) return false;
         // Any other letter names a symbol set: value x 32 + letter.
         env_.symbol_set = n * 32 + (p.letter - 'a' + 1);
         env_.use_soft = false;
@@ -720,8 +720,8 @@ private:
                 if (v > 0) env_.internal.points = v;
                 break;
             case 's': break;  // style: upright faces only
-            case 'b': env_.internal.weight = static_cast<int>(v); break;
-            case 't': env_.internal.typeface = static_cast<int>(v); break;
+            case 'b': env_.internal.weight = p.value.whole(); break;
+            case 't': env_.internal.typeface = p.value.whole(); break;
             default: return false;
         }
         env_.use_soft = false;
