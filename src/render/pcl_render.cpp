@@ -246,6 +246,7 @@ private:
         env_ = Environment{};
         format_defaults();
         rect_width_ = rect_height_ = 0;
+        pattern_id_ = 0;
         // Temporary fonts and macros go; permanent ones stay.
         std::erase_if(fonts_, [](const auto& f) { return !f.second.permanent; });
         std::erase_if(macros_, [](const auto& m) { return !m.second.permanent; });
@@ -278,6 +279,8 @@ private:
         page_.paper = paper().name;
         page_.landscape = landscape_;
         page_.copies = copies_;
+        page_.origin_x = static_cast<int>(left_offset());
+        page_.origin_y = static_cast<int>(top_margin_);
         doc_.pages.push_back(std::move(page_));
         page_ = Page{};
         home();
@@ -524,9 +527,9 @@ private:
                 landscape_ = n % 2 == 1;
                 format_defaults();
                 return true;
-            case 'h':  // paper source: the page goes out first
-                if (n != 0) eject(false);
-                return false;
+            case 'h':  // paper source (0: eject): the page goes out first
+                eject(false);
+                return true;
             case 'x':
                 if (n >= 1) copies_ = std::min(n, 999);
                 return true;

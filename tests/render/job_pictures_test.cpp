@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/headless_screen.h"
 #include "common/pcx_file.h"
 #include "maillist/mail_list.h"
+#include "print/alignment.h"
 #include "print/barcode.h"
 #include "print/envelope_job.h"
+#include "print/font_samples.h"
 #include "print/mail_list_run.h"
 #include "print/printer.h"
 #include "render_fixture.h"
@@ -76,7 +79,10 @@ TEST_F(JobPictures, FactoryEnvelope) {
     EXPECT_EQ(page.paper, "Letter");
     EXPECT_EQ(page.width, 3300);
     EXPECT_EQ(page.height, 2550);
+    EXPECT_EQ(page.origin_x, landscape_letter_offset);
+    EXPECT_EQ(page.origin_y, 0);
     EXPECT_EQ(doc.clipped_marks, 0);
+    EXPECT_EQ(doc.skipped_commands, 0);  // every command the job sends is understood
     EXPECT_FALSE(doc.limit_reached);
     const Bitmap sheet = render::rasterize(page);
     expect_kept_picture(sheet, "factory_envelope");
@@ -149,6 +155,8 @@ TEST_F(JobPictures, CustomEnvelopeWithPictureAndAttentionLine) {
     setup.font_is_soft[4] = 0;
     ASSERT_TRUE(print_envelope(false));
     const Document doc = render_output();
+    EXPECT_EQ(doc.skipped_commands, 0);
+    EXPECT_EQ(doc.clipped_marks, 0);
     ASSERT_EQ(doc.pages.size(), 1u);
     const Bitmap sheet = render::rasterize(doc.pages[0]);
     expect_kept_picture(sheet, "custom_envelope");
@@ -186,6 +194,8 @@ TEST_F(JobPictures, LabelSheetFirstPage) {
     print_mail_list_labels();
     close_mail_list_file();
     const Document doc = render_output();
+    EXPECT_EQ(doc.skipped_commands, 0);
+    EXPECT_EQ(doc.clipped_marks, 0);
     ASSERT_EQ(doc.pages.size(), 2u);  // 36 labels: a full sheet and 6 on the next
     EXPECT_FALSE(doc.pages[0].landscape);
     EXPECT_EQ(doc.pages[0].width, 2550);
@@ -196,6 +206,8 @@ TEST_F(JobPictures, LabelSheetFirstPage) {
 TEST_F(JobPictures, TestSheet) {
     ASSERT_TRUE(print_envelope(true));
     const Document doc = render_output();
+    EXPECT_EQ(doc.skipped_commands, 0);
+    EXPECT_EQ(doc.clipped_marks, 0);
     ASSERT_EQ(doc.pages.size(), 1u);
     const Bitmap sheet = render::rasterize(doc.pages[0]);
     expect_kept_picture(sheet, "test_sheet");
@@ -207,6 +219,50 @@ TEST_F(JobPictures, TestSheet) {
     EXPECT_FALSE(sheet.ink(left + 1000, top + 1));
     EXPECT_TRUE(sheet.ink(left, top + 600));
     EXPECT_TRUE(sheet.ink(left + 1000, top + current_envelope_height - 1));
+}
+
+// Every job of the program is read without a command skipped or a mark off its sheet.
+TEST_F(JobPictures, EveryJobIsUnderstood) {
+    write_home_file("TVL.ML",
+                    "*\r\n*\r\nANNA BERG\r\n12 HARBOUR ROAD\r\nBAYVIEW ME 04101\r\n"
+                    "*\r\n*\r\nCARL DIAZ\r\n9 OAK AVENUE\r\nAUSTIN TX 78701-4411\r\n");
+    std::strcpy(setup.mail_list_name, "TVL.ML");
+    struct Row {
+        const char* job;
+        const char* script;  // the answers the job asks for
+        void (*run)();
+        size_t pages;
+        bool landscape;
+    };
+    const Row rows[] = {
+        {    "mail-list run of two envelopes", "key y\n",[] { print_mail_list_run(false); }, 2, true                                                         },
+        {               "raw alignment sheet",        "", [] { print_alignment_sheet(false); }, 1, true},
+        {          "adjusted alignment sheet",        "",
+         [] {
+         setup.horizontal_adjust = 20;
+         setup.vertical_adjust = -40;
+         print_alignment_sheet(true);
+         }, 1, true                                                                                    },
+        {                 "font sample sheet",        "",         [] { print_font_samples(); }, 1, true},
+        {"envelope on a Com-10 envelope tray",        "",
+         [] {
+         setup.tray = 3;
+         print_envelope(false);
+         }, 1, true                                                                                    },
+    };
+    for (const Row& row : rows) {
+        open_screen(row.script);
+        row.run();
+        close_mail_list_file();
+        const Document doc = render_output();
+        EXPECT_EQ(doc.pages.size(), row.pages) << row.job;
+        EXPECT_EQ(doc.skipped_commands, 0) << row.job;
+        EXPECT_EQ(doc.clipped_marks, 0) << row.job;
+        for (const render::Page& page : doc.pages) {
+            EXPECT_EQ(page.landscape, row.landscape) << row.job;
+            EXPECT_GT(page.marks.size(), 20u) << row.job;
+        }
+    }
 }
 
 }  // namespace
