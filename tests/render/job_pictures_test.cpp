@@ -90,11 +90,15 @@ TEST_F(JobPictures, FactoryEnvelope) {
     // The bar code reads back as the destination's ZIP code and its correction digit.
     const int x = barcode_page_x + landscape_letter_offset, y = barcode_page_y;
     const std::string bars = read_bars(sheet, x - 20, y - 60, x + 1000, y + 60);
-    EXPECT_EQ(bars.size(), 52u) << bars;
-    EXPECT_EQ(decode_postnet(bars),
-              "432101234"
-              "0")
-        << setup.dest_address[4];
+    // The ZIP+4 code ends the address's last line; the correction digit makes the digits' sum
+    // a multiple of ten.
+    const std::string last_line = setup.dest_address[3];
+    ASSERT_EQ(last_line.substr(last_line.size() - 10), "43210-1234");
+    const std::string zip = "432101234";
+    int sum = 0;
+    for (char c : zip) sum += c - '0';
+    EXPECT_EQ(bars.size(), 2 + 5 * (zip.size() + 1)) << bars;
+    EXPECT_EQ(decode_postnet(bars), zip + static_cast<char>('0' + (10 - sum % 10) % 10));
 }
 
 TEST_F(JobPictures, FimPatternsReadBackAsTheirBars) {
