@@ -72,20 +72,14 @@ class JobPictures : public RenderFixture {};
 
 TEST_F(JobPictures, FactoryEnvelope) {
     ASSERT_TRUE(print_envelope(false));
-    const Document doc = render_output();
-    ASSERT_EQ(doc.pages.size(), 1u);
-    const render::Page& page = doc.pages[0];
+    const render::Page page = single_page("factory_envelope");
     EXPECT_TRUE(page.landscape);
     EXPECT_EQ(page.paper, "Letter");
     EXPECT_EQ(page.width, 3300);
     EXPECT_EQ(page.height, 2550);
     EXPECT_EQ(page.origin_x, landscape_letter_offset);
     EXPECT_EQ(page.origin_y, 0);
-    EXPECT_EQ(doc.clipped_marks, 0);
-    EXPECT_EQ(doc.skipped_commands, 0);  // every command the job sends is understood
-    EXPECT_FALSE(doc.limit_reached);
     const Bitmap sheet = render::rasterize(page);
-    expect_kept_picture(sheet, "factory_envelope");
 
     // The bar code reads back as the destination's ZIP code and its correction digit.
     const int x = barcode_page_x + landscape_letter_offset, y = barcode_page_y;
@@ -158,12 +152,7 @@ TEST_F(JobPictures, CustomEnvelopeWithPictureAndAttentionLine) {
                   "\x1b(10U\x1b(s1p14.0v0s3b4101T");
     setup.font_is_soft[4] = 0;
     ASSERT_TRUE(print_envelope(false));
-    const Document doc = render_output();
-    EXPECT_EQ(doc.skipped_commands, 0);
-    EXPECT_EQ(doc.clipped_marks, 0);
-    ASSERT_EQ(doc.pages.size(), 1u);
-    const Bitmap sheet = render::rasterize(doc.pages[0]);
-    expect_kept_picture(sheet, "custom_envelope");
+    const Bitmap sheet = render::rasterize(single_page("custom_envelope"));
 
     // The picture stands upright with its top left corner at its place.
     place_envelope();
@@ -209,12 +198,7 @@ TEST_F(JobPictures, LabelSheetFirstPage) {
 
 TEST_F(JobPictures, TestSheet) {
     ASSERT_TRUE(print_envelope(true));
-    const Document doc = render_output();
-    EXPECT_EQ(doc.skipped_commands, 0);
-    EXPECT_EQ(doc.clipped_marks, 0);
-    ASSERT_EQ(doc.pages.size(), 1u);
-    const Bitmap sheet = render::rasterize(doc.pages[0]);
-    expect_kept_picture(sheet, "test_sheet");
+    const Bitmap sheet = render::rasterize(single_page("test_sheet"));
     // The envelope's outline: its top edge one dot high from the envelope's corner to the
     // sheet's right edge.
     const int left = page_origin_x + landscape_letter_offset, top = page_origin_y;
