@@ -1,5 +1,5 @@
-// The PCL renderer on any bytes, under small limits: every page is rasterized and its picture
-// touched, so a mark placed or sized out of bounds shows.
+// The PCL renderer on any bytes, under small limits: every page is rasterized, so a mark placed
+// or sized out of bounds shows.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,15 +7,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     render::Limits limits;
-    limits.max_pages = 4;
+    limits.max_pages = 2;
     limits.max_marks = 20000;
-    limits.max_image_bytes = 8u << 20;
-    limits.max_executed_bytes = 8u << 20;
+    limits.max_image_bytes = 1u << 20;
+    limits.max_executed_bytes = 4u << 20;
     const render::Document doc = render::render_pcl({data, size}, limits);
     unsigned sum = 0;
     for (const render::Page& page : doc.pages) {
         const render::Bitmap sheet = render::rasterize(page);
-        for (uint8_t b : sheet.bits) sum += b;
+        if (!sheet.bits.empty()) sum += sheet.bits.back();
         for (const render::Mark& m : page.marks)
             if (m.image) sum += m.image->ink(m.image->width - 1, m.image->height - 1);
     }

@@ -49,7 +49,7 @@ constexpr size_t record_cost = 64;  // bytes charged at least for a font or char
 struct Value {
     double number = 0;
     bool signed_value = false;  // "+" or "-": relative
-    int whole() const { return static_cast<int>(number); }
+    int whole() const { return static_cast<int>(std::clamp(number, -2e9, 2e9)); }
 };
 
 struct Param {
@@ -246,6 +246,7 @@ private:
         env_ = Environment{};
         format_defaults();
         rect_width_ = rect_height_ = 0;
+        pattern_id_ = 0;
         // Temporary fonts and macros go; permanent ones stay.
         std::erase_if(fonts_, [](const auto& f) { return !f.second.permanent; });
         std::erase_if(macros_, [](const auto& m) { return !m.second.permanent; });
@@ -278,6 +279,8 @@ private:
         page_.paper = paper().name;
         page_.landscape = landscape_;
         page_.copies = copies_;
+        page_.origin_x = static_cast<int>(left_offset());
+        page_.origin_y = static_cast<int>(top_margin_);
         doc_.pages.push_back(std::move(page_));
         page_ = Page{};
         home();
@@ -351,7 +354,7 @@ private:
                 end_raster();
                 env_.y = clamp_coordinate(env_.y + vmi_);
                 return;
-            case 12: eject(true); return;
+            case 12: eject(true); return;  // a sheet comes out even when nothing is on it
             case 8: env_.x = std::max(left_margin_, env_.x - hmi()); return;
             case 9: {
                 const double tab = 8 * hmi();
@@ -524,9 +527,9 @@ private:
                 landscape_ = n % 2 == 1;
                 format_defaults();
                 return true;
-            case 'h':  // paper source: the page goes out first
-                if (n != 0) eject(false);
-                return false;
+            case 'h':  // paper source (0: eject): the page goes out first
+                eject(false);
+                return true;
             case 'x':
                 if (n >= 1) copies_ = std::min(n, 999);
                 return true;
@@ -702,7 +705,7 @@ private:
             env_.soft_id = n;
             return true;
         }
-        if (p.letter == '@') return false;
+        if (p.letter == '@' || n < 0 || n > 2047) return false;
         // Any other letter names a symbol set: value x 32 + letter.
         env_.symbol_set = n * 32 + (p.letter - 'a' + 1);
         env_.use_soft = false;
@@ -720,8 +723,8 @@ private:
                 if (v > 0) env_.internal.points = v;
                 break;
             case 's': break;  // style: upright faces only
-            case 'b': env_.internal.weight = static_cast<int>(v); break;
-            case 't': env_.internal.typeface = static_cast<int>(v); break;
+            case 'b': env_.internal.weight = p.value.whole(); break;
+            case 't': env_.internal.typeface = p.value.whole(); break;
             default: return false;
         }
         env_.use_soft = false;
