@@ -7,6 +7,7 @@
 #include "print/mail_list_run.h"
 #include "print/printer.h"
 #include "setup/setup.h"
+#include "tools/envelope_preview.h"
 #include "ui/menus.h"
 #include "ui/windows.h"
 
@@ -40,16 +41,17 @@ void print_menu() {
     restore_under(print_menu_number, 1);
     switch (choice) {
         case 1: print_envelope(false); break;
-        case 2:
+        case 2: preview_envelope(); break;
+        case 3:
             add_dest_address_to_list();  // printed whether or not the address could be added
             print_envelope(false);
             break;
-        case 3: add_dest_address_to_list(); break;
-        case 4: print_mail_list_run(false); break;
-        case 5: print_tagged_records(); break;
-        case 6: print_mail_list_labels(); break;
-        case 7: print_envelope(true); break;
-        case 8:
+        case 4: add_dest_address_to_list(); break;
+        case 5: print_mail_list_run(false); break;
+        case 6: print_tagged_records(); break;
+        case 7: print_mail_list_labels(); break;
+        case 8: print_envelope(true); break;
+        case 9:
             if (printer_ready_check()) print_font_samples();
             break;
         default: break;  // Esc

@@ -1,14 +1,19 @@
 #include "print/envelope_job.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <strings.h>
 
 #include "fonts/soft_fonts.h"
 #include "pictures/pictures.h"
 #include "platform/clock.h"
+#include "platform/scope_guard.h"
 #include "print/barcode.h"
 #include "print/barcode_font.h"
 #include "print/printer.h"
@@ -92,8 +97,11 @@ PrinterLoad load_for_live_setup() {
 
 }  // namespace
 
-bool print_envelope(bool test_sheet) {
-    if (!printer_ready_check()) return false;
+namespace {
+
+// The job's bytes from the start of the printer load to the page's end. The message and its
+// pause give the user a moment to see that the job runs.
+void send_envelope_job(bool test_sheet, bool with_message) {
     // A printer holding what another setup asked for starts afresh, so no job prints with
     // stale fonts or pictures.
     if (setup.printer_shared == 1 || !(printer_load == load_for_live_setup()))
@@ -103,14 +111,34 @@ bool print_envelope(bool test_sheet) {
     printer_job_setup();
     if (test_sheet) printer_send_command("&l1h1X");  // main tray, one copy
     download_job_resources();
-    const ShownMessage printing(0, 10, 0, " PRINTING ENVELOPE DATA ");
-    platform::delay(1000);
+    std::optional<ShownMessage> printing;
+    if (with_message) {
+        printing.emplace(0, 10, 0, " PRINTING ENVELOPE DATA ");
+        platform::delay(1000);
+    }
     print_envelope_items(test_sheet);
     if (setup.printer_shared == 1)
         printer_reset();
     else
         printer_send_byte(12);
+}
+
+}  // namespace
+
+bool print_envelope(bool test_sheet) {
+    if (!printer_ready_check()) return false;
+    send_envelope_job(test_sheet, true);
     return printer_end_job();
+}
+
+std::vector<uint8_t> capture_envelope_job(bool test_sheet) {
+    const KeepValue kept_load(printer_load);
+    std::array<int16_t, font_group_count> ids;
+    std::copy(std::begin(font_ids), std::end(font_ids), ids.begin());
+    const ScopeExit kept_ids([&ids] { std::copy(ids.begin(), ids.end(), std::begin(font_ids)); });
+    PrinterCapture capture;
+    send_envelope_job(test_sheet, false);
+    return capture.take();
 }
 
 void printer_job_setup() {

@@ -2,9 +2,16 @@
 // its job set-up, the once-per-printer-load download of fonts and pictures, and the items.
 // The mail-list runs reuse printer_job_setup, download_job_resources and print_envelope_items.
 #pragma once
+#include <cstdint>
+#include <vector>
 
 // The whole job; false when the printer was not ready (nothing sent) or did not take the job.
 bool print_envelope(bool test_sheet);
+// The bytes the whole job would send to a printer that holds none of our fonts or pictures,
+// downloads included, without sending anything: no port is asked or written, nothing waits.
+// What the printer is known to hold, and so the bytes of the jobs that follow, stay as they
+// were, however the capture ends.
+std::vector<uint8_t> capture_envelope_job(bool test_sheet);
 // Paper source or envelope page size, copies, margins.
 void printer_job_setup();
 // The line metrics, then the soft fonts (IDs 200..204, one download per file), the bar-code

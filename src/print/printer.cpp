@@ -24,6 +24,9 @@ constexpr int unattended_wait_ms = 20;
 
 int unattended_stall_limit_ms = 0;
 
+// The innermost capture alive, or null when bytes go to the port.
+PrinterCapture* active_capture = nullptr;
+
 bool is_esc(uint16_t key) { return key == esc_key || (key & 0xFF) == 27; }
 
 // White on red, then the setup's colours again, however the message is left.
@@ -64,7 +67,25 @@ void wait_for_printer(int port) {
 
 }  // namespace
 
+PrinterCapture::PrinterCapture()
+    : outer_(active_capture),
+      command_count_(printer_command_count),
+      resources_loaded_(printer_resources_loaded) {
+    active_capture = this;
+    printer_resources_loaded = 0;
+}
+
+PrinterCapture::~PrinterCapture() {
+    active_capture = outer_;
+    printer_command_count = command_count_;
+    printer_resources_loaded = resources_loaded_;
+}
+
 uint8_t printer_send_byte(uint8_t byte) {
+    if (active_capture) {
+        active_capture->bytes_.push_back(byte);
+        return platform::printer_not_busy;
+    }
     for (;;) {
         const int port = setup.printer_port;
         if (platform::printer_status(port) & platform::printer_not_busy) {
@@ -76,6 +97,7 @@ uint8_t printer_send_byte(uint8_t byte) {
 }
 
 bool printer_end_job() {
+    if (active_capture) return true;
     for (;;) {
         const int port = setup.printer_port;
         switch (platform::printer_end_job(port)) {
@@ -102,6 +124,7 @@ void printer_send_command(const char* text) {
 }
 
 bool printer_ready_check() {
+    if (active_capture) return true;
     if (platform::printer_status(setup.printer_port) & platform::printer_not_busy) return true;
     show_in_alarm_colours(busy_message);
     return false;

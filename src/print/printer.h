@@ -2,6 +2,8 @@
 // the port the live setup names (read again for every byte, so a change takes effect at once).
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // Escape sequences sent since the program started; the quit sequence resets the printer only
 // when it is non-zero.
@@ -41,3 +43,28 @@ void printer_frame(int x, int y, int width, int height, int thickness);
 bool printer_ready_check();
 // The cursor move ESC "*p%dx%dY" and the text; nothing at all for an empty text.
 void printer_text_at(int x, int y, const char* text);
+
+// While a PrinterCapture lives, every byte for the printer goes into its buffer instead of the
+// port: no port is opened or asked, nothing waits, and the readiness test and the job end
+// succeed at once. The printer is taken to hold nothing, so a job captured in full carries
+// every download. When the capture ends, however it ends, printer_command_count and
+// printer_resources_loaded are as they were before it, so the jobs after it send what they
+// would have sent without it.
+class [[nodiscard]] PrinterCapture {
+public:
+    PrinterCapture();
+    ~PrinterCapture();
+    PrinterCapture(const PrinterCapture&) = delete;
+    PrinterCapture& operator=(const PrinterCapture&) = delete;
+
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    // The bytes captured so far; the buffer starts empty again.
+    std::vector<uint8_t> take() { return std::exchange(bytes_, {}); }
+
+private:
+    friend uint8_t printer_send_byte(uint8_t byte);
+    std::vector<uint8_t> bytes_;
+    PrinterCapture* outer_;
+    uint16_t command_count_;
+    uint16_t resources_loaded_;
+};

@@ -49,6 +49,8 @@ struct Page {
     std::string paper;  // "Letter", "Legal", "A4", "Com-10", "Monarch", "C5", "DL", ...
     bool landscape = false;
     int copies = 1;  // the printer prints the page this many times
+    int origin_x = 0;  // where PCL's (0, 0) lay on the sheet: the logical page's left edge
+    int origin_y = 0;  // and the top margin, dots
     std::vector<Mark> marks;
 };
 
@@ -57,6 +59,7 @@ struct Limits {
     std::size_t max_pages = 20000;
     std::size_t max_marks = 20'000'000;          // over the whole document
     std::size_t max_image_bytes = 256u << 20;    // all glyph and raster images together
+    std::size_t max_executed_bytes = 1u << 30;   // bytes read, macro replays included
 };
 
 struct Document {

@@ -57,8 +57,9 @@ const std::vector<InitialMenu>& initial_menus() {
           " R - Printer Alignment Menu  ",
           " C - Customer Support Lines  "}},
         // 2
-        {11, 7, 3, " PLEASE SELECT ", "PADETMFS",
+        {11, 7, 3, " PLEASE SELECT ", "PVADETMFS",
          {" P - PRINT ENVELOPE NOW with the Addresses shown on the screen   ",
+          " V - VIEW this envelope on the screen before printing            ",
           " A - ADD this Address to the MAIL LIST, then PRINT it            ",
           " D - add this Address to the MAIL LIST, but DONT PRINT it        ",
           " E - print the ENTIRE current MAIL LIST File                     ",

@@ -58,6 +58,8 @@ TEST_F(PrintMenu, EachItem) {
          "key p\n",                                                  [] {},
          {"CARL DIAZ", "\f"},
          "5 ELM ST",                  " PRINTING ENVELOPE DATA "                                                                                                                                                         },
+        {"1b V shows the envelope, prints nothing", "key v\nwait 100\nkey Esc\n", [] {}, {},
+         "5 ELM ST", nullptr},
         {           "2 A adds the address, then prints it",
          "key a\n",                                                  [] {},
          {"CARL DIAZ", "\f"},

@@ -283,6 +283,63 @@ TEST_F(ChannelTest, UnattendedJobGivesUpOnAPrinterThatTakesNothing) {
     EXPECT_EQ(printer_resources_loaded, 0);
 }
 
+TEST_F(ChannelTest, CaptureKeepsEveryByteFromThePortAndLeavesTheCountsAsTheyWere) {
+    struct Case {
+        const char* what;
+        const char* port;  // where LPT1 leads meanwhile
+        bool breaks;       // the capture is left by Ctrl-Break
+        bool nested;       // a second capture inside the first
+    };
+    const Case cases[] = {
+        {   "1: a port that takes bytes",   "ONE.OUT", false, false},
+        {"2: a port that is always busy",      "none", false, false},
+        {        "3: left by Ctrl-Break", "THREE.OUT",  true, false},
+        {"4: a capture inside a capture",  "FOUR.OUT", false,  true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_port(1, std::string(c.port) == "none" ? "none" : path(c.port));
+        printer_command_count = 7;
+        printer_resources_loaded = 3;
+        shown_messages().clear();
+        std::vector<uint8_t> outer_bytes, inner_bytes;
+        try {
+            PrinterCapture capture;
+            EXPECT_EQ(printer_resources_loaded, 0);  // taken to hold nothing
+            EXPECT_TRUE(printer_ready_check());
+            printer_send_command("E");
+            if (c.nested) {
+                PrinterCapture inner;
+                printer_text_at(5, 6, "IN");
+                printer_resources_loaded = 1;
+                inner_bytes = inner.take();
+            }
+            printer_send_text("AB");
+            printer_send_byte(0);
+            EXPECT_TRUE(printer_end_job());
+            outer_bytes = capture.bytes();
+            if (c.breaks) throw platform::BreakRequested{};
+        } catch (const platform::BreakRequested&) {
+            EXPECT_TRUE(c.breaks);
+        }
+        const std::vector<uint8_t> expected = {27, 'E', 'A', 'B', 0};
+        EXPECT_EQ(outer_bytes, expected);
+        if (c.nested) {
+            const std::string in(inner_bytes.begin(), inner_bytes.end());
+            EXPECT_EQ(in, "\x1b*p5x6YIN");
+        }
+        EXPECT_EQ(printer_command_count, 7);
+        EXPECT_EQ(printer_resources_loaded, 3);
+        EXPECT_TRUE(shown_messages().empty());
+        if (std::string(c.port) != "none") {
+            EXPECT_EQ(output(c.port), "<missing>");  // the port was never opened
+            // Afterwards bytes go to the port again.
+            printer_send_text("Z");
+            EXPECT_EQ(output(c.port), "Z");
+        }
+    }
+}
+
 TEST_F(ChannelTest, EscAbandonsABlockedSend) {
     platform::BackendOptions options;
     options.headless = true;

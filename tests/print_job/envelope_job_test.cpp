@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/pcx_file.h"
 #include "fonts/soft_fonts.h"
 #include "pictures/pictures.h"
+#include "platform/backend_impl.h"
+#include "platform/input.h"
 #include "print/barcode_font.h"
 #include "print_fixture.h"
 
@@ -418,6 +422,147 @@ TEST_F(EnvelopeJob, BarCodeTiesGoToTheDestination) {
             EXPECT_EQ(out.find("\x1b(205X"), std::string::npos) << readable(out);
         }
     }
+}
+
+std::string as_text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+TEST_F(EnvelopeJob, CaptureHoldsWhatAFreshPrinterGetsAndSendsNothing) {
+    write_home_file("ONE.PCX", pcx_file(8, 1, {{0x0F}}));
+    static std::string picture;
+    picture = home() + "ONE.PCX";
+    struct Row {
+        const char* what;
+        bool test_sheet;
+        void (*prepare)();
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"1: the factory envelope", false, [] {}},
+        {"2: the test sheet", true, [] {}},
+        {"3: a shared printer", false, [] { setup.printer_shared = 1; }},
+        {"4: a picture and an attention line, envelope tray", false,
+         [] {
+             std::strcpy(setup.picture_file[1], picture.c_str());
+             std::strcpy(setup.attention_line, "ATTN: BILLING");
+             setup.tray = 3;
+         }},
+        {"5: internal fonts, no bar code", false,
+         [] {
+             set_default_internal_fonts(true);
+             setup.barcode_position = 0;
+         }},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        reset_setup_to_defaults();
+        row.prepare();
+        // The printer already holds what this setup needs; the capture downloads all the same.
+        printer_resources_loaded = 0;
+        ASSERT_TRUE(print_envelope(row.test_sheet));
+        take_printer_output();
+        const uint16_t loaded = printer_resources_loaded;
+        ::setenv("TARVINEL_LPT1", "none", 1);  // a busy printer: nothing may ask it
+        record_messages();
+        const std::string captured = as_text(capture_envelope_job(row.test_sheet));
+        ::setenv("TARVINEL_LPT1", (home() + "LPT1.PCL").c_str(), 1);
+        EXPECT_FALSE(message_shown(" PRINTER BUSY OR OFFLINE - JOB CANCELLED "));
+        EXPECT_FALSE(message_shown(" PRINTING ENVELOPE DATA "));
+        EXPECT_EQ(message_stack_depth(), 0);
+        EXPECT_EQ(printer_resources_loaded, loaded);
+        EXPECT_EQ(take_printer_output(), "");
+
+        printer_resources_loaded = 0;
+        ASSERT_TRUE(print_envelope(row.test_sheet));
+        EXPECT_EQ(readable(captured), readable(take_printer_output()));
+        EXPECT_EQ(captured.substr(0, 2), "\033E");
+    }
+}
+
+// A job run after a capture sends exactly what it would have sent without it, and the quit
+// sequence still knows whether anything was ever sent.
+TEST_F(EnvelopeJob, JobsAfterACaptureAreAsWithoutIt) {
+    write_home_file("OTHER.SFL", fixture_font(30, 40));
+    struct Row {
+        const char* what;
+        void (*before)();  // what happened before the capture
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"1: nothing printed yet", [] {}},
+        {"2: the printer holds this setup's fonts", [] { print_envelope(false); }},
+        {"3: the printer holds fonts of an earlier setup",
+         [] {
+             print_envelope(false);
+             std::strcpy(setup.soft_font_name[1], "OTHER.SFL");
+         }},
+        {"4: a shared printer",
+         [] {
+             setup.printer_shared = 1;
+             print_envelope(false);
+         }},
+        {"5: bar codes off, internal fonts: nothing loaded",
+         [] {
+             set_default_internal_fonts(true);
+             setup.barcode_position = 0;
+             print_envelope(false);
+         }},
+    };
+    // clang-format on
+    struct Outcome {
+        std::string next_job;
+        uint16_t command_count;
+        uint16_t resources_loaded;
+        std::vector<int16_t> font_ids;
+    };
+    auto run = [&](const Row& row, bool capture) {
+        reset_setup_to_defaults();
+        printer_resources_loaded = 0;
+        printer_command_count = 0;
+        std::fill(std::begin(font_ids), std::end(font_ids), int16_t{0});
+        row.before();
+        take_printer_output();
+        Outcome o;
+        if (capture) {
+            const uint16_t count = printer_command_count;
+            EXPECT_FALSE(capture_envelope_job(false).empty());
+            EXPECT_EQ(printer_command_count, count);
+        }
+        o.command_count = printer_command_count;
+        o.font_ids.assign(std::begin(font_ids), std::end(font_ids));
+        EXPECT_TRUE(print_envelope(false));
+        o.next_job = job_output();
+        o.resources_loaded = printer_resources_loaded;
+        return o;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Outcome plain = run(row, false);
+        const Outcome previewed = run(row, true);
+        EXPECT_EQ(readable(previewed.next_job), readable(plain.next_job));
+        EXPECT_EQ(previewed.command_count, plain.command_count);
+        EXPECT_EQ(previewed.resources_loaded, plain.resources_loaded);
+        EXPECT_EQ(previewed.font_ids, plain.font_ids);
+    }
+}
+
+TEST_F(EnvelopeJob, CaptureLeftByCtrlBreakLeavesNoTrace) {
+    print_envelope(false);
+    take_printer_output();
+    const uint16_t count = printer_command_count;
+    const uint16_t loaded = printer_resources_loaded;
+    // The missing font's message waits, and the break surfaces there.
+    std::strcpy(setup.soft_font_name[3], "GONE.SFL");
+    platform::detail::request_break();
+    EXPECT_THROW(capture_envelope_job(false), platform::BreakRequested);
+    EXPECT_EQ(printer_command_count, count);
+    EXPECT_EQ(printer_resources_loaded, loaded);
+    EXPECT_EQ(message_stack_depth(), 0);
+    EXPECT_EQ(take_printer_output(), "");
+    // The printer holds the factory fonts, not GONE.SFL: the next envelope loads it afresh.
+    ASSERT_TRUE(print_envelope(false));
+    const std::string out = job_output();
+    EXPECT_EQ(out.substr(0, 2), "\033E") << readable(out);
 }
 
 }  // namespace
