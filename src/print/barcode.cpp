@@ -55,10 +55,11 @@ void print_barcode_and_fim() {
     if (setup.fim_codes == 1) print_fim();
 }
 
-void print_fim() {
-    static const char pattern[] = "YYNNYNNYY";
+void print_fim() { print_fim_pattern("YYNNYNNYY"); }
+
+void print_fim_pattern(const char* pattern) {
     printer_send_command("*c9a188B");
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 9 && pattern[i] != '\0'; ++i) {
         if (pattern[i] == 'N') continue;
         char move[26];
         std::snprintf(move, sizeof move, "*p%dx%dY", fim_page_x + 19 * i, int{fim_page_y});

@@ -13,3 +13,6 @@ std::string postnet_text(const char (&block)[address_line_count][address_line_si
 void print_barcode_and_fim();
 // The nine FIM bar positions, pattern A.
 void print_fim();
+// The nine bar positions of any FIM pattern, one character per position from the left: "Y" a
+// bar, "N" a gap.
+void print_fim_pattern(const char* pattern);

@@ -57,6 +57,7 @@ struct Limits {
     std::size_t max_pages = 20000;
     std::size_t max_marks = 20'000'000;          // over the whole document
     std::size_t max_image_bytes = 256u << 20;    // all glyph and raster images together
+    std::size_t max_executed_bytes = 1u << 30;   // bytes read, macro replays included
 };
 
 struct Document {

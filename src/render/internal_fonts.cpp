@@ -1,0 +1,126 @@
+#include "render/internal_fonts.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/text.h"
+
+namespace render {
+namespace {
+
+// Roman-8 from 0xA0 on (0x80..0x9F are controls).
+constexpr uint16_t roman8_high[96] = {
+    0x00A0, 0x00C0, 0x00C2, 0x00C8, 0x00CA, 0x00CB, 0x00CE, 0x00CF, 0x00B4, 0x02CB, 0x02C6, 0x00A8,
+    0x02DC, 0x00D9, 0x00DB, 0x20A4, 0x00AF, 0x00DD, 0x00FD, 0x00B0, 0x00C7, 0x00E7, 0x00D1, 0x00F1,
+    0x00A1, 0x00BF, 0x00A4, 0x00A3, 0x00A5, 0x00A7, 0x0192, 0x00A2, 0x00E2, 0x00EA, 0x00F4, 0x00FB,
+    0x00E1, 0x00E9, 0x00F3, 0x00FA, 0x00E0, 0x00E8, 0x00F2, 0x00F9, 0x00E4, 0x00EB, 0x00F6, 0x00FC,
+    0x00C5, 0x00EE, 0x00D8, 0x00C6, 0x00E5, 0x00ED, 0x00F8, 0x00E6, 0x00C4, 0x00EC, 0x00D6, 0x00DC,
+    0x00C9, 0x00EF, 0x00DF, 0x00D4, 0x00C1, 0x00C3, 0x00E3, 0x00D0, 0x00F0, 0x00CD, 0x00CC, 0x00D3,
+    0x00D2, 0x00D5, 0x00F5, 0x0160, 0x0161, 0x00DA, 0x0178, 0x00FF, 0x00DE, 0x00FE, 0x00B7, 0x00B5,
+    0x00B6, 0x00BE, 0x2014, 0x00BC, 0x00BD, 0x00AA, 0x00BA, 0x00AB, 0x25A0, 0x00BB, 0x00B1, 0x0000,
+};
+
+enum Face { mono, mono_bold, sans, sans_bold, serif, serif_bold, face_count };
+const char* const face_files[face_count] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
+};
+
+// The faces stay open for the life of the program: every page renders from the same ones.
+FT_Face open_face(int face) {
+    static FT_Library library = nullptr;
+    static bool started = false;
+    static FT_Face faces[face_count] = {};
+    static bool tried[face_count] = {};
+    if (!started) {
+        started = true;
+        if (FT_Init_FreeType(&library) != 0) library = nullptr;
+    }
+    if (!library) return nullptr;
+    if (!tried[face]) {
+        tried[face] = true;
+        if (FT_New_Face(library, face_files[face], 0, &faces[face]) != 0) faces[face] = nullptr;
+    }
+    return faces[face];
+}
+
+int face_for(const InternalFont& f) {
+    const bool bold = f.weight > 0;
+    if (!f.proportional) return bold ? mono_bold : mono;
+    // Times-like typefaces: 5 (Times Roman), 4101 (CG Times), 16901 (Times New).
+    const bool times = f.typeface == 5 || f.typeface == 4101 || f.typeface == 16901;
+    if (times) return bold ? serif_bold : serif;
+    return bold ? sans_bold : sans;
+}
+
+double clamp_points(double points) { return std::clamp(points, 1.0, 999.0); }
+double clamp_pitch(double pitch) { return std::clamp(pitch, 0.5, 300.0); }
+
+}  // namespace
+
+uint32_t symbol_set_character(int symbol_set, uint8_t byte) {
+    if (symbol_set == symbol_set_pc8) return platform::cp437_to_unicode(byte);
+    if (byte < 0x80) return byte;
+    if (symbol_set == symbol_set_roman8) return byte >= 0xA0 ? roman8_high[byte - 0xA0] : 0;
+    return byte >= 0xA0 ? byte : 0;
+}
+
+const InternalGlyph* InternalFonts::glyph(const InternalFont& font, uint32_t character,
+                                          std::size_t& image_bytes) {
+    const int face_index = face_for(font);
+    FT_Face face = open_face(face_index);
+    if (!face) return nullptr;
+    const double points = clamp_points(font.points);
+    // A fixed-pitch face is narrowed or widened so that its advance is the pitch's cell.
+    double width_points = points;
+    if (!font.proportional && face->units_per_EM > 0 && face->max_advance_width > 0) {
+        const double natural =
+            points * dots_per_inch / 72.0 * face->max_advance_width / face->units_per_EM;
+        width_points = points * (dots_per_inch / clamp_pitch(font.pitch)) / natural;
+    }
+    const int w26 = static_cast<int>(std::lround(width_points * 64));
+    const int h26 = static_cast<int>(std::lround(points * 64));
+    const auto key = std::make_tuple(face_index, w26, h26, character);
+    if (auto found = cache_.find(key); found != cache_.end()) return &found->second;
+
+    InternalGlyph& g = cache_[key];
+    if (FT_Set_Char_Size(face, w26, h26, dots_per_inch, dots_per_inch) != 0) return &g;
+    const FT_UInt index = FT_Get_Char_Index(face, character);
+    if (index == 0) return &g;
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return &g;
+    g.advance = face->glyph->advance.x / 64.0;
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) return &g;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_MONO) return &g;
+    auto image = std::make_shared<Bitmap>(static_cast<int>(bm.width), static_cast<int>(bm.rows));
+    const size_t row_bytes =
+        std::min(static_cast<size_t>(image->stride), static_cast<size_t>(std::abs(bm.pitch)));
+    for (int y = 0; y < image->height; ++y)
+        std::memcpy(&image->bits[static_cast<size_t>(y) * image->stride],
+                    bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, row_bytes);
+    // Padding bits beyond the glyph's width stay paper.
+    if (image->width % 8 != 0)
+        for (int y = 0; y < image->height; ++y)
+            image->bits[static_cast<size_t>(y) * image->stride + image->stride - 1] &=
+                static_cast<uint8_t>(0xFF << (8 - image->width % 8));
+    g.left = face->glyph->bitmap_left;
+    g.top = face->glyph->bitmap_top;
+    image_bytes += image->bits.size();
+    g.image = std::move(image);
+    return &g;
+}
+
+double InternalFonts::advance(const InternalFont& font, const InternalGlyph* glyph) const {
+    if (font.proportional && glyph && glyph->advance > 0) return glyph->advance;
+    return dots_per_inch / clamp_pitch(font.pitch);
+}
+
+}  // namespace render

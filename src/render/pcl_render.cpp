@@ -1,0 +1,947 @@
+// The PCL interpreter: reads commands by the language's syntax (ESC, a parameterized
+// character, a group character, values each ended by a parameter letter, lower case continuing
+// and upper case ending the command; a "W" value counts binary bytes that follow) and keeps the
+// printer's state: page format, cursor, soft fonts, macros, raster graphics.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "render/internal_fonts.h"
+#include "render/page.h"
+
+namespace render {
+namespace {
+
+// Sheets in portrait, 300 dpi, and the distance of the logical page's left edge from the sheet's
+// side in portrait and in landscape (PCL 5's logical page; it spans the whole length).
+struct Paper {
+    int code;
+    const char* name;
+    int width, height;
+    int portrait_offset, landscape_offset;
+};
+constexpr Paper papers[] = {
+    {  1, "Executive", 2175, 3150, 75, 60},
+    {  2,    "Letter", 2550, 3300, 75, 60},
+    {  3,     "Legal", 2550, 4200, 75, 60},
+    {  6,    "Ledger", 3300, 5100, 75, 60},
+    { 26,        "A4", 2480, 3507, 71, 59},
+    { 27,        "A3", 3507, 4960, 71, 59},
+    { 80,   "Monarch", 1162, 2250, 75, 60},
+    { 81,    "Com-10", 1237, 2850, 75, 60},
+    { 90,        "DL", 1299, 2598, 71, 59},
+    { 91,        "C5", 1913, 2704, 71, 59},
+    {100,        "B5", 2078, 2952, 71, 59},
+};
+constexpr int letter = 1;
+
+constexpr double default_vmi = 50;          // 6 lines per inch
+constexpr double default_top_margin = 150;  // half an inch
+constexpr int max_macro_depth = 2;          // a macro may run one other macro, no deeper
+constexpr double coordinate_limit = 1e6;    // dots; farther is off any sheet anyway
+constexpr int max_glyph_side = 16384;
+constexpr int max_raster_row = 32767;
+
+struct Value {
+    double number = 0;
+    bool signed_value = false;  // "+" or "-": relative
+    int whole() const { return static_cast<int>(number); }
+};
+
+struct Param {
+    Value value;
+    char letter;  // lower case
+    std::span<const uint8_t> data;
+};
+
+// One command as read: its group ("&l", "*p", "(s", "(" ...) and parameters.
+struct Command {
+    char parameterized = 0;
+    char group = 0;
+    std::vector<Param> params;
+    bool well_formed = true;
+};
+
+struct SoftGlyph {
+    std::vector<uint8_t> record;  // descriptor and data as downloaded, continuations appended
+    std::shared_ptr<const Bitmap> image;
+    bool built = false;
+    int left = 0, top = 0;  // the upright image's top left from the reference point
+    int advance_quarter_dots = 0;
+};
+
+struct SoftFont {
+    int orientation = 0;
+    bool proportional = false;
+    int pitch_quarter_dots = 120;
+    bool permanent = false;
+    std::map<int, SoftGlyph> glyphs;
+};
+
+struct Macro {
+    std::shared_ptr<const std::vector<uint8_t>> body;
+    bool permanent = false;
+};
+
+// What a macro call keeps and gives back.
+struct Environment {
+    double x = 0, y = 0;
+    bool use_soft = false;
+    int soft_id = 0;
+    InternalFont internal;
+    int symbol_set = symbol_set_roman8;
+};
+
+class Renderer {
+public:
+    Renderer(const Limits& limits) : limits_(limits) { reset(); }
+
+    Document run_job(std::span<const uint8_t> job) {
+        run(job, 0);
+        end_raster();
+        if (!stopped_ && !page_.marks.empty()) eject(false);
+        return std::move(doc_);
+    }
+
+private:
+    // ---- reading ---------------------------------------------------------------------------
+
+    void run(std::span<const uint8_t> bytes, int depth) {
+        size_t i = 0;
+        while (i < bytes.size() && !stopped_) {
+            executed_ += 1;
+            if (executed_ > limits_.max_executed_bytes) return stop();
+            const uint8_t b = bytes[i];
+            if (b != 27) {
+                const size_t start = i++;
+                if (defining_) {
+                    append_definition(bytes.subspan(start, 1));
+                    continue;
+                }
+                byte(b);
+                continue;
+            }
+            const size_t start = i;
+            Command c;
+            i = read_command(bytes, i, c);
+            executed_ += i - start;
+            if (defining_) {
+                if (ends_definition(c)) {
+                    finish_definition();
+                } else {
+                    append_definition(bytes.subspan(start, i - start));
+                }
+                continue;
+            }
+            command(c, depth);
+        }
+    }
+
+    // Reads the command at bytes[at] (an ESC); returns where the next one starts.
+    static size_t read_command(std::span<const uint8_t> bytes, size_t at, Command& c) {
+        size_t i = at + 1;
+        if (i >= bytes.size()) {
+            c.well_formed = false;
+            return i;
+        }
+        const uint8_t p = bytes[i];
+        if (p >= 48 && p <= 126) {  // two-character command
+            c.parameterized = static_cast<char>(p);
+            return i + 1;
+        }
+        if (p < 33 || p > 47) {  // not a command: the ESC alone is dropped
+            c.well_formed = false;
+            return i;
+        }
+        c.parameterized = static_cast<char>(p);
+        ++i;
+        if (i < bytes.size() && bytes[i] >= 96 && bytes[i] <= 126)
+            c.group = static_cast<char>(bytes[i++]);
+        // HP-GL/2 and other languages entered with ESC "%": read nothing of them here.
+        for (;;) {
+            Value v;
+            const size_t value_start = i;
+            if (i < bytes.size() && (bytes[i] == '+' || bytes[i] == '-')) {
+                v.signed_value = true;
+                ++i;
+            }
+            double whole = 0, fraction = 0, scale = 1;
+            bool in_fraction = false;
+            while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == '.')) {
+                if (bytes[i] == '.') {
+                    in_fraction = true;
+                } else if (in_fraction) {
+                    if (scale < 1e9) {
+                        scale *= 10;
+                        fraction += (bytes[i] - '0') / scale;
+                    }
+                } else if (whole < 1e12) {
+                    whole = whole * 10 + (bytes[i] - '0');
+                }
+                ++i;
+            }
+            v.number = whole + fraction;
+            if (v.signed_value && bytes[value_start] == '-') v.number = -v.number;
+            if (i >= bytes.size()) {
+                c.well_formed = false;  // the stream ends inside the command
+                return i;
+            }
+            const uint8_t letter = bytes[i];
+            if (letter < 64 || letter > 126) {
+                // Not a parameter letter: the command ends before this byte.
+                c.well_formed = false;
+                return i;
+            }
+            ++i;
+            Param param{v, static_cast<char>(letter >= 96 ? letter : letter + 32), {}};
+            if (param.letter == 'w') {
+                // Binary data: as many bytes as counted, or what is left of the stream.
+                const double count = std::max(0.0, v.number);
+                const size_t n =
+                    static_cast<size_t>(std::min(count, static_cast<double>(bytes.size() - i)));
+                param.data = bytes.subspan(i, n);
+                i += n;
+            }
+            if (c.params.size() < 256) c.params.push_back(param);
+            if (letter < 96) return i;  // upper case ends the command
+        }
+    }
+
+    bool ends_definition(const Command& c) const {
+        if (c.parameterized != '&' || c.group != 'f') return false;
+        for (const Param& p : c.params)
+            if (p.letter == 'x' && p.value.whole() == 1) return true;
+        return false;
+    }
+
+    // ---- page and state --------------------------------------------------------------------
+
+    const Paper& paper() const { return papers[paper_]; }
+    int sheet_width() const { return landscape_ ? paper().height : paper().width; }
+    int sheet_height() const { return landscape_ ? paper().width : paper().height; }
+    double left_offset() const {
+        return landscape_ ? paper().landscape_offset : paper().portrait_offset;
+    }
+    // Sheet dots of a logical position.
+    double sheet_x(double x) const { return x + left_offset(); }
+    double sheet_y(double y) const { return y + top_margin_; }
+
+    void reset() {
+        end_raster();
+        landscape_ = false;
+        paper_ = letter;
+        copies_ = 1;
+        raster_resolution_ = 300;
+        raster_presentation_ = 3;
+        raster_compression_ = 0;
+        units_ = 300;
+        font_id_ = 0;
+        char_code_ = 0;
+        macro_id_ = 0;
+        env_ = Environment{};
+        format_defaults();
+        rect_width_ = rect_height_ = 0;
+        // Temporary fonts and macros go; permanent ones stay.
+        std::erase_if(fonts_, [](const auto& f) { return !f.second.permanent; });
+        std::erase_if(macros_, [](const auto& m) { return !m.second.permanent; });
+    }
+
+    // What a page size or orientation change sets: margins, line spacing, the cursor home.
+    void format_defaults() {
+        vmi_ = default_vmi;
+        top_margin_ = default_top_margin;
+        left_margin_ = 0;
+        home();
+    }
+
+    void home() {
+        env_.x = left_margin_;
+        env_.y = 0.75 * vmi_;
+    }
+
+    // The page ends; one that was never marked is kept only when forced (a form feed).
+    void eject(bool forced) {
+        end_raster();
+        if (page_.marks.empty() && !forced) return;
+        if (doc_.pages.size() >= limits_.max_pages) return stop();
+        page_.width = sheet_width();
+        page_.height = sheet_height();
+        page_.paper = paper().name;
+        page_.landscape = landscape_;
+        page_.copies = copies_;
+        doc_.pages.push_back(std::move(page_));
+        page_ = Page{};
+        home();
+    }
+
+    void stop() {
+        doc_.limit_reached = true;
+        stopped_ = true;
+    }
+
+    double hmi() const {
+        if (!env_.use_soft && !env_.internal.proportional)
+            return dots_per_inch / std::max(0.5, env_.internal.pitch);
+        return 30;
+    }
+
+    static double clamp_coordinate(double v) {
+        return std::clamp(v, -coordinate_limit, coordinate_limit);
+    }
+
+    // ---- marks -----------------------------------------------------------------------------
+
+    bool room_for_mark() {
+        if (marks_ >= limits_.max_marks) {
+            stop();
+            return false;
+        }
+        return true;
+    }
+
+    // Keeps a mark that touches the sheet; one that lies partly or wholly off it is counted.
+    void place(Mark m) {
+        if (!room_for_mark()) return;
+        const int w = sheet_width(), h = sheet_height();
+        const bool inside = m.x >= 0 && m.y >= 0 && m.x + m.width <= w && m.y + m.height <= h;
+        if (!inside) ++doc_.clipped_marks;
+        if (m.x >= w || m.y >= h || m.x + m.width <= 0 || m.y + m.height <= 0) return;
+        ++marks_;
+        page_.marks.push_back(std::move(m));
+    }
+
+    void place_image(std::shared_ptr<const Bitmap> image, double x, double y) {
+        Mark m;
+        m.kind = Mark::Kind::image;
+        m.x = static_cast<int>(std::floor(x));
+        m.y = static_cast<int>(std::floor(y));
+        m.width = image->width;
+        m.height = image->height;
+        m.image = std::move(image);
+        place(std::move(m));
+    }
+
+    bool charge_image(size_t bytes) {
+        image_bytes_ += bytes;
+        if (image_bytes_ > limits_.max_image_bytes) {
+            stop();
+            return false;
+        }
+        return true;
+    }
+
+    // ---- bytes and commands ----------------------------------------------------------------
+
+    void byte(uint8_t b) {
+        switch (b) {
+            case 13:
+                end_raster();
+                env_.x = left_margin_;
+                return;
+            case 10:
+                end_raster();
+                env_.y = clamp_coordinate(env_.y + vmi_);
+                return;
+            case 12: eject(true); return;
+            case 8: env_.x = std::max(left_margin_, env_.x - hmi()); return;
+            case 9: {
+                const double tab = 8 * hmi();
+                env_.x = clamp_coordinate(left_margin_ +
+                                          (std::floor((env_.x - left_margin_) / tab) + 1) * tab);
+                return;
+            }
+            default: break;
+        }
+        if (b < 32) return;
+        end_raster();
+        print_character(b);
+    }
+
+    void print_character(uint8_t code) {
+        if (env_.use_soft) {
+            auto font = fonts_.find(env_.soft_id);
+            if (font != fonts_.end()) return print_soft(font->second, code);
+        }
+        const uint32_t character = symbol_set_character(env_.symbol_set, code);
+        const InternalGlyph* g =
+            character == 0 ? nullptr : internal_.glyph(env_.internal, character, internal_bytes_);
+        if (internal_bytes_ > 0) {
+            const size_t new_bytes = internal_bytes_;
+            internal_bytes_ = 0;
+            if (!charge_image(new_bytes)) return;
+        }
+        if (g && g->image)
+            place_image(g->image, std::round(sheet_x(env_.x)) + g->left,
+                        std::round(sheet_y(env_.y)) - g->top);
+        env_.x = clamp_coordinate(env_.x + internal_.advance(env_.internal, g));
+    }
+
+    void print_soft(SoftFont& font, uint8_t code) {
+        auto found = font.glyphs.find(code);
+        if (found == font.glyphs.end()) {
+            env_.x = clamp_coordinate(env_.x + font.pitch_quarter_dots / 4.0);
+            return;
+        }
+        SoftGlyph& g = found->second;
+        if (!g.built) build_glyph(g);
+        if (g.image)
+            place_image(g.image, std::round(sheet_x(env_.x)) + g.left,
+                        std::round(sheet_y(env_.y)) + g.top);
+        const int advance = font.proportional ? g.advance_quarter_dots : font.pitch_quarter_dots;
+        env_.x = clamp_coordinate(env_.x + advance / 4.0);
+    }
+
+    static int s16(const std::vector<uint8_t>& r, size_t at) {
+        return static_cast<int16_t>((r[at] << 8) | r[at + 1]);
+    }
+    static int u16(const std::vector<uint8_t>& r, size_t at) { return (r[at] << 8) | r[at + 1]; }
+
+    // Turns a downloaded character into an upright image: a landscape character's raster rows
+    // lie across the landscape line, the first row at its right end.
+    void build_glyph(SoftGlyph& g) {
+        g.built = true;
+        const std::vector<uint8_t>& r = g.record;
+        if (r.size() < 16 || r[0] != 4 || r[3] != 1) return;  // only uncompressed bitmaps
+        const int orientation = r[4];
+        const int left_offset = s16(r, 6), top_offset = s16(r, 8);
+        const int bits = u16(r, 10), rows = u16(r, 12);
+        if (bits <= 0 || rows <= 0 || bits > max_glyph_side || rows > max_glyph_side) return;
+        const size_t row_bytes = (static_cast<size_t>(bits) + 7) / 8;
+        const size_t data = 16;
+        const size_t have_rows = std::min<size_t>(rows, (r.size() - data) / row_bytes);
+        const bool turned = orientation == 1;
+        const size_t image_bytes = (static_cast<size_t>(turned ? rows : bits) + 7) / 8 *
+                                   static_cast<size_t>(turned ? bits : rows);
+        if (!charge_image(image_bytes)) return;
+        auto image = std::make_shared<Bitmap>(turned ? rows : bits, turned ? bits : rows);
+        for (size_t row = 0; row < have_rows; ++row) {
+            const uint8_t* src = &r[data + row * row_bytes];
+            if (!turned) {
+                std::memcpy(&image->bits[row * image->stride], src, row_bytes);
+                continue;
+            }
+            const int column = rows - 1 - static_cast<int>(row);
+            for (int b = 0; b < bits; ++b)
+                if ((src[b / 8] >> (7 - b % 8)) & 1) image->set(column, b);
+        }
+        if (!turned && bits % 8 != 0)
+            for (int y = 0; y < image->height; ++y)
+                image->bits[static_cast<size_t>(y) * image->stride + image->stride - 1] &=
+                    static_cast<uint8_t>(0xFF << (8 - bits % 8));
+        if (turned) {
+            g.left = top_offset - (rows - 1);
+            g.top = left_offset;
+        } else {
+            g.left = left_offset;
+            g.top = -top_offset;
+        }
+        g.image = std::move(image);
+    }
+
+    void command(const Command& c, int depth) {
+        if (!c.well_formed) return;  // cut short: the printer drops it
+        if (c.group == 0 && c.params.empty()) {
+            if (c.parameterized == 'E') {
+                eject(false);
+                reset();
+                return;
+            }
+            if (c.parameterized == '9') {
+                left_margin_ = 0;
+                return;
+            }
+            ++doc_.skipped_commands;
+            return;
+        }
+        bool handled = false;
+        for (const Param& p : c.params) {
+            if (stopped_) return;
+            handled |= parameter(c.parameterized, c.group, p, depth);
+        }
+        if (!handled) ++doc_.skipped_commands;
+    }
+
+    // One parameter of a command; false when it changes nothing that is drawn.
+    bool parameter(char parameterized, char group, const Param& p, int depth) {
+        const double v = p.value.number;
+        const int n = p.value.whole();
+        switch (parameterized) {
+            case '&':
+                if (group == 'l') return page_parameter(p.letter, n, v);
+                if (group == 'a') return position_parameter(p, v);
+                if (group == 'f') return macro_parameter(p.letter, n, depth);
+                if (group == 'u' && p.letter == 'd' && v > 0) {
+                    units_ = std::clamp(v, 96.0, 7200.0);
+                    return true;
+                }
+                return false;
+            case '*':
+                if (group == 'p') return cursor_parameter(p, v);
+                if (group == 'c') return font_or_rectangle_parameter(p, n, v);
+                if (group == 't' && p.letter == 'r') return set_resolution(n);
+                if (group == 'r') return raster_parameter(p.letter, n);
+                if (group == 'b') return raster_row_parameter(p, n);
+                return false;
+            case '(':
+                if (group == 's') return font_attribute(p, v);
+                if (group == 0) return primary_font(p, n);
+                return false;
+            case ')':
+                if (group == 's' && p.letter == 'w') {
+                    font_descriptor(p.data);
+                    return true;
+                }
+                return false;
+            default: return false;
+        }
+    }
+
+    bool page_parameter(char letter, int n, double v) {
+        switch (letter) {
+            case 'a':  // page size
+                for (size_t i = 0; i < std::size(papers); ++i) {
+                    if (papers[i].code != n) continue;
+                    eject(false);
+                    paper_ = static_cast<int>(i);
+                    format_defaults();
+                    return true;
+                }
+                return false;
+            case 'o':  // orientation: reverse ones print the same way up on their sheet
+                if (n < 0 || n > 3) return false;
+                eject(false);
+                landscape_ = n % 2 == 1;
+                format_defaults();
+                return true;
+            case 'h':  // paper source: the page goes out first
+                if (n != 0) eject(false);
+                return false;
+            case 'x':
+                if (n >= 1) copies_ = std::min(n, 999);
+                return true;
+            case 'd':  // lines per inch
+                if (v > 0 && v <= 48)
+                    vmi_ = dots_per_inch / v;
+                else if (v == 0)
+                    return false;
+                return true;
+            case 'c':  // vertical motion index, 1/48 inch
+                if (v >= 0 && v <= 126) vmi_ = v * dots_per_inch / 48.0;
+                return true;
+            case 'e':  // top margin, lines
+                if (v >= 0 && v * vmi_ < sheet_height()) {
+                    top_margin_ = std::floor(n * vmi_);
+                    home();
+                }
+                return true;
+            default: return false;
+        }
+    }
+
+    bool position_parameter(const Param& p, double v) {
+        const bool relative = p.value.signed_value;
+        switch (p.letter) {
+            case 'l':  // left margin, columns
+                if (v >= 0) left_margin_ = std::min(p.value.whole() * hmi(), coordinate_limit);
+                return true;
+            case 'm': return true;  // right margin: text is never cut at it
+            case 'h': move_x(v * dots_per_inch / 720.0, relative); return true;
+            case 'v': move_y(v * dots_per_inch / 720.0, relative); return true;
+            case 'c': move_x(v * hmi(), relative); return true;
+            case 'r': move_y(v * vmi_ + (relative ? 0 : 0.75 * vmi_), relative); return true;
+            default: return false;
+        }
+    }
+
+    bool cursor_parameter(const Param& p, double v) {
+        const double dots = v * dots_per_inch / units_;
+        if (p.letter == 'x')
+            move_x(dots, p.value.signed_value);
+        else if (p.letter == 'y')
+            move_y(dots, p.value.signed_value);
+        else
+            return false;
+        return true;
+    }
+
+    void move_x(double dots, bool relative) {
+        end_raster();
+        env_.x = clamp_coordinate(relative ? env_.x + dots : dots);
+    }
+    void move_y(double dots, bool relative) {
+        end_raster();
+        env_.y = clamp_coordinate(relative ? env_.y + dots : dots);
+    }
+
+    bool font_or_rectangle_parameter(const Param& p, int n, double v) {
+        switch (p.letter) {
+            case 'a':
+                if (v >= 0 && v <= 32767) rect_width_ = v * dots_per_inch / units_;
+                return true;
+            case 'b':
+                if (v >= 0 && v <= 32767) rect_height_ = v * dots_per_inch / units_;
+                return true;
+            case 'h':
+                if (v >= 0 && v <= 32767) rect_width_ = std::ceil(v * dots_per_inch / 720.0);
+                return true;
+            case 'v':
+                if (v >= 0 && v <= 32767) rect_height_ = std::ceil(v * dots_per_inch / 720.0);
+                return true;
+            case 'g': pattern_id_ = n; return true;
+            case 'p': return fill_rectangle(n);
+            case 'd': font_id_ = n; return true;
+            case 'e': char_code_ = n; return true;
+            case 'f': return font_control(n);
+            default: return false;
+        }
+    }
+
+    // The rectangle at the cursor: 0 solid, 2 the shading level of the pattern ID.
+    bool fill_rectangle(int fill) {
+        int shade;
+        if (fill == 0) {
+            shade = 100;
+        } else if (fill == 2) {
+            const int g = pattern_id_;
+            if (g <= 0) return true;  // white on white
+            shade = g <= 2    ? 2
+                    : g <= 10 ? 10
+                    : g <= 20 ? 15
+                    : g <= 35 ? 30
+                    : g <= 55 ? 45
+                    : g <= 80 ? 70
+                    : g <= 99 ? 90
+                              : 100;
+        } else {
+            return false;  // erasing and patterns: not sent by the program
+        }
+        end_raster();
+        const int w = static_cast<int>(std::lround(rect_width_));
+        const int h = static_cast<int>(std::lround(rect_height_));
+        if (w <= 0 || h <= 0) return true;
+        Mark m;
+        m.kind = Mark::Kind::rectangle;
+        m.x = static_cast<int>(std::lround(sheet_x(env_.x)));
+        m.y = static_cast<int>(std::lround(sheet_y(env_.y)));
+        m.width = w;
+        m.height = h;
+        m.shade_percent = shade;
+        place(std::move(m));
+        return true;
+    }
+
+    // ---- soft fonts ------------------------------------------------------------------------
+
+    void font_descriptor(std::span<const uint8_t> d) {
+        SoftFont font;
+        if (d.size() >= 14) {
+            font.orientation = d[12];
+            font.proportional = d[13] == 1;
+        }
+        if (d.size() >= 18) {
+            const int pitch = (d[16] << 8) | d[17];
+            if (pitch > 0) font.pitch_quarter_dots = pitch;
+        }
+        if (!charge_image(d.size())) return;
+        fonts_[font_id_] =
+            std::move(font);  // a new descriptor replaces the font and its characters
+    }
+
+    void character(std::span<const uint8_t> data) {
+        auto font = fonts_.find(font_id_);
+        if (font == fonts_.end() || data.size() < 2) return;
+        if (!charge_image(data.size())) return;
+        SoftFont& f = font->second;
+        if (data[1] != 0) {  // a continuation block adds raster data to the last character
+            auto last = f.glyphs.find(char_code_);
+            if (last == f.glyphs.end()) return;
+            last->second.record.insert(last->second.record.end(), data.begin() + 2, data.end());
+            last->second.built = false;
+            last->second.image.reset();
+            return;
+        }
+        SoftGlyph g;
+        g.record.assign(data.begin(), data.end());
+        if (data.size() >= 16)
+            g.advance_quarter_dots = static_cast<int16_t>((data[14] << 8) | data[15]);
+        f.glyphs[char_code_] = std::move(g);
+    }
+
+    bool font_control(int n) {
+        switch (n) {
+            case 0: fonts_.clear(); break;
+            case 1: std::erase_if(fonts_, [](const auto& f) { return !f.second.permanent; }); break;
+            case 2: fonts_.erase(font_id_); break;
+            case 3:
+                if (auto f = fonts_.find(font_id_); f != fonts_.end())
+                    f->second.glyphs.erase(char_code_);
+                break;
+            case 4:
+            case 5:
+                if (auto f = fonts_.find(font_id_); f != fonts_.end()) f->second.permanent = n == 5;
+                break;
+            default: return false;
+        }
+        return true;
+    }
+
+    bool primary_font(const Param& p, int n) {
+        if (p.letter == 'x') {  // a downloaded font by its ID; without one, the printer's own
+            env_.use_soft = fonts_.count(n) != 0;
+            env_.soft_id = n;
+            return true;
+        }
+        if (p.letter == '@') return false;
+        // Any other letter names a symbol set: value x 32 + letter.
+        env_.symbol_set = n * 32 + (p.letter - 'a' + 1);
+        env_.use_soft = false;
+        return true;
+    }
+
+    bool font_attribute(const Param& p, double v) {
+        switch (p.letter) {
+            case 'w': character(p.data); return true;
+            case 'p': env_.internal.proportional = v == 1; break;
+            case 'h':
+                if (v > 0) env_.internal.pitch = v;
+                break;
+            case 'v':
+                if (v > 0) env_.internal.points = v;
+                break;
+            case 's': break;  // style: upright faces only
+            case 'b': env_.internal.weight = static_cast<int>(v); break;
+            case 't': env_.internal.typeface = static_cast<int>(v); break;
+            default: return false;
+        }
+        env_.use_soft = false;
+        return true;
+    }
+
+    // ---- macros ----------------------------------------------------------------------------
+
+    bool macro_parameter(char letter, int n, int depth) {
+        if (letter == 'y') {
+            macro_id_ = n;
+            return true;
+        }
+        if (letter != 'x') return false;
+        switch (n) {
+            case 0:
+                defining_ = true;
+                definition_.clear();
+                return true;
+            case 1: return true;  // a stop outside a definition
+            case 2:
+            case 3: {
+                auto m = macros_.find(macro_id_);
+                if (m == macros_.end() || depth >= max_macro_depth) return true;
+                const auto body = m->second.body;  // kept alive if the macro deletes itself
+                if (n == 3) {
+                    const Environment saved = env_;
+                    run(*body, depth + 1);
+                    env_ = saved;
+                } else {
+                    run(*body, depth + 1);
+                }
+                return true;
+            }
+            case 6: macros_.clear(); return true;
+            case 7:
+                std::erase_if(macros_, [](const auto& m) { return !m.second.permanent; });
+                return true;
+            case 8: macros_.erase(macro_id_); return true;
+            case 9:
+            case 10:
+                if (auto m = macros_.find(macro_id_); m != macros_.end())
+                    m->second.permanent = n == 10;
+                return true;
+            default: return false;
+        }
+    }
+
+    void append_definition(std::span<const uint8_t> bytes) {
+        if (!charge_image(bytes.size())) return;
+        definition_.insert(definition_.end(), bytes.begin(), bytes.end());
+    }
+
+    void finish_definition() {
+        defining_ = false;
+        Macro m;
+        m.body = std::make_shared<const std::vector<uint8_t>>(std::move(definition_));
+        definition_.clear();
+        macros_[macro_id_] = std::move(m);
+    }
+
+    // ---- raster graphics -------------------------------------------------------------------
+
+    bool set_resolution(int n) {
+        if (n != 75 && n != 100 && n != 150 && n != 200 && n != 300 && n != 600) return false;
+        end_raster();
+        raster_resolution_ = n;
+        return true;
+    }
+
+    bool raster_parameter(char letter, int n) {
+        switch (letter) {
+            case 'a': start_raster(n == 1); return true;
+            case 'b':
+            case 'c': end_raster(); return true;
+            case 'f':
+                if (n == 0 || n == 3) raster_presentation_ = n;
+                return true;
+            default: return false;
+        }
+    }
+
+    void start_raster(bool at_cursor) {
+        end_raster();
+        raster_active_ = true;
+        raster_x_ = at_cursor ? sheet_x(env_.x) : sheet_x(0);
+        raster_y_ = sheet_y(env_.y);
+    }
+
+    bool raster_row_parameter(const Param& p, int n) {
+        if (p.letter == 'm') {
+            if (n < 0 || n > 3) return false;
+            raster_compression_ = n;
+            return true;
+        }
+        if (p.letter == 'y') {
+            if (!raster_active_) start_raster(true);
+            for (int i = 0; i < std::clamp(n, 0, max_raster_row); ++i) add_row({});
+            return true;
+        }
+        if (p.letter != 'w') return false;
+        if (!raster_active_) start_raster(true);
+        std::vector<uint8_t> row;
+        decode_row(p.data, row);
+        add_row(std::move(row));
+        return true;
+    }
+
+    void decode_row(std::span<const uint8_t> in, std::vector<uint8_t>& out) {
+        switch (raster_compression_) {
+            case 0: out.assign(in.begin(), in.end()); break;
+            case 1:  // pairs: repeat count - 1, byte
+                for (size_t i = 0; i + 1 < in.size() && out.size() < max_raster_row; i += 2)
+                    out.insert(out.end(), std::min<size_t>(in[i] + 1u, max_raster_row - out.size()),
+                               in[i + 1]);
+                break;
+            case 2:  // TIFF PackBits
+                for (size_t i = 0; i < in.size() && out.size() < max_raster_row;) {
+                    const int control = static_cast<int8_t>(in[i++]);
+                    if (control >= 0) {
+                        const size_t n = std::min<size_t>(control + 1u, in.size() - i);
+                        out.insert(out.end(), in.begin() + static_cast<ptrdiff_t>(i),
+                                   in.begin() + static_cast<ptrdiff_t>(i + n));
+                        i += n;
+                    } else if (control != -128 && i < in.size()) {
+                        out.insert(out.end(), static_cast<size_t>(1 - control), in[i++]);
+                    }
+                }
+                break;
+            default: break;  // delta rows: not sent by the program; the row stays blank
+        }
+        if (out.size() > max_raster_row) out.resize(max_raster_row);
+    }
+
+    void add_row(std::vector<uint8_t> row) {
+        if (raster_rows_.size() >= max_raster_row) return;
+        if (!charge_image(row.size() + 1)) return;
+        raster_width_ = std::max(raster_width_, row.size());
+        raster_rows_.push_back(std::move(row));
+    }
+
+    // The rows gathered since the raster started become one image. Rows printed in the
+    // physical orientation on a landscape page run down the landscape page, each row to the
+    // left of the one before.
+    void end_raster() {
+        if (!raster_active_) return;
+        raster_active_ = false;
+        std::vector<std::vector<uint8_t>> rows = std::move(raster_rows_);
+        raster_rows_.clear();
+        const size_t width = raster_width_;
+        raster_width_ = 0;
+        if (rows.empty() || width == 0) return;
+        const int scale = raster_resolution_ >= 300 ? 1 : 300 / raster_resolution_;
+        const int bits = static_cast<int>(width * 8) * scale;
+        const int count = static_cast<int>(rows.size()) * scale;
+        const bool turned = landscape_ && raster_presentation_ == 3;
+        const int w = turned ? count : bits, h = turned ? bits : count;
+        if (!charge_image((static_cast<size_t>(w) + 7) / 8 * static_cast<size_t>(h))) return;
+        auto image = std::make_shared<Bitmap>(w, h);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const std::vector<uint8_t>& row = rows[r];
+            for (size_t b = 0; b < row.size() * 8; ++b) {
+                if (!((row[b / 8] >> (7 - b % 8)) & 1)) continue;
+                for (int i = 0; i < scale; ++i)
+                    for (int j = 0; j < scale; ++j) {
+                        const int along = static_cast<int>(b) * scale + j;
+                        const int down = static_cast<int>(r) * scale + i;
+                        if (turned)
+                            image->set(count - 1 - down, along);
+                        else
+                            image->set(along, down);
+                    }
+            }
+        }
+        if (turned) {
+            place_image(std::move(image), std::round(raster_x_) - (count - 1),
+                        std::round(raster_y_));
+        } else {
+            place_image(std::move(image), std::round(raster_x_), std::round(raster_y_));
+            env_.y = clamp_coordinate(env_.y + count);
+        }
+    }
+
+    const Limits limits_;
+    Document doc_;
+    Page page_;
+    bool stopped_ = false;
+    size_t marks_ = 0;
+    size_t image_bytes_ = 0;
+    size_t internal_bytes_ = 0;
+    size_t executed_ = 0;
+
+    int paper_ = letter;
+    bool landscape_ = false;
+    int copies_ = 1;
+    double vmi_ = default_vmi;
+    double top_margin_ = default_top_margin;
+    double left_margin_ = 0;
+    double units_ = 300;
+    Environment env_;
+
+    double rect_width_ = 0, rect_height_ = 0;
+    int pattern_id_ = 0;
+
+    int font_id_ = 0;
+    int char_code_ = 0;
+    std::map<int, SoftFont> fonts_;
+    InternalFonts internal_;
+
+    int macro_id_ = 0;
+    std::map<int, Macro> macros_;
+    bool defining_ = false;
+    std::vector<uint8_t> definition_;
+
+    bool raster_active_ = false;
+    int raster_resolution_ = 300;
+    int raster_presentation_ = 3;
+    int raster_compression_ = 0;
+    double raster_x_ = 0, raster_y_ = 0;
+    size_t raster_width_ = 0;
+    std::vector<std::vector<uint8_t>> raster_rows_;
+};
+
+}  // namespace
+
+Document render_pcl(std::span<const uint8_t> job, const Limits& limits) {
+    Renderer renderer(limits);
+    return renderer.run_job(job);
+}
+
+}  // namespace render

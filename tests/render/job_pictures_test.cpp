@@ -1,0 +1,212 @@
+// The program's own jobs rendered: the factory envelope, a custom envelope with a picture and an
+// attention line, a label sheet and the test sheet, each against its kept picture; the bar code
+// and the FIM read back from the rendered envelope.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/pcx_file.h"
+#include "maillist/mail_list.h"
+#include "print/barcode.h"
+#include "print/envelope_job.h"
+#include "print/mail_list_run.h"
+#include "print/printer.h"
+#include "render_fixture.h"
+#include "setup/placement.h"
+
+namespace {
+
+using render::Bitmap;
+using render::Document;
+
+// The logical page of a landscape letter sheet starts 60 dots in from the sheet's left edge.
+constexpr int landscape_letter_offset = 60;
+
+// Bars standing in a box of the page, left to right: 'F' for a full bar, 'H' for a half bar.
+std::string read_bars(const Bitmap& page, int left, int top, int right, int bottom) {
+    std::string bars;
+    int x = left;
+    while (x <= right) {
+        int ink_rows = 0;
+        for (int y = top; y <= bottom; ++y) ink_rows += page.ink(x, y);
+        if (ink_rows == 0) {
+            ++x;
+            continue;
+        }
+        int tallest = 0;
+        for (; x <= right; ++x) {
+            int rows = 0;
+            for (int y = top; y <= bottom; ++y) rows += page.ink(x, y);
+            if (rows == 0) break;
+            tallest = std::max(tallest, rows);
+        }
+        bars += tallest > 25 ? 'F' : 'H';
+    }
+    return bars;
+}
+
+// POSTNET: each digit is five bars, two of them full.
+const char* const postnet_digits[10] = {"FFHHH", "HHHFF", "HHFHF", "HHFFH", "HFHHF",
+                                        "HFHFH", "HFFHH", "FHHHF", "FHHFH", "FHFHH"};
+
+// The digits a bar sequence spells between its frame bars; "?" for a pattern that is none.
+std::string decode_postnet(const std::string& bars) {
+    if (bars.size() < 2 || bars.front() != 'F' || bars.back() != 'F' || (bars.size() - 2) % 5)
+        return "bad frame: " + bars;
+    std::string digits;
+    for (size_t at = 1; at + 5 < bars.size(); at += 5) {
+        char digit = '?';
+        for (int d = 0; d < 10; ++d)
+            if (bars.compare(at, 5, postnet_digits[d]) == 0) digit = static_cast<char>('0' + d);
+        digits += digit;
+    }
+    return digits;
+}
+
+class JobPictures : public RenderFixture {};
+
+TEST_F(JobPictures, FactoryEnvelope) {
+    ASSERT_TRUE(print_envelope(false));
+    const Document doc = render_output();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const render::Page& page = doc.pages[0];
+    EXPECT_TRUE(page.landscape);
+    EXPECT_EQ(page.paper, "Letter");
+    EXPECT_EQ(page.width, 3300);
+    EXPECT_EQ(page.height, 2550);
+    EXPECT_EQ(doc.clipped_marks, 0);
+    EXPECT_FALSE(doc.limit_reached);
+    const Bitmap sheet = render::rasterize(page);
+    expect_kept_picture(sheet, "factory_envelope");
+
+    // The bar code reads back as the destination's ZIP code and its correction digit.
+    const int x = barcode_page_x + landscape_letter_offset, y = barcode_page_y;
+    const std::string bars = read_bars(sheet, x - 20, y - 60, x + 1000, y + 60);
+    EXPECT_EQ(bars.size(), 52u) << bars;
+    EXPECT_EQ(decode_postnet(bars),
+              "432101234"
+              "0")
+        << setup.dest_address[4];
+}
+
+TEST_F(JobPictures, FimPatternsReadBackAsTheirBars) {
+    struct Row {
+        const char* name;
+        const char* pattern;
+    };
+    const Row rows[] = {
+        {"A", "YYNNYNNYY"},
+        {"B", "YNYYNYYNY"},
+        {"C", "YYNYNYNYY"},
+    };
+    place_envelope();
+    for (const Row& row : rows) {
+        printer_send_command("&l1o8d0E");  // the envelope job's landscape page
+        print_fim_pattern(row.pattern);
+        const Document doc = render_output();
+        ASSERT_EQ(doc.pages.size(), 1u) << row.name;
+        const Bitmap sheet = render::rasterize(doc.pages[0]);
+        // Each position 19 dots apart: a 9-dot bar hanging 188 dots from the envelope's top
+        // edge, or paper.
+        std::string read;
+        for (int i = 0; i < 9; ++i) {
+            const int left = fim_page_x + landscape_letter_offset + 19 * i;
+            int ink = 0;
+            for (int dx = -5; dx < 14; ++dx)
+                for (int dy = -4; dy < 192; ++dy) ink += sheet.ink(left + dx, fim_page_y + dy);
+            read += ink == 9 * 188 ? 'Y' : ink == 0 ? 'N' : '?';
+        }
+        EXPECT_EQ(read, row.pattern) << "FIM " << row.name;
+    }
+}
+
+TEST_F(JobPictures, CustomEnvelopeWithPictureAndAttentionLine) {
+    setup.envelope_size = custom_envelope_size;
+    setup.custom_height_inches = 6;
+    setup.custom_height_eighths = 0;
+    setup.custom_width_inches = 9;
+    setup.custom_width_eighths = 0;
+    setup.envelope_height = 1800;
+    setup.envelope_width = 2700;
+    setup.printer_type = 0;
+    set_default_positions();
+    // A 160 x 120 picture of the letter F: a bar along the top, a stem down the left side and a
+    // shorter bar across the middle.
+    std::vector<std::vector<uint8_t>> lines(120, std::vector<uint8_t>(20, 0xFF));
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            if (y < 20 || x < 32 || (y >= 50 && y < 70 && x < 112))
+                lines[y][x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
+    write_home_file("LETTERF.PCX", pcx_file(160, 20, lines));
+    std::strcpy(setup.picture_file[0], (home() + "LETTERF.PCX").c_str());
+    setup.picture_x[0] = 150;
+    setup.picture_y[0] = 400;
+    std::strcpy(setup.attention_line, "ATTN: ACCOUNTS PAYABLE");
+    std::snprintf(setup.internal_font_codes[4], font_codes_size, "%s",
+                  "\x1b(10U\x1b(s1p14.0v0s3b4101T");
+    setup.font_is_soft[4] = 0;
+    ASSERT_TRUE(print_envelope(false));
+    const Document doc = render_output();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const Bitmap sheet = render::rasterize(doc.pages[0]);
+    expect_kept_picture(sheet, "custom_envelope");
+
+    // The picture stands upright with its top left corner at its place.
+    place_envelope();
+    const int px = page_origin_x + setup.picture_x[0] + landscape_letter_offset;
+    const int py = page_origin_y + setup.picture_y[0];
+    // (The raster's first row lies one dot right of the cursor's column, as glyph rows do.)
+    const auto ink_at = [&](int x, int y) { return sheet.ink(px + 1 + x, py + y); };
+    EXPECT_TRUE(ink_at(0, 0));
+    EXPECT_TRUE(ink_at(159, 0));
+    EXPECT_FALSE(ink_at(159, 20));
+    EXPECT_TRUE(ink_at(100, 60));
+    EXPECT_FALSE(ink_at(120, 60));
+    EXPECT_TRUE(ink_at(5, 119));
+    EXPECT_FALSE(ink_at(100, 119));
+    EXPECT_FALSE(ink_at(0, 120));
+    EXPECT_FALSE(ink_at(-1, 0));
+}
+
+TEST_F(JobPictures, LabelSheetFirstPage) {
+    set_default_internal_fonts(true);
+    std::string list;
+    const char* const records[][3] = {
+        {        "ANNA BERG", "12 HARBOUR ROAD",     "BAYVIEW ME 04101"},
+        {"JOS\x90 M\x82NDEZ",    "5 ELM STREET", "SPRINGFIELD IL 62701"},
+        {        "CARL DIAZ",    "9 OAK AVENUE",      "AUSTIN TX 78701"},
+    };
+    for (int copy = 0; copy < 12; ++copy)
+        for (const auto& r : records)
+            list += std::string("*\r\n*\r\n") + r[0] + "\r\n" + r[1] + "\r\n" + r[2] + "\r\n";
+    write_home_file("TVL.ML", list);
+    std::strcpy(setup.mail_list_name, "TVL.ML");
+    print_mail_list_labels();
+    close_mail_list_file();
+    const Document doc = render_output();
+    ASSERT_EQ(doc.pages.size(), 2u);  // 36 labels: a full sheet and 6 on the next
+    EXPECT_FALSE(doc.pages[0].landscape);
+    EXPECT_EQ(doc.pages[0].width, 2550);
+    EXPECT_EQ(doc.pages[0].height, 3300);
+    expect_kept_picture(render::rasterize(doc.pages[0]), "label_sheet");
+}
+
+TEST_F(JobPictures, TestSheet) {
+    ASSERT_TRUE(print_envelope(true));
+    const Document doc = render_output();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const Bitmap sheet = render::rasterize(doc.pages[0]);
+    expect_kept_picture(sheet, "test_sheet");
+    // The envelope's outline: its top edge one dot high from the envelope's corner to the
+    // sheet's right edge.
+    const int left = page_origin_x + landscape_letter_offset, top = page_origin_y;
+    EXPECT_TRUE(sheet.ink(left, top));
+    EXPECT_TRUE(sheet.ink(left + 1000, top));
+    EXPECT_FALSE(sheet.ink(left + 1000, top + 1));
+    EXPECT_TRUE(sheet.ink(left, top + 600));
+    EXPECT_TRUE(sheet.ink(left + 1000, top + current_envelope_height - 1));
+}
+
+}  // namespace
