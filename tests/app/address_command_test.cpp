@@ -117,6 +117,9 @@ TEST_F(AddressCommand, CommandLineOptions) {
         {"--import in.csv NEW.ML --sorted", 0, "NEW.ML: 1 addresses imported"},
         {        "--export NEW.ML out.csv", 0,   "NEW.ML: 1 records exported"},
         {      "--export NONE.ML out2.csv", 1,   "NONE.ML: no such mail list"},
+        {               "--render in.csv", 2,                       "usage:"},
+        {                         "--help", 0,         "pdf:FILE, each job's"},
+        {                         "--help", 0,     "--render JOB.pcl OUT.pdf"},
     };
     for (const auto& c : cases) {
         const std::string log = path("log.txt");
