@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/address_command.h"
-#include "common/home_dir.h"
+#include "common/command_test.h"
 
 namespace {
 
@@ -26,24 +26,7 @@ void write_text(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string stream_text(std::FILE* f) {
-    std::rewind(f);
-    std::string text;
-    for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
-    return text;
-}
-
-class AddressCommand : public ::testing::Test {
-protected:
-    HomeDir home;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    void TearDown() override {
-        std::fclose(out);
-        std::fclose(err);
-    }
-    std::string path(const char* name) const { return home.path() + name; }
-};
+using AddressCommand = CommandTest;
 
 TEST_F(AddressCommand, ImportWritesTheListAndSummarises) {
     const std::string list = "*\r\n*\r\nOld One";

@@ -15,19 +15,12 @@
 
 #include "app/render_command.h"
 #include "common/fake_spooler.h"
-#include "common/home_dir.h"
+#include "common/command_test.h"
 #include "common/pdf_info.h"
 #include "common/program_run.h"
 #include "render/bitmap_png.h"
 
 namespace {
-
-std::string stream_text(std::FILE* f) {
-    std::rewind(f);
-    std::string text;
-    for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
-    return text;
-}
 
 void write_bytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -41,16 +34,8 @@ std::string read_text(const fs::path& path) {
 // Two envelopes: a Com-10 and a DL, each ended by a form feed.
 const std::string two_envelopes = "\033E\033&l1h81a1OHELLO\f\033&l1h90a1O\033*p100x200YDL\f\033E";
 
-class RenderCommand : public ::testing::Test {
+class RenderCommand : public CommandTest {
 protected:
-    HomeDir home;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    void TearDown() override {
-        std::fclose(out);
-        std::fclose(err);
-    }
-    std::string path(const std::string& name) const { return home.path() + name; }
     // The files the directory holds, by name.
     std::vector<std::string> files() const {
         std::vector<std::string> names;
