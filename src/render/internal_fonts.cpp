@@ -111,6 +111,9 @@ const InternalGlyph* InternalFonts::glyph(const InternalFont& font, uint32_t cha
         for (int y = 0; y < image->height; ++y)
             image->bits[static_cast<size_t>(y) * image->stride + image->stride - 1] &=
                 static_cast<uint8_t>(0xFF << (8 - image->width % 8));
+    // Blank characters (the space) print nothing.
+    if (std::all_of(image->bits.begin(), image->bits.end(), [](uint8_t b) { return b == 0; }))
+        return &g;
     g.left = face->glyph->bitmap_left;
     g.top = face->glyph->bitmap_top;
     image_bytes += image->bits.size();

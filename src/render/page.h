@@ -49,6 +49,8 @@ struct Page {
     std::string paper;  // "Letter", "Legal", "A4", "Com-10", "Monarch", "C5", "DL", ...
     bool landscape = false;
     int copies = 1;  // the printer prints the page this many times
+    int origin_x = 0;  // where PCL's (0, 0) lay on the sheet: the logical page's left edge
+    int origin_y = 0;  // and the top margin, dots
     std::vector<Mark> marks;
 };
 

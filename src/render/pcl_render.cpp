@@ -44,11 +44,12 @@ constexpr int max_macro_depth = 2;          // a macro may run one other macro, 
 constexpr double coordinate_limit = 1e6;    // dots; farther is off any sheet anyway
 constexpr int max_glyph_side = 16384;
 constexpr int max_raster_row = 32767;
+constexpr size_t record_cost = 64;  // bytes charged at least for a font or character kept
 
 struct Value {
     double number = 0;
     bool signed_value = false;  // "+" or "-": relative
-    int whole() const { return static_cast<int>(number); }
+    int whole() const { return static_cast<int>(std::clamp(number, -2e9, 2e9)); }
 };
 
 struct Param {
@@ -102,7 +103,8 @@ public:
     Document run_job(std::span<const uint8_t> job) {
         run(job, 0);
         end_raster();
-        if (!stopped_ && !page_.marks.empty()) eject(false);
+        // The last page comes out however the reading ended.
+        if (!page_.marks.empty() && doc_.pages.size() < limits_.max_pages) finish_page();
         return std::move(doc_);
     }
 
@@ -160,7 +162,6 @@ private:
         ++i;
         if (i < bytes.size() && bytes[i] >= 96 && bytes[i] <= 126)
             c.group = static_cast<char>(bytes[i++]);
-        // HP-GL/2 and other languages entered with ESC "%": read nothing of them here.
         for (;;) {
             Value v;
             const size_t value_start = i;
@@ -244,6 +245,7 @@ private:
         env_ = Environment{};
         format_defaults();
         rect_width_ = rect_height_ = 0;
+        pattern_id_ = 0;
         // Temporary fonts and macros go; permanent ones stay.
         std::erase_if(fonts_, [](const auto& f) { return !f.second.permanent; });
         std::erase_if(macros_, [](const auto& m) { return !m.second.permanent; });
@@ -267,11 +269,17 @@ private:
         end_raster();
         if (page_.marks.empty() && !forced) return;
         if (doc_.pages.size() >= limits_.max_pages) return stop();
+        finish_page();
+    }
+
+    void finish_page() {
         page_.width = sheet_width();
         page_.height = sheet_height();
         page_.paper = paper().name;
         page_.landscape = landscape_;
         page_.copies = copies_;
+        page_.origin_x = static_cast<int>(left_offset());
+        page_.origin_y = static_cast<int>(top_margin_);
         doc_.pages.push_back(std::move(page_));
         page_ = Page{};
         home();
@@ -345,7 +353,7 @@ private:
                 end_raster();
                 env_.y = clamp_coordinate(env_.y + vmi_);
                 return;
-            case 12: eject(true); return;
+            case 12: eject(true); return;  // a sheet comes out even when nothing is on it
             case 8: env_.x = std::max(left_margin_, env_.x - hmi()); return;
             case 9: {
                 const double tab = 8 * hmi();
@@ -431,6 +439,8 @@ private:
             for (int y = 0; y < image->height; ++y)
                 image->bits[static_cast<size_t>(y) * image->stride + image->stride - 1] &=
                     static_cast<uint8_t>(0xFF << (8 - bits % 8));
+        if (std::all_of(image->bits.begin(), image->bits.end(), [](uint8_t b) { return b == 0; }))
+            return;  // a blank character (the space) prints nothing
         if (turned) {
             g.left = top_offset - (rows - 1);
             g.top = left_offset;
@@ -516,9 +526,9 @@ private:
                 landscape_ = n % 2 == 1;
                 format_defaults();
                 return true;
-            case 'h':  // paper source: the page goes out first
-                if (n != 0) eject(false);
-                return false;
+            case 'h':  // paper source (0: eject): the page goes out first
+                eject(false);
+                return true;
             case 'x':
                 if (n >= 1) copies_ = std::min(n, 999);
                 return true;
@@ -645,7 +655,7 @@ private:
             const int pitch = (d[16] << 8) | d[17];
             if (pitch > 0) font.pitch_quarter_dots = pitch;
         }
-        if (!charge_image(d.size())) return;
+        if (!charge_image(std::max<size_t>(d.size(), record_cost))) return;
         fonts_[font_id_] =
             std::move(font);  // a new descriptor replaces the font and its characters
     }
@@ -653,7 +663,7 @@ private:
     void character(std::span<const uint8_t> data) {
         auto font = fonts_.find(font_id_);
         if (font == fonts_.end() || data.size() < 2) return;
-        if (!charge_image(data.size())) return;
+        if (!charge_image(std::max<size_t>(data.size(), record_cost))) return;
         SoftFont& f = font->second;
         if (data[1] != 0) {  // a continuation block adds raster data to the last character
             auto last = f.glyphs.find(char_code_);
@@ -694,7 +704,7 @@ private:
             env_.soft_id = n;
             return true;
         }
-        if (p.letter == '@') return false;
+        if (p.letter == '@' || n < 0 || n > 2047) return false;
         // Any other letter names a symbol set: value x 32 + letter.
         env_.symbol_set = n * 32 + (p.letter - 'a' + 1);
         env_.use_soft = false;
@@ -712,8 +722,8 @@ private:
                 if (v > 0) env_.internal.points = v;
                 break;
             case 's': break;  // style: upright faces only
-            case 'b': env_.internal.weight = static_cast<int>(v); break;
-            case 't': env_.internal.typeface = static_cast<int>(v); break;
+            case 'b': env_.internal.weight = p.value.whole(); break;
+            case 't': env_.internal.typeface = p.value.whole(); break;
             default: return false;
         }
         env_.use_soft = false;

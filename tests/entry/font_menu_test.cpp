@@ -18,9 +18,7 @@ class FontMenu : public PrintFixture {
 protected:
     void SetUp() override {
         PrintFixture::SetUp();
-        for (const char* name : {"TVLTB12.SFL", "TVLTB10.SFL", "TVLHB12.SFL", "TVLHB10.SFL"})
-            std::filesystem::copy_file(std::string(TARVINEL_BUILD_HOME) + "/" + name,
-                                       home() + name);
+        copy_default_soft_fonts();
     }
 };
 

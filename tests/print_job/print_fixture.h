@@ -50,6 +50,13 @@ protected:
 
     const std::string& home() const { return home_; }
 
+    // The default soft fonts made in the build tree, copied into the program directory.
+    void copy_default_soft_fonts() {
+        for (const char* name : {"TVLTB12.SFL", "TVLTB10.SFL", "TVLHB12.SFL", "TVLHB10.SFL"})
+            std::filesystem::copy_file(std::string(TARVINEL_BUILD_HOME) + "/" + name,
+                                       home_ + name);
+    }
+
     void write_home_file(const std::string& name, const std::string& bytes) {
         ASSERT_TRUE(platform::write_file_replacing(home_ + name, {bytes.begin(), bytes.end()}));
     }

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/headless_screen.h"
 #include "common/pcx_file.h"
 #include "maillist/mail_list.h"
+#include "print/alignment.h"
 #include "print/barcode.h"
 #include "print/envelope_job.h"
+#include "print/font_samples.h"
 #include "print/mail_list_run.h"
 #include "print/printer.h"
 #include "render_fixture.h"
@@ -69,26 +72,27 @@ class JobPictures : public RenderFixture {};
 
 TEST_F(JobPictures, FactoryEnvelope) {
     ASSERT_TRUE(print_envelope(false));
-    const Document doc = render_output();
-    ASSERT_EQ(doc.pages.size(), 1u);
-    const render::Page& page = doc.pages[0];
+    const render::Page page = single_page("factory_envelope");
     EXPECT_TRUE(page.landscape);
     EXPECT_EQ(page.paper, "Letter");
     EXPECT_EQ(page.width, 3300);
     EXPECT_EQ(page.height, 2550);
-    EXPECT_EQ(doc.clipped_marks, 0);
-    EXPECT_FALSE(doc.limit_reached);
+    EXPECT_EQ(page.origin_x, landscape_letter_offset);
+    EXPECT_EQ(page.origin_y, 0);
     const Bitmap sheet = render::rasterize(page);
-    expect_kept_picture(sheet, "factory_envelope");
 
     // The bar code reads back as the destination's ZIP code and its correction digit.
     const int x = barcode_page_x + landscape_letter_offset, y = barcode_page_y;
     const std::string bars = read_bars(sheet, x - 20, y - 60, x + 1000, y + 60);
-    EXPECT_EQ(bars.size(), 52u) << bars;
-    EXPECT_EQ(decode_postnet(bars),
-              "432101234"
-              "0")
-        << setup.dest_address[4];
+    // The ZIP+4 code ends the address's last line; the correction digit makes the digits' sum
+    // a multiple of ten.
+    const std::string last_line = setup.dest_address[3];
+    ASSERT_EQ(last_line.substr(last_line.size() - 10), "43210-1234");
+    const std::string zip = "432101234";
+    int sum = 0;
+    for (char c : zip) sum += c - '0';
+    EXPECT_EQ(bars.size(), 2 + 5 * (zip.size() + 1)) << bars;
+    EXPECT_EQ(decode_postnet(bars), zip + static_cast<char>('0' + (10 - sum % 10) % 10));
 }
 
 TEST_F(JobPictures, FimPatternsReadBackAsTheirBars) {
@@ -148,10 +152,7 @@ TEST_F(JobPictures, CustomEnvelopeWithPictureAndAttentionLine) {
                   "\x1b(10U\x1b(s1p14.0v0s3b4101T");
     setup.font_is_soft[4] = 0;
     ASSERT_TRUE(print_envelope(false));
-    const Document doc = render_output();
-    ASSERT_EQ(doc.pages.size(), 1u);
-    const Bitmap sheet = render::rasterize(doc.pages[0]);
-    expect_kept_picture(sheet, "custom_envelope");
+    const Bitmap sheet = render::rasterize(single_page("custom_envelope"));
 
     // The picture stands upright with its top left corner at its place.
     place_envelope();
@@ -186,6 +187,8 @@ TEST_F(JobPictures, LabelSheetFirstPage) {
     print_mail_list_labels();
     close_mail_list_file();
     const Document doc = render_output();
+    EXPECT_EQ(doc.skipped_commands, 0);
+    EXPECT_EQ(doc.clipped_marks, 0);
     ASSERT_EQ(doc.pages.size(), 2u);  // 36 labels: a full sheet and 6 on the next
     EXPECT_FALSE(doc.pages[0].landscape);
     EXPECT_EQ(doc.pages[0].width, 2550);
@@ -195,10 +198,7 @@ TEST_F(JobPictures, LabelSheetFirstPage) {
 
 TEST_F(JobPictures, TestSheet) {
     ASSERT_TRUE(print_envelope(true));
-    const Document doc = render_output();
-    ASSERT_EQ(doc.pages.size(), 1u);
-    const Bitmap sheet = render::rasterize(doc.pages[0]);
-    expect_kept_picture(sheet, "test_sheet");
+    const Bitmap sheet = render::rasterize(single_page("test_sheet"));
     // The envelope's outline: its top edge one dot high from the envelope's corner to the
     // sheet's right edge.
     const int left = page_origin_x + landscape_letter_offset, top = page_origin_y;
@@ -207,6 +207,50 @@ TEST_F(JobPictures, TestSheet) {
     EXPECT_FALSE(sheet.ink(left + 1000, top + 1));
     EXPECT_TRUE(sheet.ink(left, top + 600));
     EXPECT_TRUE(sheet.ink(left + 1000, top + current_envelope_height - 1));
+}
+
+// Every job of the program is read without a command skipped or a mark off its sheet.
+TEST_F(JobPictures, EveryJobIsUnderstood) {
+    write_home_file("TVL.ML",
+                    "*\r\n*\r\nANNA BERG\r\n12 HARBOUR ROAD\r\nBAYVIEW ME 04101\r\n"
+                    "*\r\n*\r\nCARL DIAZ\r\n9 OAK AVENUE\r\nAUSTIN TX 78701-4411\r\n");
+    std::strcpy(setup.mail_list_name, "TVL.ML");
+    struct Row {
+        const char* job;
+        const char* script;  // the answers the job asks for
+        void (*run)();
+        size_t pages;
+        bool landscape;
+    };
+    const Row rows[] = {
+        {    "mail-list run of two envelopes", "key y\n",[] { print_mail_list_run(false); }, 2, true                                                         },
+        {               "raw alignment sheet",        "", [] { print_alignment_sheet(false); }, 1, true},
+        {          "adjusted alignment sheet",        "",
+         [] {
+         setup.horizontal_adjust = 20;
+         setup.vertical_adjust = -40;
+         print_alignment_sheet(true);
+         }, 1, true                                                                                    },
+        {                 "font sample sheet",        "",         [] { print_font_samples(); }, 1, true},
+        {"envelope on a Com-10 envelope tray",        "",
+         [] {
+         setup.tray = 3;
+         print_envelope(false);
+         }, 1, true                                                                                    },
+    };
+    for (const Row& row : rows) {
+        open_screen(row.script);
+        row.run();
+        close_mail_list_file();
+        const Document doc = render_output();
+        EXPECT_EQ(doc.pages.size(), row.pages) << row.job;
+        EXPECT_EQ(doc.skipped_commands, 0) << row.job;
+        EXPECT_EQ(doc.clipped_marks, 0) << row.job;
+        for (const render::Page& page : doc.pages) {
+            EXPECT_EQ(page.landscape, row.landscape) << row.job;
+            EXPECT_GT(page.marks.size(), 20u) << row.job;
+        }
+    }
 }
 
 }  // namespace

@@ -17,9 +17,7 @@ class RenderFixture : public PrintFixture {
 protected:
     void SetUp() override {
         PrintFixture::SetUp();
-        for (const char* name : {"TVLTB12.SFL", "TVLTB10.SFL", "TVLHB12.SFL", "TVLHB10.SFL"})
-            std::filesystem::copy_file(std::string(TARVINEL_BUILD_HOME) + "/" + name,
-                                       home() + name);
+        copy_default_soft_fonts();
     }
 
     // Everything the job sent, rendered.
@@ -27,6 +25,10 @@ protected:
         const std::string bytes = take_printer_output();
         return render::render_pcl({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     }
+
+    // The job's one page, read with nothing skipped or clipped and compared with its kept
+    // picture.
+    render::Page single_page(const std::string& kept_name);
 };
 
 // Compares a page with its kept picture; a difference leaves the new picture in the build tree
@@ -52,4 +54,17 @@ inline void expect_kept_picture(const render::Bitmap& page, const std::string& n
     ADD_FAILURE() << name << ": " << page.width << " x " << page.height << " against "
                   << expected->width << " x " << expected->height << ", " << differing
                   << " pixels differ; the new picture is " << actual;
+}
+
+inline render::Page RenderFixture::single_page(const std::string& kept_name) {
+    render::Document doc = render_output();
+    EXPECT_EQ(doc.skipped_commands, 0) << kept_name;  // every command the job sends is understood
+    EXPECT_EQ(doc.clipped_marks, 0) << kept_name;
+    EXPECT_FALSE(doc.limit_reached) << kept_name;
+    if (doc.pages.size() != 1) {
+        ADD_FAILURE() << kept_name << ": " << doc.pages.size() << " pages";
+        return {};
+    }
+    expect_kept_picture(render::rasterize(doc.pages[0]), kept_name);
+    return std::move(doc.pages[0]);
 }

@@ -1,0 +1,362 @@
+// The renderer on small made-up streams: what it skips and clips, how it bounds a hostile job,
+// the paper sizes and orientations, soft-font and printer-font text, raster pictures, rules.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "render/bitmap_png.h"
+#include "render/internal_fonts.h"
+#include "render/page.h"
+
+namespace {
+
+using render::Bitmap;
+using render::Document;
+
+Document render_stream(const std::string& s, const render::Limits& limits = {}) {
+    return render::render_pcl({reinterpret_cast<const uint8_t*>(s.data()), s.size()}, limits);
+}
+
+std::string esc(const std::string& rest) { return "\x1b" + rest; }
+
+// A solid rule at a logical position.
+std::string rule(int x, int y, int w, int h) {
+    return esc("*p" + std::to_string(x) + "x" + std::to_string(y) + "Y") +
+           esc("*c" + std::to_string(w) + "a" + std::to_string(h) + "b0P");
+}
+
+size_t total_marks(const Document& d) {
+    size_t n = 0;
+    for (const render::Page& p : d.pages) n += p.marks.size();
+    return n;
+}
+
+render::Limits small_limits(size_t pages, size_t marks) {
+    render::Limits l;
+    l.max_pages = pages;
+    l.max_marks = marks;
+    return l;
+}
+
+TEST(PclStreams, SkippingClippingAndBounds) {
+    const std::string r = rule(100, 100, 10, 10);
+    const std::string self_executing = esc("&f1y0X") + esc("*c10a10b0P") + esc("&f2X") +
+                                       esc("&f1X") + esc("*p100x100Y") + esc("&f1y2X");
+    struct Row {
+        int number;
+        const char* what;
+        std::string stream;
+        size_t pages, marks;
+        int skipped, clipped;
+        bool limit = false;
+        render::Limits limits = {};
+    };
+    const Row rows[] = {
+        { 1,                  "unknown two-character command",esc("z") + r,1,1,1,0                                                                                                                                      },
+        { 2,                  "unknown parameterized command",                              esc("&k2G") + r,         1,     1,      1, 0},
+        { 3,  "unknown command whose data holds ESC and text",             esc("*v8W") + esc("*c0PABC") + r,         1,     1,
+         1, 0                                                                                                                           },
+        { 4,        "unknown parameter in a combined command",      esc("*p100x100Y") + esc("*c10a10b7q0P"),         1,
+         1,      0, 0                                                                                                                   },
+        { 5,                    "stream cut inside a command",                              r + esc("*p12"),         1,     1,      0, 0},
+        { 6,                         "stream ending with ESC",                                   r + "\x1b",         1,     1,      0, 0},
+        { 7,                   "data count beyond the stream",
+         esc("*p100x100Y") + esc("*v99999999999W") + esc("*c10a10b0P"),         0,     0,      1, 0                                     },
+        { 8,                            "negative data count",                             esc("*v-5W") + r,         1,     1,      1, 0},
+        { 9,                        "rule half off the sheet",                                    rule(2450,       100,    50,    10), 1,1, 0, 1},
+        {10,  "cursor moved far left and up: rule wholly off",
+         esc("*p-500x-500Y") + esc("*c100a100b0P"),         0,     0,      0, 1                                                                           },
+        {11,                      "cursor at a huge position",                               rule(999999999, 999999999,    10,    10), 0,0, 0, 1},
+        {12,          "largest rule from the top left corner",                                       rule(0,         0, 32767, 32767), 1,                                                                                                        1, 0, 1},
+        {13,              "rule size out of range is ignored",        esc("*p10x10Y") + esc("*c99999a5b0P"),         0,     0,      0,
+         0},
+        {14,   "macro executing itself ends after two levels",                               self_executing,         1,     2,      0, 0 },
+        {15,     "macro calling itself ends after two levels",
+         esc("&f1y0X") + esc("*c10a10b0P") + esc("&f3X") + esc("&f1X") + esc("*p100x100Y") +
+         esc("&f1y3X"),
+         1,     2,      0, 0 },
+        {16,                   "macro definition never ended",                            esc("&f1y0X") + r,         0,     0,      0, 0                                                                                                               },
+        {17,            "macro deleting itself while it runs",
+         esc("&f5y0X") + esc("&f8X") + esc("*c10a10b0P") + esc("&f1X") + esc("*p100x100Y") +
+         esc("&f5y2X") + esc("&f2X"),
+         1,     1,      0, 0},
+        {18,                  "character data without a font", esc("*c65E") + esc("(s20W") + std::string(20,      'A'),     0,
+         0, 0,                                                                                                               0},
+        {19, "form feed on an empty page gives a blank sheet",                                         "\f",         1,     0,      0, 0                                                                                                                              },
+        {20,              "reset on an empty page gives none",                          esc("E") + esc("E"),         0,     0,      0, 0},
+        {21,                       "reset ends a marked page",                             r + esc("E") + r,         2,     2,      0, 0},
+        {22,                   "page limit stops the reading",                                 "\f\f\f\f\f",         3,     0,      0, 0,      true, small_limits(3, 100)},
+        {23,                   "mark limit stops the reading",                                    r + r + r,         1,     2,      0, 0,      true, small_limits(10, 2)},
+        {24,            "macros nested to no end are bounded",              self_executing + self_executing,         1,     4,      0, 0                                     },
+    };
+    for (const Row& row : rows) {
+        const Document d = render_stream(row.stream, row.limits);
+        EXPECT_EQ(d.pages.size(), row.pages) << row.number << " " << row.what;
+        EXPECT_EQ(total_marks(d), row.marks) << row.number << " " << row.what;
+        EXPECT_EQ(d.skipped_commands, row.skipped) << row.number << " " << row.what;
+        EXPECT_EQ(d.clipped_marks, row.clipped) << row.number << " " << row.what;
+        EXPECT_EQ(d.limit_reached, row.limit) << row.number << " " << row.what;
+        // Whatever the marks, the sheet's picture stays inside the sheet.
+        for (const render::Page& p : d.pages) EXPECT_EQ(render::rasterize(p).width, p.width);
+    }
+}
+
+TEST(PclStreams, ReplayedMacrosCannotRunWithoutEnd) {
+    // A macro of 2000 executes of a macro of 2000 executes: bounded by the bytes read.
+    std::string inner = esc("&f2y0X");
+    for (int i = 0; i < 2000; ++i) inner += esc("*c1a1b0P");
+    inner += esc("&f1X");
+    std::string outer = esc("&f1y0X");
+    for (int i = 0; i < 2000; ++i) outer += esc("&f2y2X");
+    outer += esc("&f1X") + esc("&f1y2X");
+    render::Limits limits;
+    limits.max_executed_bytes = 1 << 20;
+    const Document d = render_stream(inner + outer, limits);
+    EXPECT_TRUE(d.limit_reached);
+}
+
+TEST(PclStreams, PaperSizesAndOrientations) {
+    struct Row {
+        const char* command;  // page size and orientation
+        const char* paper;
+        int width, height;
+        int left;  // the logical page's left edge on the sheet
+    };
+    const Row rows[] = {
+        {       "&l2a0O",    "Letter", 2550, 3300, 75},
+        {       "&l2a1O",    "Letter", 3300, 2550, 60},
+        {       "&l3a1O",     "Legal", 4200, 2550, 60},
+        {       "&l1a0O", "Executive", 2175, 3150, 75},
+        {      "&l26a0O",        "A4", 2480, 3507, 71},
+        {      "&l26a1O",        "A4", 3507, 2480, 59},
+        {    "&l1h81a1O",    "Com-10", 2850, 1237, 60},
+        {    "&l1h80a1O",   "Monarch", 2250, 1162, 60},
+        {    "&l1h91a1O",        "C5", 2704, 1913, 59},
+        {    "&l1h90a1O",        "DL", 2598, 1299, 59},
+        {"&l1o8d0e01h1X",    "Letter", 3300, 2550, 60},
+        {       "&l999A",    "Letter", 2550, 3300, 75}, // unknown size: unchanged
+    };
+    for (const Row& row : rows) {
+        const Document d = render_stream(esc(row.command) + esc("&l0E") + rule(0, 0, 5, 5));
+        ASSERT_EQ(d.pages.size(), 1u) << row.command;
+        const render::Page& p = d.pages[0];
+        EXPECT_EQ(p.paper, row.paper) << row.command;
+        EXPECT_EQ(p.width, row.width) << row.command;
+        EXPECT_EQ(p.height, row.height) << row.command;
+        EXPECT_EQ(p.landscape, row.width > row.height) << row.command;
+        ASSERT_EQ(p.marks.size(), 1u) << row.command;
+        EXPECT_EQ(p.marks[0].x, row.left) << row.command;
+        EXPECT_EQ(p.marks[0].y, 0) << row.command;
+    }
+}
+
+TEST(PclStreams, TopMarginCopiesAndPageChanges) {
+    // Without a top margin command the page's origin lies half an inch down; a margin of one
+    // line at 8 lines per inch puts it 37 dots down.
+    EXPECT_EQ(render_stream(rule(0, 0, 5, 5)).pages[0].marks[0].y, 150);
+    EXPECT_EQ(render_stream(esc("&l8d1E") + rule(0, 0, 5, 5)).pages[0].marks[0].y, 37);
+    // Copies belong to the pages printed after the command; a change of orientation ends a
+    // marked page.
+    const Document d = render_stream(esc("&l3X") + rule(0, 0, 5, 5) + esc("&l1O") + esc("&l2X") +
+                                     rule(0, 0, 5, 5) + "\f");
+    ASSERT_EQ(d.pages.size(), 2u);
+    EXPECT_EQ(d.pages[0].copies, 3);
+    EXPECT_FALSE(d.pages[0].landscape);
+    EXPECT_EQ(d.pages[1].copies, 2);
+    EXPECT_TRUE(d.pages[1].landscape);
+    // Relative moves and decipoints.
+    const Document moved = render_stream(esc("&l0E") + esc("*p100x100Y") + esc("*p+20x-30Y") +
+                                         esc("*c5a5b0P") + esc("&a720h720V") + esc("*c5a5b0P"));
+    ASSERT_EQ(moved.pages.size(), 1u);
+    EXPECT_EQ(moved.pages[0].marks[0].x, 75 + 120);
+    EXPECT_EQ(moved.pages[0].marks[0].y, 70);
+    EXPECT_EQ(moved.pages[0].marks[1].x, 75 + 300);
+    EXPECT_EQ(moved.pages[0].marks[1].y, 300);
+}
+
+// A soft font with one character, 'A': two raster rows of three dots, "111" and "100", in
+// the orientation given; left offset -3, top offset 1, advance 3 dots.
+std::string tiny_font(int orientation) {
+    std::string d(64, '\0');
+    d[1] = 64;
+    d[12] = static_cast<char>(orientation);
+    d[13] = 1;
+    d[17] = 12;
+    std::string c(16, '\0');
+    c[0] = 4;
+    c[2] = 14;
+    c[3] = 1;
+    c[4] = static_cast<char>(orientation);
+    c[6] = '\xFF';
+    c[7] = '\xFD';  // -3
+    c[9] = 1;
+    c[11] = 3;
+    c[13] = 2;
+    c[15] = 12;
+    c += "\xE0\x80";
+    return esc("*c7D") + esc(")s64W") + d + esc("*c65E") + esc("(s18W") + c + esc("*c4F");
+}
+
+TEST(PclStreams, LandscapeSoftFontCharactersStandUpright) {
+    const Document d =
+        render_stream(esc("&l1o0E") + tiny_font(1) + esc("(7X") + esc("*p1000x1000Y") + "AA");
+    ASSERT_EQ(d.pages.size(), 1u);
+    const render::Page& p = d.pages[0];
+    ASSERT_EQ(p.marks.size(), 2u);
+    // The first raster row is the upright character's right column, read top down.
+    EXPECT_EQ(p.marks[0].x, 60 + 1000);
+    EXPECT_EQ(p.marks[0].y, 997);
+    EXPECT_EQ(p.marks[0].width, 2);
+    EXPECT_EQ(p.marks[0].height, 3);
+    EXPECT_EQ(p.marks[1].x, p.marks[0].x + 3);
+    EXPECT_EQ(p.marks[0].image.get(), p.marks[1].image.get());
+    const Bitmap sheet = render::rasterize(p);
+    const char* const upright[] = {"XX", ".X", ".X"};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(sheet.ink(1060 + x, 997 + y), upright[y][x] == 'X') << x << "," << y;
+}
+
+TEST(PclStreams, PortraitSoftFontCharactersPrintAsStored) {
+    const Document d =
+        render_stream(esc("&l0E") + tiny_font(0) + esc("(7X") + esc("*p1000x1000Y") + "A");
+    ASSERT_EQ(d.pages.size(), 1u);
+    const Bitmap sheet = render::rasterize(d.pages[0]);
+    // Left offset -3, top offset 1: the rows start 3 dots left of the pen, 1 dot above.
+    const char* const stored[] = {"XXX", "X.."};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(sheet.ink(75 + 997 + x, 999 + y), stored[y][x] == 'X') << x << "," << y;
+}
+
+TEST(PclStreams, RasterPicturesStandInTheirOrientation) {
+    const std::string picture =
+        esc("*t300R") + esc("*r1A") + esc("*b1W") + "\xC0" + esc("*b1W") + "\x80" + esc("*rB");
+    struct Row {
+        const char* what;
+        std::string setup;
+        // Ink of the 2 x 2 box from (x, y): rows top down.
+        int x, y;
+        const char* box[2];
+    };
+    const Row rows[] = {
+        {                       "portrait: rows down the page",esc("&l0E"),75 + 1000,500, {"XX", "X."}        },
+        {"landscape, physical orientation: rows right to left",
+         esc("&l1o0E"),
+         60 + 999,
+         500, {"XX", ".X"}},
+        {                     "landscape, logical orientation",
+         esc("&l1o0E") + esc("*r0F"),
+         60 + 1000,
+         500, {"XX", "X."}},
+    };
+    for (const Row& row : rows) {
+        const Document d = render_stream(row.setup + esc("*p1000x500Y") + picture);
+        ASSERT_EQ(d.pages.size(), 1u) << row.what;
+        ASSERT_EQ(d.pages[0].marks.size(), 1u) << row.what;
+        const Bitmap sheet = render::rasterize(d.pages[0]);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(sheet.ink(row.x + x, row.y + y), row.box[y][x] == 'X')
+                    << row.what << " " << x << "," << y;
+    }
+}
+
+TEST(PclStreams, PrinterFontTextAdvancesByThePitchWithSharedGlyphs) {
+    const Document d =
+        render_stream(esc("&l0E") + esc("(10U") + esc("(s0p12.00h10.00v0s0b3T") +
+                      esc("*p100x200Y") + "II I" + esc("(s0p16.67h8.5v0s0b0T") + "\r\nI");
+    ASSERT_EQ(d.pages.size(), 1u);
+    const auto& marks = d.pages[0].marks;
+    ASSERT_EQ(marks.size(), 4u);
+    EXPECT_EQ(marks[1].x - marks[0].x, 25);  // 12 characters per inch
+    EXPECT_EQ(marks[2].x - marks[0].x, 75);  // the space advances too
+    EXPECT_EQ(marks[0].image.get(), marks[1].image.get());
+    EXPECT_NE(marks[0].image.get(), marks[3].image.get());  // another size, another glyph
+    EXPECT_LT(marks[3].x, marks[0].x);                      // carriage return: left margin
+    EXPECT_GT(marks[3].y, marks[0].y);                      // line feed
+    // A capital I of 10 points stands about 10 x 300 / 72 x 0.73 dots tall on the baseline.
+    EXPECT_NEAR(marks[0].height, 30, 4);
+    EXPECT_NEAR(marks[0].y + marks[0].height, 200, 1);  // top margin 0
+}
+
+TEST(PclStreams, SymbolSets) {
+    struct Row {
+        int set;
+        uint8_t byte;
+        uint32_t character;
+    };
+    const Row rows[] = {
+        {   render::symbol_set_pc8,  'A',  'A'},
+        {   render::symbol_set_pc8, 0x82, 0xE9},
+        {   render::symbol_set_pc8, 0xE1, 0xDF},
+        {render::symbol_set_roman8,  'A',  'A'},
+        {render::symbol_set_roman8, 0xC5, 0xE9},
+        {render::symbol_set_roman8, 0xDE, 0xDF},
+        {render::symbol_set_roman8, 0x90,    0},
+        {      0 * 32 + ('N' - 64), 0xE9, 0xE9},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(render::symbol_set_character(row.set, row.byte), row.character)
+            << row.set << " " << int{row.byte};
+}
+
+TEST(PclStreams, ShadedRulesTakeThePrinterLevels) {
+    struct Row {
+        int pattern;
+        int level;
+    };
+    const Row rows[] = {
+        {  1,   2},
+        { 10,  10},
+        { 15,  15},
+        { 25,  30},
+        { 50,  45},
+        { 60,  70},
+        { 95,  90},
+        {100, 100}
+    };
+    for (const Row& row : rows) {
+        const Document d = render_stream(esc("&l0E") + esc("*p0x0Y") +
+                                         esc("*c80a80b" + std::to_string(row.pattern) + "g2P"));
+        ASSERT_EQ(d.pages.size(), 1u) << row.pattern;
+        ASSERT_EQ(d.pages[0].marks.size(), 1u);
+        EXPECT_EQ(d.pages[0].marks[0].shade_percent, row.level) << row.pattern;
+        const Bitmap sheet = render::rasterize(d.pages[0]);
+        int ink = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 75; x < 155; ++x) ink += sheet.ink(x, y);
+        EXPECT_NEAR(ink * 100.0 / 6400, row.level, 2) << row.pattern;
+    }
+}
+
+TEST(BitmapPng, RoundTripAndRefusals) {
+    Bitmap b(37, 5);
+    b.set(0, 0);
+    b.set(36, 4);
+    b.set(17, 2);
+    b.set(40, 0);  // outside: nothing
+    const std::string dir = std::filesystem::temp_directory_path() / "render_png_test";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(render::write_bitmap_png(b, dir + "/b.png"));
+    const auto back = render::read_bitmap_png(dir + "/b.png");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 37);
+    EXPECT_EQ(back->height, 5);
+    EXPECT_EQ(back->bits, b.bits);
+    EXPECT_FALSE(render::read_bitmap_png(dir + "/missing.png"));
+    {
+        std::vector<uint8_t> not_png = {'n', 'o', 't'};
+        std::FILE* f = std::fopen((dir + "/bad.png").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(not_png.data(), 1, not_png.size(), f);
+        std::fclose(f);
+    }
+    EXPECT_FALSE(render::read_bitmap_png(dir + "/bad.png"));
+    EXPECT_FALSE(render::write_bitmap_png(Bitmap(0, 0), dir + "/empty.png"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
