@@ -1,12 +1,15 @@
 // Whole headless runs of the program printing a mail list into a file port: the envelope run
 // and the label job over lists of 1,000 and 10,000 records. Reported per run: the program's
 // CPU time (child_cpu_s) and its peak memory (peak_kb), which must not grow with the list.
+// The envelope run to a pdf: port also reports its wall time and the PDF's size (pdf_kb; the
+// goal is under 5 MB for 1,000 envelopes).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,13 +29,14 @@ struct ChildUse {
 };
 
 // Runs the program headless in `home` with the script; its exit status and resource use.
-ChildUse run_program(const fs::path& home, const fs::path& script) {
+ChildUse run_program(const fs::path& home, const fs::path& script, const std::string& lpt1) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
         if (v.rfind("TARVINEL_", 0) != 0) env.push_back(v);
     }
     env.push_back("TARVINEL_HOME=" + home.string());
+    if (!lpt1.empty()) env.push_back("TARVINEL_LPT1=" + lpt1);
     std::vector<char*> envp;
     for (std::string& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
@@ -67,7 +71,8 @@ fs::path make_home(int records) {
 
 // keys: the print menu item and its answer. The jobs read keys between records, so quit waits
 // (virtual time) until just after the job; a longer wait would time the idle main menu.
-void run_job(benchmark::State& state, const std::string& keys, long job_ms) {
+// pdf: the run goes to a pdf: port instead of LPT1.PCL.
+void run_job(benchmark::State& state, const std::string& keys, long job_ms, bool pdf = false) {
     const int records = static_cast<int>(state.range(0));
     const fs::path home = make_home(records);
     const fs::path script = home / "script.txt";
@@ -76,25 +81,38 @@ void run_job(benchmark::State& state, const std::string& keys, long job_ms) {
         s << "wait 100\nkey x\nkey p\n"
           << keys << "wait " << job_ms * records + 3000 << "\nkey q\n";
     }
+    const fs::path output = home / (pdf ? "run.pdf" : "LPT1.PCL");
     ChildUse use;
+    double wall_s = 0;
     for (auto _ : state) {
-        fs::remove(home / "LPT1.PCL");
-        use = run_program(home, script);
+        fs::remove(output);
+        const auto start = std::chrono::steady_clock::now();
+        use = run_program(home, script, pdf ? "pdf:" + output.string() : "");
+        wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(use.cpu_s);
     }
-    if (use.status != 0) state.SkipWithError("the program did not quit normally");
+    if (use.status != 0 || !fs::exists(output))
+        state.SkipWithError("the program did not quit normally");
     state.counters["child_cpu_s"] = use.cpu_s;
     state.counters["peak_kb"] = static_cast<double>(use.peak_kb);
-    state.counters["printer_kb"] = static_cast<double>(fs::file_size(home / "LPT1.PCL")) / 1024;
+    const double kb = fs::exists(output) ? static_cast<double>(fs::file_size(output)) / 1024 : 0;
+    state.counters[pdf ? "pdf_kb" : "printer_kb"] = kb;
+    if (pdf) state.counters["wall_s"] = wall_s;
     fs::remove_all(home);
 }
 
 void BM_envelope_run(benchmark::State& state) { run_job(state, "key e\nkey y\n", 6000); }
 void BM_label_job(benchmark::State& state) { run_job(state, "key m\n", 0); }
+void BM_envelope_run_to_pdf(benchmark::State& state) { run_job(state, "key e\nkey y\n", 0, true); }
 
 BENCHMARK(BM_envelope_run)
     ->Arg(1000)
     ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_envelope_run_to_pdf)
+    ->Arg(1000)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

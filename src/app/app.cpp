@@ -10,6 +10,7 @@
 #include "app/address_command.h"
 #include "app/main_loop.h"
 #include "app/print_only.h"
+#include "app/render_command.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
 #include "platform/input.h"
@@ -21,12 +22,22 @@
 
 namespace {
 
-enum class Mode { interactive, print_envelope, print_test_sheet, import, export_, help, version };
+enum class Mode {
+    interactive,
+    print_envelope,
+    print_test_sheet,
+    import,
+    export_,
+    render,
+    help,
+    version
+};
 
 const char* const usage =
     "usage: tarvinel [--headless --script FILE | --print-envelope | --print-test-sheet]\n"
     "       tarvinel --import FILE LIST.ML [--sorted] [--cut]\n"
     "       tarvinel --export LIST.ML FILE.csv\n"
+    "       tarvinel --render JOB.pcl OUT.pdf|OUT.png\n"
     "       tarvinel --help | --version\n";
 
 const char* const help_text =
@@ -42,6 +53,9 @@ const char* const help_text =
     "    --cut                cut lines over 39 characters and records over 6 lines\n"
     "                         (else such addresses are listed and nothing is written)\n"
     "  --export LIST.ML FILE.csv  write a mail list out as UTF-8 CSV\n"
+    "  --render JOB.pcl OUT.pdf   the pages a saved printer job prints, as a PDF at their\n"
+    "                         paper sizes; with OUT.png, 300-dpi pictures of the sheets:\n"
+    "                         OUT.png for one page, else OUT-1.png, OUT-2.png, ...\n"
     "  --help                 show this text and exit\n"
     "  --version              show the version and exit\n"
     "\n"
@@ -50,13 +64,16 @@ const char* const help_text =
     "  TARVINEL_LPT1..3       where printer port LPT1..3 goes: unset = LPTn.PCL in the\n"
     "                         program directory; a file or device path; socket://HOST[:PORT]\n"
     "                         (port 9100 by default); lp:QUEUE through the lp spooler;\n"
-    "                         none = no printer\n";
+    "                         pdf:FILE, each job's pages as a PDF (a job that prints a\n"
+    "                         page replaces the file); print:QUEUE, each job as a PDF\n"
+    "                         through lp to any printer; none = no printer\n";
 
 const char* const version_text = "tarvinel 1.0\n";
 
 struct Command {
     Mode mode = Mode::interactive;
     std::string file, list;
+    std::string output;  // --render
     MergeOptions merge;
 };
 
@@ -78,6 +95,8 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
             mode = Mode::import;
         } else if (std::strcmp(arg, "--export") == 0) {
             mode = Mode::export_;
+        } else if (std::strcmp(arg, "--render") == 0) {
+            mode = Mode::render;
         } else if (std::strcmp(arg, "--sorted") == 0) {
             command.merge.sorted = true;
         } else if (std::strcmp(arg, "--cut") == 0) {
@@ -96,7 +115,7 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
             operands.emplace_back(arg);
         }
     }
-    const bool exchange = mode == Mode::import || mode == Mode::export_;
+    const bool exchange = mode == Mode::import || mode == Mode::export_ || mode == Mode::render;
     if ((exchange && operands.size() != 2) || (!exchange && !operands.empty()) ||
         (mode != Mode::import && (command.merge.sorted || command.merge.cut))) {
         std::fputs(usage, stderr);
@@ -108,6 +127,9 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
     } else if (mode == Mode::export_) {
         command.list = operands[0];
         command.file = operands[1];
+    } else if (mode == Mode::render) {
+        command.file = operands[0];
+        command.output = operands[1];
     }
     return true;
 }
@@ -128,6 +150,8 @@ int app_main(int argc, char** argv) {
         std::fputs(version_text, stdout);
         return 0;
     }
+    if (mode == Mode::render) return run_render(command.file, command.output);
+    install_job_renderer();
     set_program_directory(argc > 0 ? argv[0] : "");
     if (mode == Mode::import) return run_import(command.file, command.list, command.merge);
     if (mode == Mode::export_) return run_export(command.list, command.file);

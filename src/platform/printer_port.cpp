@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/disk.h"
@@ -48,7 +49,12 @@ constexpr uint8_t ready_status = 0x90;  // not busy, selected
 constexpr uint8_t busy_status = 0x00;
 constexpr unsigned parallel_port_major = 6;
 
-enum class Kind { none, file, socket, spooler };
+// pdf: and print: are the rendering kinds: their jobs are collected and rendered at the end.
+enum class Kind { none, file, socket, spooler, pdf, print };
+
+bool renders(Kind k) { return k == Kind::pdf || k == Kind::print; }
+// Each job goes to a spooler command of its own.
+bool spools(Kind k) { return k == Kind::spooler || k == Kind::print; }
 
 struct Port {
     bool seen = false;  // the environment has been read once
@@ -67,11 +73,13 @@ struct Port {
     // spooler) and printer_end_job reports the failure.
     bool job_failed = false;
     std::vector<uint8_t> pending;
+    std::vector<uint8_t> job;  // pdf: and print:, the job's bytes until its end
     Clock::time_point last_byte{};
     Clock::time_point last_progress{};  // the target last took a byte or reported ready
 };
 
 std::array<Port, port_count> ports;
+JobRenderer job_renderer;
 
 void configure(Port& p, int index, const char* value) {
     p.env_set = value != nullptr;
@@ -106,6 +114,12 @@ void configure(Port& p, int index, const char* value) {
     } else if (v.rfind("lp:", 0) == 0) {
         p.kind = Kind::spooler;
         p.target = v.substr(3);
+    } else if (v.rfind("pdf:", 0) == 0) {
+        p.kind = Kind::pdf;
+        p.target = v.substr(4);
+    } else if (v.rfind("print:", 0) == 0) {
+        p.kind = Kind::print;
+        p.target = v.substr(6);
     } else {
         p.kind = Kind::file;
         p.target = v;
@@ -157,8 +171,9 @@ bool connect_socket(Port& p) {
 }
 
 // The spooler, started without a shell, reads the job from a socket pair as its standard
-// input (a socket, so that a spooler that died gives an error instead of a signal).
-bool start_spooler(Port& p) {
+// input (a socket, so that a spooler that died gives an error instead of a signal). A raw job
+// goes to the printer as it is; a PDF is printed by the print service.
+bool start_spooler(Port& p, bool raw) {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -175,7 +190,7 @@ bool start_spooler(Port& p) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::vector<std::string> args = {"lp"};
     if (!p.target.empty()) args.insert(args.end(), {"-d", p.target});
-    args.insert(args.end(), {"-o", "raw"});
+    if (raw) args.insert(args.end(), {"-o", "raw"});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -218,7 +233,9 @@ bool open_target(Port& p) {
     case Kind::none: return false;
     case Kind::file: return open_file(p);
     case Kind::socket: return connect_socket(p);
-    case Kind::spooler: return start_spooler(p);
+    case Kind::spooler: return start_spooler(p, true);
+    case Kind::print: return start_spooler(p, false);
+    case Kind::pdf: return false;  // written whole at the job's end
     }
     return false;
 }
@@ -239,7 +256,7 @@ bool write_pending(Port& p) {
         return false;
     }
     if (!open_target(p)) {
-        if (p.kind == Kind::spooler) fail_job(p);
+        if (spools(p.kind)) fail_job(p);
         return false;
     }
     size_t done = 0;
@@ -261,7 +278,7 @@ bool write_pending(Port& p) {
     p.pending.erase(p.pending.begin(), p.pending.begin() + static_cast<long>(done));
     if (done > 0) p.last_progress = Clock::now();
     if (!ok) {
-        if (p.kind == Kind::spooler)
+        if (spools(p.kind))
             fail_job(p);
         else
             close_target(p);
@@ -286,7 +303,22 @@ void drain(Port& p) {
     p.pending.clear();
 }
 
+// The job collected for a pdf: or print: port becomes a PDF, written over the file or queued
+// for a spooler command. False when that could not be done.
+bool render_job(Port& p) {
+    const std::vector<uint8_t> job = std::exchange(p.job, {});
+    if (!job_renderer) return false;
+    std::vector<uint8_t> pdf;
+    const int pages = job_renderer(job, pdf);
+    if (pages < 0) return false;
+    if (pages == 0) return true;  // a job without a page (a lone reset) replaces nothing
+    if (p.kind == Kind::pdf) return write_file_replacing(p.target, pdf);
+    p.pending = std::move(pdf);
+    return true;
+}
+
 void finish(Port& p) {
+    if (!p.job.empty()) render_job(p);
     drain(p);
     p.pending.clear();
     close_target(p);
@@ -323,7 +355,25 @@ bool spooler_available() {
     return false;
 }
 
+// A PDF can be written there: a file that may be replaced, in a directory that exists.
+bool pdf_writable(const std::string& path) {
+    if (path.empty() || path.back() == '/') return false;
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    return may_write(path) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// A rendering port takes the bytes of a job while it collects them; at the start of a job it
+// is ready when the renderer is installed and the job's PDF can go where the port says.
+uint8_t render_status(const Port& p) {
+    if (p.job_failed || !p.job.empty()) return ready_status;
+    if (!job_renderer) return busy_status;
+    const bool can_go = p.kind == Kind::pdf ? pdf_writable(p.target) : spooler_available();
+    return can_go ? ready_status : busy_status;
+}
+
 uint8_t status_of(Port& p) {
+    if (renders(p.kind)) return render_status(p);
     if (p.job_failed) return ready_status;  // the rest of the job is dropped
     if (p.kind == Kind::spooler && p.fd < 0 && p.pending.size() < buffer_size)
         return spooler_available() ? ready_status : busy_status;
@@ -354,6 +404,15 @@ uint8_t printer_send(int port, uint8_t byte) {
     if (!(status & printer_not_busy)) return status;
     p->last_progress = Clock::now();
     if (p->job_failed) return status;
+    if (renders(p->kind)) {
+        if (p->job.size() < max_rendered_job_bytes) {
+            p->job.push_back(byte);
+        } else {  // too long to keep: the job fails, the rest of it is dropped
+            p->job_failed = true;
+            std::vector<uint8_t>().swap(p->job);
+        }
+        return status;
+    }
     p->pending.push_back(byte);
     p->last_byte = Clock::now();
     if (p->pending.size() >= buffer_size) write_pending(*p);
@@ -377,6 +436,7 @@ void printer_flush_all() {
 JobEnd printer_end_job(int port) {
     Port* p = current(port);
     if (!p) return JobEnd::failed;
+    if (!p->job.empty() && !render_job(*p)) p->job_failed = true;
     if (!p->pending.empty()) write_pending(*p);
     if (p->job_failed) {
         p->job_failed = false;
@@ -401,6 +461,7 @@ void printer_cancel_job(int port) {
     Port* p = current(port);
     if (!p) return;
     p->pending.clear();
+    p->job.clear();
     p->job_failed = false;
     if (p->child > 0) ::kill(p->child, SIGTERM);  // before its input ends, so it hands nothing on
     close_target(*p);
@@ -432,6 +493,31 @@ int printer_stalled_ms(int port) {
     const auto stalled =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - p->last_progress);
     return static_cast<int>(std::min<long long>(stalled.count(), 1'000'000'000));
+}
+
+void set_job_renderer(JobRenderer renderer) { job_renderer = std::move(renderer); }
+
+bool printer_port_feeds_paper(int port) {
+    Port* p = current(port);
+    if (!p) return true;
+    switch (p->kind) {
+    case Kind::file: {
+        struct stat st {};
+        const bool plain = ::stat(p->target.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+        return !plain;  // a device or a pipe to one
+    }
+    case Kind::pdf:
+    case Kind::print: return false;
+    case Kind::none:
+    case Kind::socket:
+    case Kind::spooler: return true;
+    }
+    return true;
+}
+
+bool printer_port_renders_jobs(int port) {
+    Port* p = current(port);
+    return p && renders(p->kind);
 }
 
 void printer_close_all() {

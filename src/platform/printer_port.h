@@ -1,9 +1,14 @@
 // The three printer ports LPT1..LPT3 (port 0..2), in the shape of the old printer service: a
 // status byte whose 0x80 bit means "not busy", and sending one byte at a time. Where each port
 // goes is set by TARVINEL_LPT1..3 (a file in the program directory by default). Bytes are
-// buffered per port and flushed at every wait, at exit and when the buffer fills.
+// buffered per port and flushed at every wait, at exit and when the buffer fills; the jobs of a
+// pdf: or print: port are rendered at their end (at exit, or when the port is pointed elsewhere,
+// for a job that was not ended).
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
 
 namespace platform {
 
@@ -15,10 +20,11 @@ uint8_t printer_status(int port);
 // Queues one byte; returns the status after the send (0x80 set when the byte was taken).
 uint8_t printer_send(int port, uint8_t byte);
 
-// A job is every byte sent between two job ends: one spooler command, one connection.
+// A job is every byte sent between two job ends: one spooler command, one connection, one PDF.
 enum class JobEnd { done, waiting, failed };
 // Hands the job on without blocking: what is queued goes out, then a spooler's input is closed
-// and its command's result read, a connection closed. `waiting` while the target still has
+// and its command's result read, a connection closed; a pdf: or print: job is rendered first
+// (a pdf: job is then written, replacing the file an earlier job left). `waiting` while the target still has
 // bytes to take or the spooler still runs; `failed` when the target failed during the job (the
 // spooler could not start, stopped reading or ended in error). The next byte starts a new job.
 JobEnd printer_end_job(int port);
@@ -30,6 +36,23 @@ void printer_cancel_job(int port);
 void printer_wait(int port, int ms);
 // Wall-clock milliseconds since the port last took a byte, or last reported ready.
 int printer_stalled_ms(int port);
+
+// The pages of a job for a pdf: or print: port as the bytes of a PDF file. The renderer sits
+// above this layer: the program installs it at start-up, and until then those ports are never
+// ready. Returns the number of pages put in pdf; 0 when the job prints no page (nothing is then
+// written or handed on, so an existing file stays), -1 when the PDF could not be made.
+using JobRenderer = std::function<int(std::span<const uint8_t> job, std::vector<uint8_t>& pdf)>;
+void set_job_renderer(JobRenderer renderer);
+// A job for a pdf: or print: port is held in memory until its end; a longer one fails.
+constexpr size_t max_rendered_job_bytes = size_t{256} << 20;
+
+// True when the port leads to a printer's paper feed (a device, a network printer, a spooler
+// queue), false for plain files and for pdf: and print:, whose pages no feed has to catch up
+// with.
+bool printer_port_feeds_paper(int port);
+// True when each job is rendered on its own (pdf:, print:): nothing a job downloads is there
+// for the next one.
+bool printer_port_renders_jobs(int port);
 
 void printer_flush_all();
 void printer_close_all();

@@ -118,4 +118,5 @@ void print_font_samples() {
     }
     if (sample_y != 0) printer_send_byte(form_feed);
     printer_reset();
+    printer_end_job();  // a job of its own: a spooler or a PDF gets it now
 }

@@ -7,6 +7,7 @@
 #include "maillist/mail_list.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/printer_port.h"
 #include "platform/scope_guard.h"
 #include "print/envelope_job.h"
 #include "print/printer.h"
@@ -195,7 +196,9 @@ void print_mail_list_run(bool tagged_only) {
         if (esc_pressed()) break;
         print_envelope_items(false);
         printer_send_byte(form_feed);
-        platform::delay(pause_between_envelopes_ms);
+        // A printer's envelope feed needs the pause; a file or a rendered PDF does not.
+        if (platform::printer_port_feeds_paper(setup.printer_port))
+            platform::delay(pause_between_envelopes_ms);
     }
     restore_under(progress_window, 0);
     close_mail_list_file();

@@ -101,7 +101,10 @@ bool printer_end_job() {
     for (;;) {
         const int port = setup.printer_port;
         switch (platform::printer_end_job(port)) {
-            case platform::JobEnd::done: return true;
+            case platform::JobEnd::done:
+                // A rendered job starts from a fresh printer: the next one downloads again.
+                if (platform::printer_port_renders_jobs(port)) printer_resources_loaded = 0;
+                return true;
             case platform::JobEnd::failed:
                 printer_resources_loaded = 0;
                 show_in_alarm_colours(busy_message);

@@ -162,7 +162,6 @@ private:
         ++i;
         if (i < bytes.size() && bytes[i] >= 96 && bytes[i] <= 126)
             c.group = static_cast<char>(bytes[i++]);
-        // HP-GL/2 and other languages entered with ESC "%": read nothing of them here.
         for (;;) {
             Value v;
             const size_t value_start = i;

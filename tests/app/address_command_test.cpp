@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/address_command.h"
-#include "common/home_dir.h"
+#include "common/command_test.h"
 
 namespace {
 
@@ -26,24 +26,7 @@ void write_text(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string stream_text(std::FILE* f) {
-    std::rewind(f);
-    std::string text;
-    for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
-    return text;
-}
-
-class AddressCommand : public ::testing::Test {
-protected:
-    HomeDir home;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    void TearDown() override {
-        std::fclose(out);
-        std::fclose(err);
-    }
-    std::string path(const char* name) const { return home.path() + name; }
-};
+using AddressCommand = CommandTest;
 
 TEST_F(AddressCommand, ImportWritesTheListAndSummarises) {
     const std::string list = "*\r\n*\r\nOld One";
@@ -117,6 +100,9 @@ TEST_F(AddressCommand, CommandLineOptions) {
         {"--import in.csv NEW.ML --sorted", 0, "NEW.ML: 1 addresses imported"},
         {        "--export NEW.ML out.csv", 0,   "NEW.ML: 1 records exported"},
         {      "--export NONE.ML out2.csv", 1,   "NONE.ML: no such mail list"},
+        {               "--render in.csv", 2,                       "usage:"},
+        {                         "--help", 0,         "pdf:FILE, each job's"},
+        {                         "--help", 0,     "--render JOB.pcl OUT.pdf"},
     };
     for (const auto& c : cases) {
         const std::string log = path("log.txt");

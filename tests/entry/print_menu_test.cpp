@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fake_spooler.h"
 #include "common/headless_screen.h"
 #include "maillist/mail_list.h"
 #include "print/mail_list_run.h"
@@ -136,6 +137,10 @@ TEST_F(PrintMenu, SampleSheetWaitsForAReadyPrinter) {
 TEST_F(PrintMenu, TaggedRunFlagIsClearedWhenTheRunIsBroken) {
     toggle_tag(1);
     toggle_tag(2);
+    // A paper feed, so that the run pauses after the first envelope: the spooler's stand-in
+    // puts the job in the file.
+    const FakeSpooler lp(home(), "cat >> LPT1.PCL");
+    ::setenv("TARVINEL_LPT1", "lp:office", 1);
     open_screen("key t\nkey y\nwait 3000\nbreak\n");
     EXPECT_THROW(print_menu(), platform::BreakRequested);
     EXPECT_EQ(print_tagged_only, 0);

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "common/fake_spooler.h"
 #include "common/headless_screen.h"
 #include "platform/disk.h"
+#include "platform/scope_guard.h"
 #include "print_fixture.h"
 
 namespace {
@@ -129,6 +131,22 @@ TEST_F(FontSamples, ShortAndUnreadableFilesLeaveNoTraceButAreCounted) {
     EXPECT_EQ(count_of(sent, "C.SFL"), 0);
     EXPECT_NE(sent.find(esc("*c1003D")), std::string::npos);  // D keeps its place in the list
     EXPECT_TRUE(message_shown(" PRINTING FONT 02 OF 04  -->         B.SFL "));
+}
+
+TEST_F(FontSamples, TheSheetsAreAJobOfTheirOwn) {
+    write_home_file("A.SFL", font_file(40, 52));
+    // The queue's stand-in notes where each job it was handed ends.
+    const FakeSpooler lp(home(), "cat >> jobs.txt\necho '<end>' >> jobs.txt");
+    ::setenv("TARVINEL_LPT1", "lp:office", 1);
+    printer_set_unattended(10000);
+    const ScopeExit attended([] { printer_set_unattended(0); });
+    print_font_samples();
+    std::vector<uint8_t> jobs;  // read before anything closes the port
+    ASSERT_TRUE(platform::read_file(home() + "jobs.txt", jobs));
+    const std::string text(jobs.begin(), jobs.end());
+    EXPECT_EQ(count_of(text, "<end>"), 1);
+    EXPECT_NE(text.find("FONT NAME: ---> A.SFL "), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\f" + esc("E") + "<end>\n")) << readable(text);
 }
 
 TEST_F(FontSamples, NoFontsNoPrinterBytes) {

@@ -1,7 +1,8 @@
 // The screen table: every row is a headless script in tests/data/screens (NAME.script) and the
 // picture it must end on (NAME.png), compared pixel for pixel. The program starts in a fresh
 // output directory, with a fresh program directory holding the program's run-time files and,
-// when the row has one, the files of NAME.home/.
+// when the row has one, the files of NAME.home/; NAME.env, when there is one, points printer
+// ports elsewhere for the run (lines TARVINEL_LPTn=VALUE).
 //
 // On a difference the test writes the picture it got (NAME.png) and the differing pixels
 // (NAME.diff.png) into screens/ of the test's build directory and names the first differing
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,9 +107,24 @@ TEST_P(ScreenTable, MatchesKeptPicture) {
         }
     }
 
+    // The row's printer ports, for its run only.
+    std::vector<std::string> ports;
+    {
+        std::ifstream env(rows_dir / (name + ".env"));
+        for (std::string line; std::getline(env, line);) {
+            const size_t equals = line.find('=');
+            const std::string var = line.substr(0, equals);
+            ASSERT_TRUE(equals != std::string::npos && var.size() == 13 &&
+                        var.rfind("TARVINEL_LPT", 0) == 0 && var[12] >= '1' && var[12] <= '3')
+                << name << ".env: " << line;
+            ::setenv(var.c_str(), line.substr(equals + 1).c_str(), 1);
+            ports.push_back(var);
+        }
+    }
     // The log lives beside the output directory, so the program never sees it.
     const fs::path log = screen_output_dir() / (name + ".log");
     const int status = run_program(dirs.home(), dirs.out(), rows_dir / (name + ".script"), log);
+    for (const std::string& var : ports) ::unsetenv(var.c_str());
     std::string said;
     {
         std::ifstream in(log);

@@ -1,0 +1,20 @@
+// Rendered printer jobs: "tarvinel --render JOB.pcl OUT.pdf" (or OUT.png) converts a saved job,
+// and the pdf: and print: printer ports get their renderer from here at start-up.
+//
+// OUT.pdf holds every printed page at its paper size, each repeated for its copies. OUT.png
+// gives one-bit pictures of the sheets at 300 dpi, one per page (copies are not repeated):
+// OUT.png itself for a job of one page, else OUT-1.png, OUT-2.png, ... A saved job is untrusted
+// input: a file over 256 MB is refused before it is read, and the renderer bounds the rest.
+// A one-line summary goes to standard output, errors to standard error; on an error (a job
+// that cannot be read, one that prints no page, an output that cannot be written) nothing is
+// written.
+#pragma once
+#include <cstdio>
+#include <string>
+
+// The exit status: 0 done, 1 error.
+int run_render(const std::string& job, const std::string& output, std::FILE* out = stdout,
+               std::FILE* err = stderr);
+
+// Makes every job sent to a pdf: or print: port a PDF of its pages.
+void install_job_renderer();

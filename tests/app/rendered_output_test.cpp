@@ -1,0 +1,192 @@
+// Printed pages as files: "--render" of a saved job, and the program's jobs sent to a pdf: or a
+// print: port.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/render_command.h"
+#include "common/fake_spooler.h"
+#include "common/command_test.h"
+#include "common/pdf_info.h"
+#include "common/program_run.h"
+#include "render/bitmap_png.h"
+
+namespace {
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Two envelopes: a Com-10 and a DL, each ended by a form feed.
+const std::string two_envelopes = "\033E\033&l1h81a1OHELLO\f\033&l1h90a1O\033*p100x200YDL\f\033E";
+
+class RenderCommand : public CommandTest {
+protected:
+    // The files the directory holds, by name.
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(home.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(RenderCommand, SavedJobsBecomeAPdfOrPictures) {
+    std::filesystem::copy_file(std::string(TARVINEL_TEST_DATA) + "/factory_envelope.pcl",
+                               path("factory.pcl"));
+    write_bytes(path("two.pcl"), two_envelopes);
+    struct Row {
+        const char* job;
+        const char* output;
+        std::vector<std::pair<int, int>> pdf_sizes;  // points; empty for pictures
+        std::vector<std::string> pictures;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"factory.pcl",   "env.pdf",             {{792, 612}},                             {},  ": 1 page written to "},
+        {    "two.pcl",   "two.PDF", {{684, 297}, {624, 312}},                             {}, ": 2 pages written to "},
+        {"factory.pcl",   "env.png",                       {},                    {"env.png"},  ": 1 page written to "},
+        {    "two.pcl", "sheet.PNG",                       {}, {"sheet-1.PNG", "sheet-2.PNG"}, ": 2 pages written to "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.output);
+        std::FILE* said = std::tmpfile();
+        EXPECT_EQ(run_render(path(row.job), path(row.output), said, err), 0) << stream_text(err);
+        EXPECT_EQ(
+            stream_text(said),
+            path(row.job) + row.says +
+                path(row.pictures.empty() ? row.output : row.pictures.front()) +
+                (row.pictures.size() > 1 ? " ... " + path(row.pictures.back()) : std::string()) +
+                "\n");
+        std::fclose(said);
+        if (!row.pdf_sizes.empty()) {
+            const PdfInfo info = pdf_info(path(row.output));
+            EXPECT_EQ(info.pages, static_cast<int>(row.pdf_sizes.size()));
+            EXPECT_EQ(info.sizes, row.pdf_sizes);
+            continue;
+        }
+        EXPECT_EQ(std::count(row.pictures.begin(), row.pictures.end(), row.output),
+                  row.pictures.size() == 1 ? 1 : 0);
+        for (const std::string& name : row.pictures) {
+            const auto sheet = render::read_bitmap_png(path(name));
+            ASSERT_TRUE(sheet) << name;
+            EXPECT_GT(sheet->width, sheet->height);  // the envelopes and the letter landscape
+            int ink = 0;
+            for (int y = 0; y < sheet->height; ++y)
+                for (int x = 0; x < sheet->width; ++x) ink += sheet->ink(x, y);
+            EXPECT_GT(ink, 50) << name;
+        }
+    }
+    const auto first = render::read_bitmap_png(path("sheet-1.PNG"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width, 2850);  // Com-10 landscape at 300 dpi
+    EXPECT_FALSE(fs::exists(path("sheet.PNG")));
+}
+
+TEST_F(RenderCommand, ErrorsWriteNothing) {
+    write_bytes(path("two.pcl"), two_envelopes);
+    write_bytes(path("reset.pcl"), "\033E");
+    write_bytes(path("kept.pdf"), "old");
+    write_bytes(path("kept.png"), "old");
+    // A job far over the size of any job of the program; sparse, so it costs no disk.
+    write_bytes(path("huge.pcl"), "");
+    ASSERT_EQ(::truncate(path("huge.pcl").c_str(), (off_t{257} << 20)), 0);
+    ::mkdir(path("dir").c_str(), 0755);
+    write_bytes(path("ro.pdf"), "old");
+    ::chmod(path("ro.pdf").c_str(), 0444);
+    const std::vector<std::string> before = files();
+    struct Row {
+        std::string job;
+        std::string output;
+        const char* says;
+    };
+    const Row rows[] = {
+        { path("none.pcl"),        path("kept.pdf"),                          "none.pcl: cannot be read"},
+        {      path("dir"),        path("kept.pdf"),                               "dir: cannot be read"},
+        {      "/dev/zero",        path("kept.pdf"),                         "/dev/zero: cannot be read"}, // no end: not read
+        { path("huge.pcl"),        path("kept.pdf"), "huge.pcl: over 256 MB, too long for a printer job"},
+        {path("reset.pcl"),        path("kept.pdf"),                 "reset.pcl: the job prints no page"},
+        {path("reset.pcl"),        path("kept.png"),                 "reset.pcl: the job prints no page"},
+        {  path("two.pcl"),         path("out.txt"), "out.txt: the output must be a .pdf or a .png file"},
+        {  path("two.pcl"), path("missing/out.pdf"),                "missing/out.pdf: cannot be written"},
+        {  path("two.pcl"),          path("ro.pdf"),                         "ro.pdf: cannot be written"},
+        {  path("two.pcl"), path("missing/out.png"),                "missing/out.png: cannot be written"},
+        {  path("two.pcl"),             path("dir"),                           "dir: the output must be"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.job + " -> " + row.output);
+        std::FILE* e = std::tmpfile();
+        EXPECT_EQ(run_render(row.job, row.output, out, e), 1);
+        const std::string said = stream_text(e);
+        std::fclose(e);
+        EXPECT_NE(said.find(row.says), std::string::npos) << said;
+        EXPECT_EQ(files(), before);
+    }
+    EXPECT_EQ(read_text(path("kept.pdf")), "old");
+    EXPECT_EQ(read_text(path("kept.png")), "old");
+    EXPECT_EQ(stream_text(out), "");
+}
+
+// The pages a PDF file holds, by the sizes pdfinfo reads.
+std::vector<std::pair<int, int>> pdf_sizes(const fs::path& file) {
+    return pdf_info(file.string()).sizes;
+}
+
+TEST(RenderedPorts, AMailListRunToAPdfPortGivesOneFileWithAPageForEachEnvelope) {
+    ProgramDir dir;
+    {
+        std::ofstream list(dir.path() / "TVL.ML", std::ios::binary);
+        for (int n = 1; n <= 5; ++n)
+            list << "*\r\n*\r\nNAME " << n << "\r\n"
+                 << n << " MAIN ST\r\nTOWN ST 1000" << n << "\r\n";
+    }
+    const std::string pdf = (dir.path() / "run.pdf").string();
+    ::setenv("TARVINEL_LPT1", ("pdf:" + pdf).c_str(), 1);
+    // The run (its messages about missing soft fonts take their time), then quit, which sends
+    // its reset as a job of its own.
+    const int status =
+        dir.run("wait 100\nkey x\nwait 100\nkey p\nkey e\nwait 100\nkey y\nwait 60000\nkey q\n");
+    ::unsetenv("TARVINEL_LPT1");
+    ASSERT_EQ(status, 0) << dir.err();
+    EXPECT_EQ(pdf_sizes(pdf), (std::vector<std::pair<int, int>>(5, {792, 612})));
+    EXPECT_FALSE(dir.exists("LPT1.PCL"));
+    // No temporary copy is left beside it.
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_NE(e.path().extension(), ".TMP") << e.path();
+}
+
+TEST(RenderedPorts, APrintPortHandsThePdfToTheSpoolerWithoutTheRawOption) {
+    ProgramDir dir;
+    const FakeSpooler lp(dir.path(), "echo \"$@\" >> args.txt\ncat >> input.pdf");
+    ::setenv("TARVINEL_LPT1", "print:office", 1);
+    const std::string command = "cd '" + dir.path().string() + "' && TARVINEL_HOME='" +
+                                dir.path().string() + "' '" + TARVINEL_EXE +
+                                "' --print-envelope >out.txt 2>&1";
+    const int status = std::system(command.c_str());
+    ::unsetenv("TARVINEL_LPT1");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << dir.err();
+    EXPECT_EQ(read_text(dir.path() / "args.txt"), "-d office\n");
+    const std::string pdf = read_text(dir.path() / "input.pdf");
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_EQ(pdf_sizes(dir.path() / "input.pdf"), (std::vector<std::pair<int, int>>{
+                                                       {792, 612}
+    }));
+}
+
+}  // namespace

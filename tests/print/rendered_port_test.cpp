@@ -1,0 +1,223 @@
+// The pdf: and print: ports: each job collected, rendered at its end and written as a PDF or
+// handed to the spooler; and which ports pause for a paper feed.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "common/fake_spooler.h"
+#include "platform/printer_port.h"
+#include "print/printer.h"
+#include "print_fixture.h"
+
+namespace {
+
+// A stand-in renderer: a page for each form feed, and the "PDF" is a mark and the job's bytes,
+// so a test sees exactly which bytes made up each job. Installed while it lives.
+class FakeRenderer {
+public:
+    explicit FakeRenderer(int fail_with = 0) {
+        platform::set_job_renderer(
+            [this, fail_with](std::span<const uint8_t> job, std::vector<uint8_t>& pdf) {
+                jobs.emplace_back(job.begin(), job.end());
+                if (fail_with) return fail_with;
+                pdf.assign({'%', 'P', 'D', 'F', '-'});
+                pdf.insert(pdf.end(), job.begin(), job.end());
+                return static_cast<int>(std::count(job.begin(), job.end(), '\f'));
+            });
+    }
+    ~FakeRenderer() {
+        platform::printer_close_all();
+        platform::set_job_renderer(nullptr);
+    }
+    FakeRenderer(const FakeRenderer&) = delete;
+    FakeRenderer& operator=(const FakeRenderer&) = delete;
+    std::vector<std::string> jobs;  // every job rendered, in order
+};
+
+using RenderedPort = PrinterTest;
+
+TEST_F(RenderedPort, PdfTargetReplacesItsFileWithEachJobThatPrintsAPage) {
+    FakeRenderer renderer;
+    set_port(1, "pdf:" + path("out.pdf"));
+    printer_set_unattended(10000);
+    ASSERT_TRUE(printer_ready_check());
+    printer_send_command("E");
+    printer_send_text("first\x0c");
+    EXPECT_EQ(read_bytes(path("out.pdf")), "<missing>");  // nothing before the job's end
+    EXPECT_TRUE(printer_end_job());
+    EXPECT_EQ(read_bytes(path("out.pdf")),
+              "%PDF-\x1b"
+              "Efirst\x0c");
+    printer_send_text("second\x0c");
+    EXPECT_TRUE(printer_end_job());
+    EXPECT_EQ(read_bytes(path("out.pdf")), "%PDF-second\x0c");
+    // The lone reset sent at quit, without a job end: no page, so the file stays.
+    printer_send_command("E");
+    platform::printer_close_all();
+    EXPECT_EQ(read_bytes(path("out.pdf")), "%PDF-second\x0c");
+    // A job still collecting at quit (or when the port is pointed elsewhere) is ended and
+    // written.
+    printer_send_text("third\x0c");
+    platform::printer_flush_all();
+    EXPECT_EQ(read_bytes(path("out.pdf")), "%PDF-second\x0c");
+    platform::printer_close_all();
+    EXPECT_EQ(read_bytes(path("out.pdf")), "%PDF-third\x0c");
+    printer_send_text("fourth\x0c");
+    set_port(1, path("elsewhere.pcl"));
+    printer_send_text("x");
+    EXPECT_EQ(read_bytes(path("out.pdf")), "%PDF-fourth\x0c");
+    printer_set_unattended(0);
+    EXPECT_EQ(renderer.jobs.size(), 5u);
+    EXPECT_TRUE(shown_messages().empty());
+}
+
+TEST_F(RenderedPort, AJobThatCannotBeRenderedOrWrittenFailsAndKeepsTheFile) {
+    struct Row {
+        const char* what;
+        int renderer_gives;  // 0: the fake's pages; -1: it fails
+        bool read_only;      // the file may not be replaced once the job started
+    };
+    const Row rows[] = {
+        {       "1 the renderer fails", -1, false},
+        {"2 the file became read-only",  0,  true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeRenderer renderer(row.renderer_gives);
+        {
+            auto f = platform::OutputFile::create(path("kept.pdf"));
+            f->write("old", 3);
+            ASSERT_TRUE(f->finish());
+        }
+        ::chmod(path("kept.pdf").c_str(), 0644);
+        set_port(1, "pdf:" + path("kept.pdf"));
+        shown_messages().clear();
+        printer_resources_loaded = 2;
+        printer_send_text("page\x0c");
+        if (row.read_only) ::chmod(path("kept.pdf").c_str(), 0444);
+        EXPECT_FALSE(printer_end_job());
+        EXPECT_EQ(read_bytes(path("kept.pdf")), "old");
+        ASSERT_EQ(shown_messages().size(), 1u);
+        EXPECT_EQ(shown_messages()[0], " PRINTER BUSY OR OFFLINE - JOB CANCELLED ");
+        EXPECT_EQ(printer_resources_loaded, 0);
+        EXPECT_EQ(renderer.jobs, std::vector<std::string>{"page\x0c"});
+    }
+}
+
+TEST_F(RenderedPort, EachRenderedJobStartsAFreshPrinter) {
+    FakeRenderer renderer;
+    struct Row {
+        std::string target;
+        int loaded_after;  // printer_resources_loaded after a job that downloaded 3 things
+    };
+    const Row rows[] = {
+        {"pdf:" + path("a.pdf"), 0},
+        {     path("plain.pcl"), 3}
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.target);
+        set_port(1, row.target);
+        printer_resources_loaded = 3;
+        printer_send_text("page\x0c");
+        EXPECT_TRUE(printer_end_job());
+        EXPECT_EQ(printer_resources_loaded, row.loaded_after);
+    }
+}
+
+TEST_F(RenderedPort, ReadinessOfRenderingTargets) {
+    ::mkdir(path("locked").c_str(), 0755);
+    {
+        auto f = platform::OutputFile::create(path("read-only.pdf"));
+        ASSERT_TRUE(f->finish());
+    }
+    ::chmod(path("read-only.pdf").c_str(), 0444);
+    const FakeSpooler lp(dir_, "cat > /dev/null");
+    struct Row {
+        const char* what;
+        std::string target;
+        bool renderer;
+        bool ready;
+    };
+    const Row rows[] = {
+        {                "1 a new file",         "pdf:" + path("new.pdf"),  true,  true},
+        {     "2 no renderer installed",         "pdf:" + path("new.pdf"), false, false},
+        {       "3 a missing directory", "pdf:" + path("missing/new.pdf"),  true, false},
+        {          "4 a read-only file",   "pdf:" + path("read-only.pdf"),  true, false},
+        {               "5 a directory",          "pdf:" + path("locked"),  true, false},
+        {             "6 no file named",                           "pdf:",  true, false},
+        {     "7 a queue with lp found",                   "print:office",  true,  true},
+        {"8 a queue without a renderer",                   "print:office", false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<FakeRenderer> renderer;
+        if (row.renderer) renderer = std::make_unique<FakeRenderer>();
+        set_port(1, row.target);
+        EXPECT_EQ((platform::printer_status(0) & platform::printer_not_busy) != 0, row.ready);
+    }
+    // Without lp on PATH a print: port is never ready.
+    FakeRenderer renderer;
+    const char* old_path = std::getenv("PATH");
+    const std::string kept = old_path ? old_path : "";
+    ::setenv("PATH", path("locked").c_str(), 1);
+    set_port(1, "print:office");
+    EXPECT_EQ(platform::printer_status(0) & platform::printer_not_busy, 0);
+    ::setenv("PATH", kept.c_str(), 1);
+}
+
+TEST_F(RenderedPort, PrintTargetHandsEachPdfToTheSpoolerWithoutTheRawOption) {
+    FakeRenderer renderer;
+    const FakeSpooler lp(dir_, "echo \"$@\" >> args.txt\ncat >> jobs.txt\necho \"|\" >> jobs.txt");
+    set_port(1, "print:office");
+    printer_set_unattended(10000);
+    ASSERT_TRUE(printer_ready_check());
+    printer_send_command("E");
+    printer_send_text("one\x0c");
+    EXPECT_TRUE(printer_end_job());
+    printer_send_command("E");  // no page: nothing is handed on
+    EXPECT_TRUE(printer_end_job());
+    printer_send_text("two\x0c");  // ended at quit
+    platform::printer_close_all();
+    printer_set_unattended(0);
+    EXPECT_EQ(read_bytes(path("args.txt")), "-d office\n-d office\n");
+    EXPECT_EQ(read_bytes(path("jobs.txt")),
+              "%PDF-\x1b"
+              "Eone\x0c|\n%PDF-two\x0c|\n");
+    EXPECT_TRUE(shown_messages().empty());
+}
+
+TEST_F(RenderedPort, OnlyPaperFeedsPauseBetweenEnvelopes) {
+    FakeRenderer renderer;
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        auto f = platform::OutputFile::create(path("plain.pcl"));
+        ASSERT_TRUE(f->finish());
+    }
+    struct Row {
+        std::string target;
+        bool feeds_paper;
+    };
+    const Row rows[] = {
+        {       path("plain.pcl"), false},
+        {     path("not-yet.pcl"), false},
+        {"pdf:" + path("out.pdf"), false},
+        {          "print:office", false},
+        {             "/dev/null",  true}, // a device
+        {                    fifo,  true},
+        {  "socket://127.0.0.1:9",  true},
+        {             "lp:office",  true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.target);
+        set_port(2, row.target);
+        EXPECT_EQ(platform::printer_port_feeds_paper(1), row.feeds_paper);
+        EXPECT_EQ(platform::printer_port_renders_jobs(1),
+                  row.target.starts_with("pdf:") || row.target.starts_with("print:"));
+    }
+    ::unsetenv("TARVINEL_LPT2");  // LPT2.PCL in the program directory
+    EXPECT_FALSE(platform::printer_port_feeds_paper(1));
+}
+
+}  // namespace
