@@ -720,7 +720,10 @@ MergeResult merge_addresses(std::string_view existing,
                 what += "; line " + std::to_string(i + 1) + " begins with the separator";
                 over_rule = true;
                 if (options.cut) {
-                    size_t text = lines[i].find_first_not_of(separator);
+                    // Separators and blanks mixed ("* * c") all go, so the line never starts
+                    // with the separator again.
+                    const char leading[] = {separator, ' ', '\t', '\0'};
+                    size_t text = lines[i].find_first_not_of(leading);
                     lines[i] = text == std::string::npos ? "" : trim(lines[i].substr(text));
                 } else
                     refused = true;

@@ -118,18 +118,22 @@ TEST(AddressImport, ReplacedCharactersAndLongLinesAreReportedByRecord) {
 }
 
 TEST(AddressImport, SevenLinesAndTheSeparatorAtALineStartAreNeverStoredSilently) {
-    ImportResult read = read_addresses("a\tb\tc\td\te\tf\tg\n*star\tx\n");
+    // The last row's line starts with separators and blanks mixed: cutting must leave no line
+    // that still begins with the separator, or the list would read it as a record boundary.
+    ImportResult read = read_addresses("a\tb\tc\td\te\tf\tg\n*star\tx\n\"* * c\"\ty\n");
     ASSERT_TRUE(read.ok);
     MergeResult refused = merge_addresses("", read.addresses, {}, false);
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.reports, (std::vector<std::string>{
-                                   "line 1: 7 lines", "line 2: line 1 begins with the separator"}));
+                                   "line 1: 7 lines", "line 2: line 1 begins with the separator",
+                                   "line 3: line 1 begins with the separator"}));
     MergeResult cut = merge_addresses("", read.addresses, {false, true}, false);
     ASSERT_TRUE(cut.ok);
-    EXPECT_EQ(records_of(cut.list), (std::vector<std::string>{"a|b|c|d|e|f", "star|x"}));
+    EXPECT_EQ(records_of(cut.list), (std::vector<std::string>{"a|b|c|d|e|f", "star|x", "c|y"}));
     EXPECT_EQ(cut.reports,
               (std::vector<std::string>{"line 1: 7 lines (cut)",
-                                        "line 2: line 1 begins with the separator (cut)"}));
+                                        "line 2: line 1 begins with the separator (cut)",
+                                        "line 3: line 1 begins with the separator (cut)"}));
 }
 
 TEST(AddressImport, RecordsWithoutAnAddressAreReportedAndBlankRowsAreNot) {
