@@ -34,12 +34,17 @@ std::vector<Record> read_all(const std::string& bytes, char separator) {
 }
 
 // End-of-file marks (Ctrl-Z) at the end of a record line end the text as soon as only line ends
-// follow them, and removing the records after that line makes that so: they are left out when
-// records are compared across a deletion.
+// follow them, and removing the records after that line makes that so: the marks, and the
+// records of blank lines that then follow them, are left out when records are compared across
+// a deletion.
 std::vector<Record> without_closing_end_marks(std::vector<Record> records) {
     for (auto& r : records)
         for (auto& line : r)
             while (!line.empty() && line.back() == '\x1A') line.pop_back();
+    auto blank = [](const Record& r) {
+        return std::all_of(r.begin(), r.end(), [](const std::string& l) { return l.empty(); });
+    };
+    while (!records.empty() && blank(records.back())) records.pop_back();
     return records;
 }
 
