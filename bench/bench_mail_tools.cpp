@@ -12,7 +12,7 @@
 
 #include "bench_home.h"
 #include "maillist/mail_list.h"
-#include "maillist/mail_list_browser.h"
+#include "entry/mail_list_browser.h"
 #include "maillist/text_viewer.h"
 #include "platform/backend.h"
 #include "platform/disk.h"

@@ -10,7 +10,7 @@
 #include "platform/printer_port.h"
 #include "print/barcode_font.h"
 #include "print/lzw.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/setup.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/input.h"
 #include "platform/printer_port.h"
 #include "print/envelope_job.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/setups_file.h"
 #include "ui/graphics.h"
 #include "ui/windows.h"

@@ -10,7 +10,7 @@
 #include "platform/backend.h"
 #include "platform/scope_guard.h"
 #include "print/font_samples.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
 #include "ui/input.h"
@@ -122,7 +122,7 @@ void fonts_menu(int first_item) {
         } else if (chosen == from_disk) {
             draw_font_previews(g);
             if (pick_soft_font(g) != nullptr) {
-                printer_resources_loaded = 0;
+                forget_printer_resources();
                 setup.font_is_soft[g] = 1;
             }
         }

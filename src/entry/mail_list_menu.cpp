@@ -8,7 +8,7 @@
 
 #include "maillist/address_exchange.h"
 #include "maillist/mail_list.h"
-#include "maillist/mail_list_browser.h"
+#include "entry/mail_list_browser.h"
 #include "maillist/text_viewer.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"

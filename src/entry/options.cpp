@@ -5,7 +5,7 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/input.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/panel.h"
 #include "setup/placement.h"
 #include "ui/graphics.h"
@@ -220,7 +220,7 @@ void lan_menu() {
     const int choice = run_saved_menu(lan_menu_number, 1);
     if (is_item(choice, lan_menu_number)) {
         const int16_t shared = choice == 1 ? 1 : 0;
-        if (shared != setup.printer_shared) printer_resources_loaded = 0;
+        if (shared != setup.printer_shared) forget_printer_resources();
         setup.printer_shared = shared;
     }
     refresh_settings_panel();
@@ -232,7 +232,7 @@ void barcode_menu() {
     for (;;) {
         const int choice = run_menu(barcode_menu_number, 1);
         if (choice == menu_escape) break;
-        if (apply_barcode_item(setup, choice)) printer_resources_loaded = 0;
+        if (apply_barcode_item(setup, choice)) forget_printer_resources();
     }
     restore_under(barcode_menu_number, 1);
     refresh_settings_panel();

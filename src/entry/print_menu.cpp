@@ -5,7 +5,7 @@
 #include "print/envelope_job.h"
 #include "print/font_samples.h"
 #include "print/mail_list_run.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/setup.h"
 #include "tools/envelope_preview.h"
 #include "ui/menus.h"

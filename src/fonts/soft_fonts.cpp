@@ -9,7 +9,7 @@
 #include "platform/disk.h"
 #include "platform/file_io.h"
 #include "platform/program_dir.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "ui/windows.h"
 
 int16_t font_ids[font_group_count] = {};

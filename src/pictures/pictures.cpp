@@ -8,7 +8,7 @@
 #include "pictures/pcx.h"
 #include "platform/file_io.h"
 #include "platform/program_dir.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/placement.h"
 #include "ui/windows.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/scope_guard.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/setup.h"
 #include "ui/input.h"
 #include "ui/menus.h"

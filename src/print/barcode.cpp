@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/placement.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/program_dir.h"
 #include "print/lzw.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "ui/windows.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/scope_guard.h"
 #include "print/barcode.h"
 #include "print/barcode_font.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/placement.h"
 #include "setup/setup.h"
 #include "ui/windows.h"
@@ -105,7 +105,7 @@ void send_envelope_job(bool test_sheet, bool with_message) {
     // A printer holding what another setup asked for starts afresh, so no job prints with
     // stale fonts or pictures.
     if (setup.printer_shared == 1 || !(printer_load == load_for_live_setup()))
-        printer_resources_loaded = 0;
+        forget_printer_resources();
     if (printer_resources_loaded == 0) printer_reset();
     place_envelope();
     printer_job_setup();

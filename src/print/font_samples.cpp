@@ -10,7 +10,7 @@
 #include "platform/disk.h"
 #include "platform/input.h"
 #include "platform/program_dir.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "ui/keys.h"
 #include "ui/windows.h"
 

@@ -10,7 +10,7 @@
 #include "platform/printer_port.h"
 #include "platform/scope_guard.h"
 #include "print/envelope_job.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/placement.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
@@ -185,7 +185,7 @@ void print_mail_list_run(bool tagged_only) {
     draw_window(progress_window);
     // From here the printer holds whatever the run left; should the run be broken off, the
     // next envelope starts the printer afresh.
-    ScopeExit printer_unknown([] { printer_resources_loaded = 0; });
+    ScopeExit printer_unknown([] { forget_printer_resources(); });
     printer_reset();
     place_envelope();
     printer_job_setup();

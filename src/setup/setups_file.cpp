@@ -5,7 +5,6 @@
 
 #include "platform/disk.h"
 #include "platform/program_dir.h"
-#include "print/printer.h"
 #include "setup/placement.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
@@ -138,7 +137,6 @@ bool read_setup_slot(int n) {
     sanitize_setup(setup);
     place_envelope();
     apply_setup_colours();
-    printer_resources_loaded = 0;  // the next job downloads fonts and pictures again
     return true;
 }
 

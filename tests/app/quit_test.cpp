@@ -12,7 +12,7 @@
 #include "app/main_loop.h"
 #include "platform/backend.h"
 #include "platform/program_dir.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/setup.h"
 #include "setup/setups_file.h"
 #include "ui/graphics.h"

@@ -8,7 +8,7 @@
 #include "../print_job/print_fixture.h"
 #include "common/headless_screen.h"
 #include "print/envelope_job.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/setup.h"
 #include "ui/input.h"
 

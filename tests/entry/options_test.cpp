@@ -9,7 +9,7 @@
 
 #include "common/headless_screen.h"
 #include "common/home_dir.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/panel.h"
 #include "setup/placement.h"
 #include "setup/setup.h"

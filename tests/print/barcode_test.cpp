@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "font_glyphs.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "print_fixture.h"
 #include "setup/placement.h"
 

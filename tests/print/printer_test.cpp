@@ -1,4 +1,4 @@
-#include "print/printer.h"
+#include "printer/printer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -7,7 +7,7 @@
 
 #include "common/fake_spooler.h"
 #include "platform/printer_port.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "print_fixture.h"
 
 namespace {

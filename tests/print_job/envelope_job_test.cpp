@@ -190,7 +190,7 @@ TEST_F(EnvelopeJob, DownloadsAndSelectionsFollowTheFontGroups) {
     };
     for (const Row& row : rows) {
         reset_setup_to_defaults();
-        printer_resources_loaded = 0;
+        forget_printer_resources();
         row.change();
         ASSERT_TRUE(print_envelope(false)) << "row " << row.number;
         const std::string out = job_output();
@@ -356,7 +356,7 @@ TEST_F(EnvelopeJob, ChangedSetupResetsAndLoadsThePrinterAgain) {
     for (const Row& row : rows) {
         SCOPED_TRACE("row " + std::to_string(row.number) + ": " + row.what);
         reset_setup_to_defaults();
-        printer_resources_loaded = 0;
+        forget_printer_resources();
         row.before();
         ASSERT_TRUE(print_envelope(false));
         job_output();
@@ -409,7 +409,7 @@ TEST_F(EnvelopeJob, BarCodeTiesGoToTheDestination) {
     for (const Row& row : rows) {
         SCOPED_TRACE("row " + std::to_string(row.number) + ": " + row.what);
         reset_setup_to_defaults();
-        printer_resources_loaded = 0;
+        forget_printer_resources();
         setup.barcode_position = static_cast<int16_t>(row.position);
         setup.return_x = static_cast<int16_t>(row.return_x);
         std::strcpy(setup.return_addresses[0][1], "DAYTON OH 45402");
@@ -458,7 +458,7 @@ TEST_F(EnvelopeJob, CaptureHoldsWhatAFreshPrinterGetsAndSendsNothing) {
         reset_setup_to_defaults();
         row.prepare();
         // The printer already holds what this setup needs; the capture downloads all the same.
-        printer_resources_loaded = 0;
+        forget_printer_resources();
         ASSERT_TRUE(print_envelope(row.test_sheet));
         take_printer_output();
         const uint16_t loaded = printer_resources_loaded;
@@ -472,7 +472,7 @@ TEST_F(EnvelopeJob, CaptureHoldsWhatAFreshPrinterGetsAndSendsNothing) {
         EXPECT_EQ(printer_resources_loaded, loaded);
         EXPECT_EQ(take_printer_output(), "");
 
-        printer_resources_loaded = 0;
+        forget_printer_resources();
         ASSERT_TRUE(print_envelope(row.test_sheet));
         EXPECT_EQ(readable(captured), readable(take_printer_output()));
         EXPECT_EQ(captured.substr(0, 2), "\033E");
@@ -517,7 +517,7 @@ TEST_F(EnvelopeJob, JobsAfterACaptureAreAsWithoutIt) {
     };
     auto run = [&](const Row& row, bool capture) {
         reset_setup_to_defaults();
-        printer_resources_loaded = 0;
+        forget_printer_resources();
         printer_command_count = 0;
         std::fill(std::begin(font_ids), std::end(font_ids), int16_t{0});
         row.before();

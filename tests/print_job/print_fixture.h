@@ -16,7 +16,7 @@
 #include "platform/file_io.h"
 #include "platform/printer_port.h"
 #include "platform/program_dir.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/placement.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
@@ -36,7 +36,7 @@ protected:
         }
         reset_setup_to_defaults();
         copies = 1;
-        printer_resources_loaded = 0;
+        forget_printer_resources();
         record_messages();
     }
 

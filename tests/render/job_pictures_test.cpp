@@ -15,7 +15,7 @@
 #include "print/envelope_job.h"
 #include "print/font_samples.h"
 #include "print/mail_list_run.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "render_fixture.h"
 #include "setup/placement.h"
 

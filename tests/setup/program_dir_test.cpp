@@ -64,7 +64,7 @@ TEST(ProgramDir, WithoutHomeItIsTheExecutablesDirectoryWhateverArgv0Says) {
     const std::string dir = platform::program_directory();
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.back(), '/');
-    EXPECT_GE(platform::file_length(dir + "test_setup"), 0) << dir;
+    EXPECT_GE(platform::file_length(dir + "tarvinel_tests"), 0) << dir;
 }
 
 TEST(ProgramDir, TheStaticPathIsOverwrittenByTheNextCall) {

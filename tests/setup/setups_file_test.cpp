@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/home_dir.h"
-#include "print/printer.h"
 #include "setup/setup.h"
 #include "setup/setups_file.h"
 #include "ui/graphics.h"
@@ -202,10 +201,8 @@ TEST_F(SetupsFile, SaveWritesTheSlotAndDescriptionsAndKeepsTheHead) {
 
 TEST_F(SetupsFile, ReadingASlotTakesThatRecord) {
     put_file(marked_file());
-    printer_resources_loaded = 5;
     EXPECT_TRUE(read_setup_slot(12));
     EXPECT_EQ(setup.text_colour, 12);
-    EXPECT_EQ(printer_resources_loaded, 0);  // the printer must be loaded anew
     EXPECT_TRUE(read_setup_slot(19));
     EXPECT_EQ(setup.text_colour, 3);
     EXPECT_TRUE(shown.empty());
@@ -336,10 +333,8 @@ TEST_F(SetupsFile, UnreadableSlotLeavesTheLiveSetup) {
         if (c.file) put_file(marked_file());
         shown.clear();
         setup.text_colour = 7;
-        printer_resources_loaded = 5;
         EXPECT_FALSE(read_setup_slot(c.slot));
         EXPECT_EQ(setup.text_colour, 7);
-        EXPECT_EQ(printer_resources_loaded, 5);
         EXPECT_EQ(shown, std::vector<std::string>{read_error});
     }
 }

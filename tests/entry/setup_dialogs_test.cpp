@@ -1,6 +1,6 @@
 // The setups dialog on the headless screen: recall, save under a description, reset, and the
 // mail list tags.
-#include "setup/setup_dialogs.h"
+#include "entry/setup_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "common/home_dir.h"
 #include "maillist/mail_list.h"
 #include "platform/disk.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/panel.h"
 #include "setup/setup.h"
 #include "setup/setups_file.h"
@@ -105,9 +105,11 @@ TEST_F(SetupsDialog, SaveEndsEarlyOnEscOrAnEmptyDescription) {
 
 TEST_F(SetupsDialog, RecallWritesTheLiveSetupBackFirst) {
     std::strcpy(setup.return_addresses[0][0], "EDITED RETURN LINE");
+    printer_resources_loaded = 5;
     open_screen("key 1\nkey c\n");
     EXPECT_TRUE(setups_menu());
     EXPECT_EQ(current_setup_number, 2);
+    EXPECT_EQ(printer_resources_loaded, 0);  // the printer is loaded anew for the recalled setup
     EXPECT_EQ(setup.text_colour, 2);
     EXPECT_EQ(setup.return_addresses[0][0][0], 'R');  // slot 2's own address
 
@@ -119,11 +121,13 @@ TEST_F(SetupsDialog, RecallWritesTheLiveSetupBackFirst) {
 
 TEST_F(SetupsDialog, UnreadableFileKeepsTheSetupAndItsSlot) {
     setup.text_colour = 11;
+    printer_resources_loaded = 5;
     platform::inject_disk_fault(path, true, false);
     open_screen("key 1\nkey d\n");
     setups_menu();
     platform::inject_disk_fault("", false, false);
     EXPECT_EQ(current_setup_number, 0);
+    EXPECT_EQ(printer_resources_loaded, 5);  // what the printer holds is still the live setup's
     EXPECT_EQ(setup.text_colour, 11);
     EXPECT_EQ(shown_messages().back(), " ERROR: CAN'T READ MY TVL.OVL FILE ");
 }

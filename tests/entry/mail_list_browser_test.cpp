@@ -1,6 +1,6 @@
-#include "maillist/mail_list_browser.h"
+#include "entry/mail_list_browser.h"
 
-#include "list_fixture.h"
+#include "maillist/list_fixture.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
 

@@ -1,4 +1,4 @@
-#include "pictures/picture_menu.h"
+#include "tools/picture_menu.h"
 
 #include <cstdio>
 #include <limits>
@@ -6,7 +6,7 @@
 #include "pictures/pcx.h"
 #include "pictures/pictures.h"
 #include "platform/file_io.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/setup.h"
 #include "tools/file_selector.h"
 #include "ui/menus.h"
@@ -76,7 +76,7 @@ void choose_picture(int k) {
     if (!chosen) {
         check.status = picture_cancelled;
     } else {
-        printer_resources_loaded = 0;
+        forget_printer_resources();
         if (!store_name(setup.picture_file[k], picture_path_size, *chosen)) {
             check.status = picture_path_too_long;
         } else {

@@ -1,4 +1,4 @@
-#include "print/printer.h"
+#include "printer/printer.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -150,9 +150,11 @@ void printer_send_commandf(const char* pattern, ...) {
     printer_send_command(text);
 }
 
+void forget_printer_resources() { printer_resources_loaded = 0; }
+
 void printer_reset() {
     printer_send_command("E");
-    printer_resources_loaded = 0;
+    forget_printer_resources();
 }
 
 void printer_horizontal_rule(int x, int y, int length, int thickness) {

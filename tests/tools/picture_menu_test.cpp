@@ -1,4 +1,4 @@
-#include "pictures/picture_menu.h"
+#include "tools/picture_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "common/pcx_file.h"
 #include "pictures/pictures.h"
 #include "platform/disk.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/setup.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "setup/setup_dialogs.h"
+#include "entry/setup_dialogs.h"
 
 #include <strings.h>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "maillist/mail_list.h"
 #include "platform/canvas.h"
-#include "print/printer.h"
+#include "printer/printer.h"
 #include "setup/setup.h"
 #include "setup/setups_file.h"
 #include "ui/graphics.h"
@@ -40,7 +40,10 @@ void recall_setup() {
     const int slot = choose_slot(" RECALL WHICH SETUP ");
     // An unreadable slot leaves the live setup and its slot as they were, so that quitting
     // never writes the old setup over another slot.
-    if (slot >= 0 && read_setup_slot(slot)) current_setup_number = slot;
+    if (slot >= 0 && read_setup_slot(slot)) {
+        current_setup_number = slot;
+        forget_printer_resources();  // the next job downloads the recalled fonts and pictures
+    }
 }
 
 // False when the dialog ended before the slot list was shown.
@@ -70,7 +73,7 @@ void reset_setup() {
     save_current_setup();
     // What the screen shows is what the next envelope prints, in the factory colours too.
     apply_setup_colours();
-    printer_resources_loaded = 0;
+    forget_printer_resources();
 }
 
 }  // namespace

@@ -12,6 +12,10 @@ extern uint16_t printer_command_count;
 // downloads them again. Each download adds 1.
 extern uint16_t printer_resources_loaded;
 
+// What the printer holds of ours is no longer known (another setup, fonts or pictures changed,
+// a job stopped halfway): the next job resets it and downloads everything again.
+void forget_printer_resources();
+
 // Waits while the port reports busy, then sends; the status returned by the send. While it
 // waits, Esc abandons the job: a message says so and BreakRequested returns to the main loop.
 // An unattended run gives the job up instead when the printer takes nothing for too long.

@@ -1,4 +1,4 @@
-#include "maillist/mail_list_browser.h"
+#include "entry/mail_list_browser.h"
 
 #include <cctype>
 #include <cstdio>
