@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -49,7 +50,10 @@ void BM_scan_sixty_font_files(benchmark::State& state) {
     const fs::path dir =
         fs::temp_directory_path() / ("tarvinel_fonts_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const std::vector<uint8_t> bytes(1200, 0);
+    // A font header and padding: each file is listed.
+    std::vector<uint8_t> bytes(1200, 0);
+    const std::string header = "\x1b)s64W";
+    std::copy(header.begin(), header.end(), bytes.begin());
     for (int i = 0; i < 60; ++i) {
         const std::string name = "FONT" + std::to_string(10 + i) + (i % 2 ? ".SFL" : ".USL");
         platform::write_file_replacing((dir / name).string(), bytes);

@@ -120,7 +120,6 @@ void fonts_menu(int first_item) {
         if (chosen == internal_font) {
             escape_codes_entry(g);
         } else if (chosen == from_disk) {
-            draw_font_previews(g);
             if (pick_soft_font(g) != nullptr) {
                 forget_printer_resources();
                 setup.font_is_soft[g] = 1;

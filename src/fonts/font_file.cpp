@@ -19,6 +19,60 @@ FontMetrics font_metrics_from_head(const uint8_t* bytes, size_t size) {
     return m;
 }
 
+namespace {
+
+// ESC, the two bytes of a command's group, a decimal number of 1 to 5 digits and the final
+// letter, at bytes[at]; the number, or -1 when the bytes there are not that command.
+long command_at(const uint8_t* bytes, size_t size, size_t& at, char group, char kind, char last) {
+    size_t i = at;
+    if (size - i < 3 || bytes[i] != 0x1B || bytes[i + 1] != group || bytes[i + 2] != kind)
+        return -1;
+    i += 3;
+    long n = 0;
+    size_t digits = 0;
+    while (i < size && digits < 5 && bytes[i] >= '0' && bytes[i] <= '9') {
+        n = n * 10 + (bytes[i] - '0');
+        ++i;
+        ++digits;
+    }
+    if (digits == 0 || i >= size || bytes[i] != last) return -1;
+    at = i + 1;
+    return n;
+}
+
+}  // namespace
+
+size_t font_header_length(const uint8_t* bytes, size_t size) {
+    size_t at = 0;
+    const long count = command_at(bytes, size, at, ')', 's', 'W');
+    if (count < static_cast<long>(font_descriptor_min) || static_cast<size_t>(count) > size - at)
+        return 0;
+    return at + static_cast<size_t>(count);
+}
+
+size_t font_records_length(const uint8_t* bytes, size_t size) {
+    size_t whole = font_header_length(bytes, size);
+    if (whole == 0) return 0;
+    size_t at = whole;
+    bool code_waiting = false;  // a character code read, its data not yet
+    while (at < size) {
+        if (bytes[at] == 0 && !code_waiting) {
+            whole = ++at;
+            continue;
+        }
+        if (command_at(bytes, size, at, '*', 'c', 'E') >= 0) {
+            code_waiting = true;
+            continue;
+        }
+        const long count = command_at(bytes, size, at, '(', 's', 'W');
+        if (count < 0 || static_cast<size_t>(count) > size - at) break;
+        at += static_cast<size_t>(count);
+        whole = at;
+        code_waiting = false;
+    }
+    return whole;
+}
+
 int internal_font_metrics(const char* codes, FontMetrics& metrics) {
     metrics.ascent = 30;
     metrics.leading = 42;

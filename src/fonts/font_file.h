@@ -17,6 +17,19 @@ struct FontMetrics {
 constexpr size_t font_metrics_head_size = 40;
 FontMetrics font_metrics_from_head(const uint8_t* bytes, size_t size);
 
+// The length of the font descriptor command a soft font file must start with: ESC ")s", a
+// count of at least 64 and "W", then that many descriptor bytes, all inside the file. 0 when
+// the file does not start so: it holds no font and is not offered.
+constexpr size_t font_descriptor_min = 64;
+size_t font_header_length(const uint8_t* bytes, size_t size);
+
+// How many bytes from the file's start are whole font records, which is all a download sends:
+// the descriptor, then character codes (ESC "*c" n "E") each followed by its data (ESC "(s" n
+// "W" and n bytes), with NUL padding between records. The first byte that starts anything else,
+// a record that runs past the file's end, and a character code left without its data end the
+// font there. 0 when the header fails.
+size_t font_records_length(const uint8_t* bytes, size_t size);
+
 // The point size named by an internal font's PCL text (the number before the first "V"), or 0
 // when it names none; metrics gets that size's ascent and leading (30 and 42 when no size is
 // read). A size outside 7..99, or a number that cannot be read, counts as 10.

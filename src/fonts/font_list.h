@@ -15,11 +15,19 @@ constexpr int font_name_limit = 12;           // characters of the setup's soft 
 struct FontCandidate {
     std::string name;
     long long size;
+    bool no_font_header = false;  // the file does not start with a whole font descriptor
+};
+struct FontList {
+    std::vector<std::string> names;  // sorted byte by byte
+    int left_out = 0;                // usable files that did not fit in the list
 };
 // The font list from the ".SFL" files and then the ".USL" files, each in the order found:
-// files that are not regular, larger than the limit, with names the setup cannot hold whole or
-// that are not bare names are left out; at most 60 are kept, then sorted byte by byte.
-std::vector<std::string> choose_font_names(const std::vector<FontCandidate>& found);
+// files that are not regular, larger than the limit, without a font header, with names the
+// setup cannot hold whole or that are not bare names are left out. At most 60 are kept: first
+// those named in `in_use` (compared ignoring letter case), so that the fonts in use never drop
+// out of a full list, then the others in the order found.
+FontList choose_font_names(const std::vector<FontCandidate>& found,
+                           const std::vector<std::string>& in_use = {});
 
 // The picker's list: count names, `visible` rows on screen, the first shown name and the
 // cursor row.
@@ -34,9 +42,9 @@ constexpr int picker_rows = 21;
 constexpr int picker_page = 20;
 FontPicker make_font_picker(int count);
 
-enum class PickerStep { moved, refused, chosen, cancelled };
-// One key word: the arrows, Home, End, PgUp and PgDn move; Enter chooses; Esc cancels; any
-// other key is refused.
+enum class PickerStep { moved, refused, chosen, cancelled, help };
+// One key word: the arrows, Home, End, PgUp and PgDn move; Enter chooses; Esc cancels; F1
+// asks for the list's help page; any other key is refused.
 PickerStep picker_key(FontPicker& picker, uint16_t key);
 // A left click on visible row `row` of the list (counted from the top row shown): the row that
 // is already selected is chosen; another row holding a name becomes the cursor row; a row

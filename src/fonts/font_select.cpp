@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "fonts/font_list.h"
 #include "fonts/soft_fonts.h"
@@ -13,6 +14,7 @@
 #include "platform/text.h"
 #include "setup/setups_file.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
@@ -64,8 +66,11 @@ void draw_internal_font_box(int a, int g) {
     platform::set_colour(platform::BLACK);
     platform::out_text_xy(x, b.top + 8, "PRINTER INTERNAL FONT BEING USED");
     std::snprintf(line, sizeof line, "COMMAND STRING:  %s", codes);
+    // A long command text is cut at the box's inner edge, whole characters only.
+    std::string command = line;
+    while (!command.empty() && x + platform::text_width(command) > b.right - 2) command.pop_back();
     platform::set_colour(platform::RED);
-    platform::out_text_xy(x, b.top + 8 + step, line);
+    platform::out_text_xy(x, b.top + 8 + step, command);
     if (size != 0)
         std::snprintf(line, sizeof line, "INTERNAL %d POINT FONT", size);
     else
@@ -80,6 +85,15 @@ void show_current_font(int g) {
     std::snprintf(text, sizeof text, " CURRENT %15s FONT: %13s  -- SELECT NEW FONT ",
                   font_group_labels[g], setup.soft_font_name[g]);
     show_message(22, 1, 1, text, 0);
+}
+
+// Below the picker: how many usable font files the list had no room for.
+void show_left_out(int left_out) {
+    char text[32];
+    std::snprintf(text, sizeof text, " %d NOT LISTED ", left_out);
+    window_geometry(picker_window);
+    const int row = last_outer_rect.bottom / ui_style.line_height + 1;
+    show_message(1, row, 1, text, 0);
 }
 
 void beep() { platform::tone(200, 100); }
@@ -138,16 +152,29 @@ void preview_in_box(const char* name, int a, int g) {
 
 }  // namespace
 
-std::vector<std::string> scan_font_files() {
+FontList scan_font_files() {
     const std::string& dir = platform::program_directory();
     std::vector<FontCandidate> found;
+    std::vector<uint8_t> bytes;
     for (const char* pattern : {"*.SFL", "*.USL"}) {
         for (const platform::DirEntry& e : platform::find_files(dir, pattern)) {
             if (e.is_directory) continue;
-            found.push_back({e.name, platform::file_length(dir + e.name)});
+            FontCandidate file{e.name, platform::file_length(dir + e.name)};
+            // A file that cannot be read now is listed; reading it later says what is wrong.
+            if (file.size >= 0 && file.size <= font_file_limit &&
+                platform::read_file(dir + e.name, bytes))
+                file.no_font_header = font_header_length(bytes.data(), bytes.size()) == 0;
+            found.push_back(std::move(file));
         }
     }
-    return choose_font_names(found);
+    std::vector<std::string> in_use;
+    for (int g = 0; g < font_group_count; ++g) {
+        if (setup.font_is_soft[g] != 1) continue;
+        char name[file_name_size + 1] = {};
+        std::memcpy(name, setup.soft_font_name[g], file_name_size);
+        in_use.push_back(name);
+    }
+    return choose_font_names(found, in_use);
 }
 
 void preview_soft_font(const char* name, int g) { preview_in_box(name, g, g); }
@@ -165,11 +192,22 @@ void draw_font_previews(int g) {
 }
 
 const char* pick_soft_font(int g) {
-    const std::vector<std::string> names = scan_font_files();
+    const FontList list = scan_font_files();
+    const std::vector<std::string>& names = list.names;
+    // Without a font file there is nothing to preview or pick: one message says so.
     if (names.empty()) {
         timed_message(10, " ERROR: NO .SFL FONTS! ", 4000);
         return nullptr;
     }
+    draw_font_previews(g);
+    // The group's box as its own font drew it, put back when the user keeps that font.
+    const PixelRect box = preview_box(g);
+    const PixelRect kept_box{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
+    std::vector<uint8_t> kept_picture(
+        platform::image_size(kept_box.left, kept_box.top, kept_box.right, kept_box.bottom));
+    platform::get_image(kept_box.left, kept_box.top, kept_box.right, kept_box.bottom,
+                        kept_picture.data());
+
     show_current_font(g);
     FontPicker picker = make_font_picker(static_cast<int>(names.size()));
     preview_soft_font(names[0].c_str(), g);
@@ -182,6 +220,7 @@ const char* pick_soft_font(int g) {
                                     static_cast<int16_t>(last_client_rect.right),
                                     static_cast<int16_t>(last_client_rect.bottom)};
     draw_font_list(names, picker);
+    if (list.left_out > 0) show_left_out(list.left_out);
 
     PickerStep step = PickerStep::moved;
     for (;;) {
@@ -192,11 +231,18 @@ const char* pick_soft_font(int g) {
             beep();
             continue;
         }
+        if (step == PickerStep::help) {
+            show_help(w.help_topic);
+            continue;
+        }
         draw_font_list(names, picker);
         preview_soft_font(names[picker.selected()].c_str(), g);
     }
     apply_setup_colours();
     if (step == PickerStep::cancelled) {
+        hide_mouse();
+        platform::put_image(kept_box.left, kept_box.top, kept_picture.data(), platform::COPY_PUT);
+        show_mouse();
         timed_message(10, " FONT DID NOT CHANGE ", 2000);
         return nullptr;
     }

@@ -40,6 +40,8 @@ std::string format(const char* pattern, const char* text) {
     return buffer.data();
 }
 
+const char* const corrupted_text = " ERROR: FONT %s IS CORRUPTED ";
+
 // A name with a directory in it is not one of the program's own font files.
 bool usable_name(const char* name) { return platform::is_bare_name(name); }
 
@@ -57,6 +59,14 @@ void download_soft_font(const char* file_name, int font_id) {
         timed_message(10, " ERROR: NOT ENOUGH MEMORY    ", 5000);
         return;
     }
+    // Only whole font records go to the printer: stray bytes could print or eject a page, and
+    // a record cut off by the file's end would swallow the commands sent after it.
+    const size_t length = font_records_length(bytes.data(), bytes.size());
+    if (length == 0) {
+        timed_message(10, format(corrupted_text, path.c_str()).c_str(), 5000);
+        return;
+    }
+    bytes.resize(length);
     char command[16];
     std::snprintf(command, sizeof command, "*c%dD", font_id);
     printer_send_command(command);
@@ -119,7 +129,7 @@ const FontPreview* load_font_preview(const char* path) {
         char message[64];
         switch (note.kind) {
             case PreviewNoteKind::corrupted:
-                timed_message(10, format(" ERROR: FONT %s IS CORRUPTED ", path).c_str(), 3000);
+                timed_message(10, format(corrupted_text, path).c_str(), 3000);
                 break;
             case PreviewNoteKind::bad_code:
                 std::snprintf(message, sizeof message, " CHAR CODE %dW IS <0 OR >254 ", note.code);

@@ -17,9 +17,10 @@ extern int16_t font_ids[font_group_count];
 extern int16_t group_leading[font_group_count];
 extern int16_t group_ascent[font_group_count];
 
-// Sends the soft font file `file_name` (a bare name in the program directory) unchanged under
-// font_id and makes it temporary; adds 1 to printer_resources_loaded. A missing file, or one
-// too large to hold, is reported and nothing is sent.
+// Sends the soft font file `file_name` (a bare name in the program directory) under font_id,
+// unchanged up to its last whole font record, and makes it temporary; adds 1 to
+// printer_resources_loaded. A missing file, one too large to hold, or one without a font header
+// is reported and nothing is sent.
 void download_soft_font(const char* file_name, int font_id);
 
 // Ascent and leading of a soft font file in the program directory; 0 and 0 when it is

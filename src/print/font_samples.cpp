@@ -53,6 +53,10 @@ void print_font_sample(const char* name, int index) {
     std::vector<uint8_t> bytes;
     if (!platform::read_file(path, bytes) || static_cast<long long>(bytes.size()) < shortest_font)
         return;
+    // As for an envelope, only the file's whole font records are sent.
+    const size_t records = font_records_length(bytes.data(), bytes.size());
+    if (records == 0) return;
+    bytes.resize(records);
     const FontMetrics metrics = read_font_metrics(name);
     const int y = sample_y;
 
@@ -82,15 +86,22 @@ void print_font_sample(const char* name, int index) {
 }
 
 void print_font_samples() {
-    std::vector<std::string> names;
+    FontList list;
     {
         const ShownMessage scanning(0, 10, 0, "Scanning for *.SFL FONTS in the TVL Directory");
         sample_y = 0;
-        names = scan_font_files();
+        list = scan_font_files();
     }
+    const std::vector<std::string>& names = list.names;
     if (names.empty()) {
         timed_message(10, "NO .SFL FONTS WERE FOUND!", 3000);
         return;
+    }
+    if (list.left_out > 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, " %d FONT FILES NOT PRINTED - %d AT MOST ", list.left_out,
+                      font_list_limit);
+        timed_message(10, text, 3000);
     }
     printer_reset();
     start_sample_page();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../print_job/print_fixture.h"
 #include "common/headless_screen.h"
@@ -111,6 +112,17 @@ TEST_F(FontMenu, TheSourceChosenLastOpensMenuTwentyAgain) {
     EXPECT_STREQ(setup.internal_font_codes[1], "\x1b(s0p10.00h11.0v0s0b3T");
     EXPECT_EQ(setup.font_is_soft[1], 0);
     EXPECT_EQ(count_of_messages("PRESS -ENTER- WHEN FINISHED"), 2);
+}
+
+TEST_F(FontMenu, WithoutFontFilesOneMessageSaysSo) {
+    for (const char* name : {"TVLTB12.SFL", "TVLTB10.SFL", "TVLHB12.SFL", "TVLHB10.SFL"})
+        ASSERT_TRUE(platform::remove_file(home() + name));
+    open_screen("key 3\nkey 1\nkey Esc\n");
+    shown_messages().clear();
+    const ::Setup before = setup;
+    fonts_menu(1);
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{" ERROR: NO .SFL FONTS! "});
+    EXPECT_EQ(std::memcmp(&before, &setup, sizeof before), 0);
 }
 
 TEST_F(FontMenu, EscInTheSourceMenuLeavesTheFontMenu) {

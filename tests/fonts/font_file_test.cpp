@@ -221,3 +221,50 @@ TEST(FontPreview, NotesCarryTheCodeAndCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoftFontRecords, OnlyWholeFontRecordsFromAWholeHeader) {
+    const std::string head = descriptor_command(descriptor(64, 40, 52), "64");
+    const std::string a = character('A', std::string(6, '\xFF'));
+    const std::string b = character('B', std::string(4, '\x81'));
+    struct Row {
+        int number;
+        const char* what;
+        std::string file;
+        size_t header;   // length of the descriptor command, 0: no font
+        size_t records;  // bytes a download sends
+    };
+    const std::string cut_b = b.substr(0, b.size() - 3);  // its data claims 3 bytes more
+    const std::string nul4(4, '\0'), nul9(9, '\0');
+    const std::string head63 = descriptor_command(descriptor(63, 40, 52), "63");
+    const std::string head65 = descriptor_command(descriptor(65, 40, 52), "65");
+    const size_t h = head.size(), with_a = h + a.size();
+    const Row rows[] = {
+        { 1,                         "a whole font",                    head + a + b, h, with_a + b.size()},
+        { 2,            "NUL padding after records",                 head + a + nul9, h,      with_a + 9},
+        { 3, "the last character runs past the end",                head + a + cut_b, h,          with_a},
+        { 4,                  "a form feed after a",             head + a + "\f" + b, h,          with_a},
+        { 5,                  "text after the font",    head + a + "PRINTED\x1b" "E", h,          with_a},
+        { 6,    "a character code without its data",         head + a + "\x1b*c66E", h,          with_a},
+        { 7,   "a code, padding, then nothing else",  head + a + "\x1b*c66E" + nul4, h,          with_a},
+        { 8,   "another command between characters",    head + a + "\x1b*c201D" + b, h,          with_a},
+        { 9,                       "no font header",                           a + b, 0,               0},
+        {10,                        "an empty file",                              "", 0,               0},
+        {11,               "a text file named .SFL",                "HELLO\fWORLD\f", 0,               0},
+        {12,     "the descriptor runs past the end",              head.substr(0, 50), 0,               0},
+        {13,             "a descriptor of 63 bytes",                      head63 + a, 0,               0},
+        {14,            "no ESC before the command",              head.substr(1) + a, 0,               0},
+        {15,               "a count without digits", "\x1b)sW" + descriptor(64, 40, 52), 0,               0},
+        {16,     "a descriptor of 65 bytes, then a",                      head65 + a, h + 1,  with_a + 1},
+    };
+    for (const Row& row : rows) {
+        const std::vector<uint8_t> file = bytes(row.file);
+        EXPECT_EQ(font_header_length(file.data(), file.size()), row.header)
+            << "row " << row.number << ": " << row.what;
+        EXPECT_EQ(font_records_length(file.data(), file.size()), row.records)
+            << "row " << row.number << ": " << row.what;
+    }
+}
+
+}  // namespace

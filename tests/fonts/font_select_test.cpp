@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "../print_job/print_fixture.h"
+#include "../ui/numbered_help.h"
 #include "common/headless_screen.h"
 #include "fonts/font_list.h"
 #include "ui/keys.h"
@@ -19,6 +21,13 @@ namespace {
 
 using FontScan = PrintFixture;
 
+// A file of `size` bytes (at least 70) that starts with a font header, the rest NUL padding.
+std::string headed_file(size_t size) {
+    std::string file = "\x1b)s64W" + std::string(64, '\0');
+    file.resize(size, '\0');
+    return file;
+}
+
 TEST_F(FontScan, ListsWhatTheSetupCanHoldSorted) {
     struct Row {
         int number;
@@ -26,6 +35,7 @@ TEST_F(FontScan, ListsWhatTheSetupCanHoldSorted) {
         const char* name;
         long long size;  // -1: make a directory; -2: a link to nothing
         bool listed;
+        bool font_header = true;  // the file starts with a whole font descriptor
     };
     const Row rows[] = {
         { 1,                "at the size limit",          "LIMIT.SFL", 60000,  true},
@@ -38,8 +48,10 @@ TEST_F(FontScan, ListsWhatTheSetupCanHoldSorted) {
         { 8, "a long name is left out, not cut", "LONGFONTNAME12.SFL",  1200, false},
         { 9,                      "a directory",         "FOLDER.SFL",    -1, false},
         {10, "a link to nothing cannot be read",           "GONE.SFL",    -2, false},
-        {11,          "an empty file is a file",          "EMPTY.SFL",     0,  true},
+        {11,      "an empty file holds no font",          "EMPTY.SFL",     0, false},
         {12,                "another extension",          "OTHER.TXT",  1200, false},
+        {13,       "text without a font header",           "TEXT.SFL",  1200, false,false},
+        {14, "a font header cut off by its end",          "SHORT.SFL",    50, false     },
     };
     for (const Row& row : rows) {
         const std::string path = home() + row.name;
@@ -47,16 +59,20 @@ TEST_F(FontScan, ListsWhatTheSetupCanHoldSorted) {
             std::filesystem::create_directory(path);
         else if (row.size == -2)
             ASSERT_EQ(::symlink((home() + "NOWHERE").c_str(), path.c_str()), 0);
-        else
+        else if (!row.font_header)
             write_home_file(row.name, std::string(static_cast<size_t>(row.size), 'x'));
+        else if (row.size < 70)  // the header cut off
+            write_home_file(row.name, headed_file(70).substr(0, static_cast<size_t>(row.size)));
+        else
+            write_home_file(row.name, headed_file(static_cast<size_t>(row.size)));
     }
-    const std::vector<std::string> names = scan_font_files();
+    const std::vector<std::string> names = scan_font_files().names;
     std::set<std::string> listed(names.begin(), names.end());
     for (const Row& row : rows)
         EXPECT_EQ(listed.count(row.name) == 1, row.listed)
             << "row " << row.number << ": " << row.what;
-    const std::vector<std::string> order = {"ABCDEFGH.SFL", "EMPTY.SFL", "LIMIT.SFL",
-                                            "Mixed.Usl",    "UNIT.USL",  "lower.sfl"};
+    const std::vector<std::string> order = {"ABCDEFGH.SFL", "LIMIT.SFL", "Mixed.Usl", "UNIT.USL",
+                                            "lower.sfl"};
     EXPECT_EQ(names, order);  // byte order: upper case before lower case
 }
 
@@ -67,7 +83,7 @@ TEST(FontNames, SixtyKeptFromTheSflFilesFirst) {
     found.push_back({"WAYTOOLONGNAME.SFL", 1200});
     for (int i = 0; i < 50; ++i) found.push_back({"S" + std::to_string(100 + i) + ".SFL", 1200});
     for (int i = 0; i < 20; ++i) found.push_back({"A" + std::to_string(100 + i) + ".USL", 1200});
-    const std::vector<std::string> names = choose_font_names(found);
+    const std::vector<std::string> names = choose_font_names(found).names;
     ASSERT_EQ(names.size(), 60u);
     EXPECT_EQ(names.front(), "A100.USL");
     EXPECT_EQ(names[9], "A109.USL");
@@ -81,7 +97,50 @@ TEST(FontNames, NamesWithAPathAreRefused) {
         {"..\\X.SFL", 100},
         {   "OK.SFL", 100}
     };
-    EXPECT_EQ(choose_font_names(found), std::vector<std::string>{"OK.SFL"});
+    EXPECT_EQ(choose_font_names(found).names, std::vector<std::string>{"OK.SFL"});
+}
+
+TEST(FontNames, TheFontsInUseKeepTheirPlacesInAFullList) {
+    // 58 .SFL files, then 4 .USL files: without fonts in use the .USL files drop out.
+    std::vector<FontCandidate> found;
+    for (int i = 0; i < 58; ++i) found.push_back({"S" + std::to_string(100 + i) + ".SFL", 1200});
+    for (int i = 0; i < 4; ++i) found.push_back({"U" + std::to_string(i) + ".USL", 1200});
+    found.push_back({"HEADLESS.SFL", 1200, true});
+    found.push_back({"BIG.USL", 60001});
+    struct Row {
+        int number;
+        const char* what;
+        std::vector<std::string> in_use;
+        std::vector<std::string> listed;    // these must be in the list
+        std::vector<std::string> unlisted;  // these must not
+    };
+    const Row rows[] = {
+        // number, what, in use, listed, not listed
+        {1, "no font in use", {}, {"U0.USL", "U1.USL"}, {"U2.USL", "U3.USL"}},
+        {2, "the last two files in use", {"U3.USL", "U2.USL"}, {"U2.USL", "U3.USL"},
+         {"U0.USL", "U1.USL"}},
+        {3, "a name in use in another case", {"u3.usl", "S100.SFL"}, {"U3.USL", "U0.USL"},
+         {"U1.USL"}},
+        {4, "files in use that cannot be listed", {"HEADLESS.SFL", "BIG.USL", "GONE.SFL"},
+         {"U0.USL", "U1.USL"}, {"HEADLESS.SFL", "BIG.USL"}},
+    };
+    for (const Row& row : rows) {
+        const FontList list = choose_font_names(found, row.in_use);
+        EXPECT_EQ(list.names.size(), 60u) << "row " << row.number << ": " << row.what;
+        EXPECT_EQ(list.left_out, 2) << "row " << row.number << ": " << row.what;
+        EXPECT_TRUE(std::is_sorted(list.names.begin(), list.names.end())) << "row " << row.number;
+        const std::set<std::string> names(list.names.begin(), list.names.end());
+        for (const std::string& name : row.listed)
+            EXPECT_EQ(names.count(name), 1u) << "row " << row.number << ": " << name;
+        for (const std::string& name : row.unlisted)
+            EXPECT_EQ(names.count(name), 0u) << "row " << row.number << ": " << name;
+    }
+    EXPECT_EQ(choose_font_names({
+                                    {"A.SFL", 1200},
+                                    {"B.SFL", 1200}
+    })
+                  .left_out,
+              0);
 }
 
 TEST(FontPicker, KeysAtTheEdgesOfTheList) {
@@ -112,6 +171,7 @@ TEST(FontPicker, KeysAtTheEdgesOfTheList) {
         {16,                      "Esc cancels", 30,  2,  3,    0x011B, PickerStep::cancelled,  2,  3},
         {17,                      "another key", 30,  2,  3,    0x1E61,   PickerStep::refused,  2,  3},
         {18,      "a single name can be chosen",  1,  0,  0,    0x1C0D,    PickerStep::chosen,  0,  0},
+        {19,                 "F1 asks for help", 30,  2,  3,    KEY_F1,      PickerStep::help,  2,  3},
     };
     for (const Row& r : rows) {
         FontPicker p = make_font_picker(r.count);
@@ -237,6 +297,78 @@ TEST_F(FontPreviews, EachGroupInItsOwnFontAndAMissingFileLeavesItsBoxEmpty) {
     EXPECT_GT(box_pixels(2, platform::RED), 2 * (488 + 75));  // the group being edited
     EXPECT_EQ(box_pixels(0, platform::RED), 0);
     EXPECT_GT(box_pixels(3, platform::RED), 100);  // the command text
+}
+
+TEST_F(FontPreviews, ALongCommandTextStaysInsideItsBox) {
+    open_screen("");
+    setup.font_is_soft[4] = 0;
+    const std::string codes = "\x1b(s0p12.0v0s0b4148T" + std::string(38, 'Z');
+    std::strcpy(setup.internal_font_codes[4], codes.c_str());
+    draw_font_previews(0);
+    int outside = 0;
+    for (int y = 81 * 4 + 60; y < 81 * 4 + 135; ++y)
+        for (int x = 628; x < platform::screen_width; ++x)
+            outside += platform::get_pixel(x, y) == platform::RED;
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(box_pixels(4, platform::RED), 300);  // the text up to the box's edge
+}
+
+TEST_F(FontPreviews, LeavingThePickerShowsTheGroupsOwnFontAgain) {
+    struct Row {
+        int number;
+        const char* what;
+        bool soft;
+        const char* name;
+    };
+    const Row rows[] = {
+        {1,                             "a soft font",  true, "TVLHB12.SFL"},
+        {2,                        "an internal font", false, "TVLHB12.SFL"},
+        {3, "a missing file: its box stays as it was",  true,    "GONE.SFL"},
+    };
+    // The group's box with the yellow frame around it.
+    const PixelRect box{141, 81 * 3 + 59, 630, 81 * 3 + 135};
+    for (const Row& row : rows) {
+        setup.font_is_soft[3] = row.soft ? 1 : 0;
+        std::strcpy(setup.soft_font_name[3], row.name);
+        open_screen("");
+        draw_font_previews(3);
+        const std::vector<uint8_t> before = screen_copy();
+        // TVLHB12.SFL is shown first; Down shows TVLTB12.SFL in the box, Esc keeps the font.
+        open_screen("key Down\nkey Esc\n");
+        EXPECT_EQ(pick_soft_font(3), nullptr) << "row " << row.number;
+        EXPECT_TRUE(same_area(before, screen_copy(), box))
+            << "row " << row.number << ": " << row.what;
+        EXPECT_STREQ(setup.soft_font_name[3], row.name) << "row " << row.number;
+        EXPECT_EQ(message_stack_depth(), 0) << "row " << row.number;
+    }
+}
+
+TEST_F(FontPreviews, F1InThePickerOpensItsHelpPage) {
+    write_numbered_help(home(), 40);
+    const fs::path shot = fs::path(home()) / "help.png";
+    open_screen("key F1\nwait 100\nshot " + shot.string() + "\nkey Esc\nwait 100\nkey Esc\n");
+    EXPECT_EQ(pick_soft_font(1), nullptr);
+    EXPECT_EQ(shown_help_page(read_shot(shot)), window_table[16].help_topic);
+    EXPECT_EQ(window_table[16].help_topic, 26);
+}
+
+TEST_F(FontPreviews, AFullListKeepsTheFontInUseAndSaysHowManyAreLeftOut) {
+    // 60 .SFL files besides the two made fonts, and the .USL file group 2 prints with: by name
+    // it would be the last of 63.
+    for (int i = 0; i < 60; ++i)
+        write_home_file("F" + std::to_string(100 + i) + ".SFL", headed_file(200));
+    write_home_file("INUSE.USL", headed_file(200));
+    std::strcpy(setup.soft_font_name[2], "INUSE.USL");
+    const FontList list = scan_font_files();
+    EXPECT_EQ(list.names.size(), 60u);
+    EXPECT_EQ(list.left_out, 3);
+    EXPECT_NE(std::find(list.names.begin(), list.names.end(), "INUSE.USL"), list.names.end());
+    EXPECT_NE(std::find(list.names.begin(), list.names.end(), "TVLHB12.SFL"), list.names.end());
+
+    open_screen("key Esc\n");
+    shown_messages().clear();
+    EXPECT_EQ(pick_soft_font(2), nullptr);
+    EXPECT_TRUE(message_shown(" 3 NOT LISTED "));
 }
 
 }  // namespace

@@ -36,6 +36,44 @@ TEST_F(SoftFonts, DownloadSendsTheFileUnchangedUnderItsId) {
     EXPECT_EQ(message_stack_depth(), 0);
 }
 
+TEST_F(SoftFonts, DownloadOfADamagedFileSendsOnlyWholeFontRecords) {
+    const std::string a = character('A', 18), b = character('B', 24);
+    const std::string head = font_with(40, 52);
+    struct Row {
+        int number;
+        const char* what;
+        std::string file;
+        std::string sent;  // the font's bytes between the ID commands; "-": nothing at all
+    };
+    const std::string cut_b = b.substr(0, b.size() - 5);  // its data claims 5 bytes more
+    const Row rows[] = {
+        {1, "the last character claims more bytes",    head + a + cut_b, head + a},
+        {2,          "a form feed inside the font", head + a + "\f" + b, head + a},
+        {3,            "a reset after the records", head + a + "\x1b" "E", head + a},
+        {4,                       "no font header",     "\f\f\fTEXT\f",      "-"},
+        {5,   "a descriptor cut by the file's end",  head.substr(0, 40),      "-"},
+    };
+    const std::string path = home() + "HURT.SFL";
+    for (const Row& row : rows) {
+        shown_messages().clear();
+        printer_resources_loaded = 0;
+        write_home_file("HURT.SFL", row.file);
+        download_soft_font("HURT.SFL", 202);
+        const std::string sent = take_printer_output();
+        if (row.sent == "-") {
+            EXPECT_EQ(sent, "") << "row " << row.number << ": " << row.what;
+            EXPECT_TRUE(message_shown(" ERROR: FONT " + path + " IS CORRUPTED "))
+                << "row " << row.number << ": " << row.what;
+            EXPECT_EQ(printer_resources_loaded, 0) << "row " << row.number;
+        } else {
+            EXPECT_EQ(readable(sent), readable("\x1b*c202D" + row.sent + "\x1b*c202D\x1b*c4F"))
+                << "row " << row.number << ": " << row.what;
+            EXPECT_EQ(printer_resources_loaded, 1) << "row " << row.number;
+        }
+        EXPECT_EQ(message_stack_depth(), 0) << "row " << row.number;
+    }
+}
+
 TEST_F(SoftFonts, DownloadOfAnUnusableNameSendsNothing) {
     struct Row {
         int number;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/fake_spooler.h"
@@ -131,6 +132,36 @@ TEST_F(FontSamples, ShortAndUnreadableFilesLeaveNoTraceButAreCounted) {
     EXPECT_EQ(count_of(sent, "C.SFL"), 0);
     EXPECT_NE(sent.find(esc("*c1003D")), std::string::npos);  // D keeps its place in the list
     EXPECT_TRUE(message_shown(" PRINTING FONT 02 OF 04  -->         B.SFL "));
+}
+
+TEST_F(FontSamples, AFullListKeepsTheFontsInUseAndSaysHowManyAreLeftOut) {
+    // 61 .SFL files and the .USL file group 0 prints with, last by name.
+    for (int i = 0; i < 61; ++i)
+        write_home_file("F" + std::to_string(100 + i) + ".SFL", font_file(1, 1));
+    write_home_file("INUSE.USL", font_file(1, 1));
+    std::strcpy(setup.soft_font_name[0], "INUSE.USL");
+    print_font_samples();
+    const std::string sent = take_printer_output();
+    EXPECT_EQ(count_of(sent, "FONT NAME: --->"), 60);
+    EXPECT_EQ(count_of(sent, "FONT NAME: ---> INUSE.USL "), 1);
+    EXPECT_EQ(count_of(sent, "FONT NAME: ---> F160.SFL "), 0);
+    EXPECT_EQ(count_of(sent, "FONT NAME: ---> F159.SFL "), 0);
+    EXPECT_TRUE(message_shown(" 2 FONT FILES NOT PRINTED - 60 AT MOST "));
+}
+
+TEST_F(FontSamples, OnlyWholeFontRecordsAreSent) {
+    // A character whose data claims 200 bytes more than the file holds, then a file without a
+    // font header.
+    const std::string whole =
+        font_file(40, 52, 1000) + "\x1b*c65E\x1b(s18W" + std::string(18, '\x7F');
+    write_home_file("A.SFL", whole + "\x1b*c66E\x1b(s218W" + std::string(18, '\x7F'));
+    write_home_file("B.SFL", "\f" + font_file(40, 52, 1000));
+    print_font_samples();
+    const std::string sent = take_printer_output();
+    const std::string id = esc("*c1000D");
+    EXPECT_NE(sent.find(id + whole + id + esc("*c4F")), std::string::npos) << readable(sent);
+    EXPECT_EQ(count_of(sent, "FONT NAME: --->"), 1);
+    EXPECT_EQ(sent.find(esc("*c1001D")), std::string::npos);
 }
 
 TEST_F(FontSamples, TheSheetsAreAJobOfTheirOwn) {
