@@ -266,10 +266,8 @@ void browse_mail_list() {
     });
     if (open_mail_list() == 0) {
         close_mail_list_file();
-        ui_style.text_colour = platform::WHITE;
-        ui_style.window_colour = platform::RED;
-        show_message(0, 10, 0, empty_list_text, 0);
         setup_colours();
+        show_message(0, 10, 0, empty_list_text, 0);
         platform::delay(4000);
         redraw_screen();
         return;

@@ -38,11 +38,10 @@ void apply_colours() {
     ui_style.window_colour = setup.text_background_colour;
 }
 
+// An outcome, in the setup's colours.
 void message_for(const char* text, int ms) {
-    ui_style.text_colour = platform::WHITE;
-    ui_style.window_colour = platform::RED;
-    timed_message(10, text, ms);
     apply_colours();
+    timed_message(10, text, ms);
 }
 
 std::string active_name() {
@@ -97,7 +96,11 @@ void create_list() {
     if (n <= 0) return;
     const std::string name = new_list_file_name(field);
     if (name.empty()) {
-        message_for(" NOT A VALID NAME: UP TO 8 LETTERS AND DIGITS ", 3000);
+        // The refusal names every character a name may hold.
+        const std::string refusal =
+            std::string(" NOT A VALID NAME: UP TO 8 LETTERS, DIGITS AND ") + other_name_characters +
+            " ";
+        message_for(refusal.c_str(), 3000);
         return;
     }
     const std::string path = program_file_path(name.c_str());

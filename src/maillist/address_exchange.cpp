@@ -8,34 +8,6 @@
 
 namespace {
 
-// Plain letters for U+00C0..U+017F, for characters code page 437 lacks.
-const char latin1_plain[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo?ouuuuyty";
-const char latin_a_plain[] =
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLl"
-    "NnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
-
-char plain_letter(uint32_t c) {
-    if (c >= 0xC0 && c <= 0xFF) return latin1_plain[c - 0xC0];
-    if (c >= 0x100 && c <= 0x17F) return latin_a_plain[c - 0x100];
-    switch (c) {
-        case 0x2018:
-        case 0x2019:
-        case 0x201A: return '\'';
-        case 0x201C:
-        case 0x201D:
-        case 0x201E: return '"';
-        case 0x2010:
-        case 0x2011:
-        case 0x2013:
-        case 0x2014: return '-';
-        case 0x09:
-        case 0x2002:
-        case 0x2003:
-        case 0x2009: return ' ';
-        default: return '?';
-    }
-}
-
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
 std::string normalize_name(std::string_view s) {

@@ -313,6 +313,7 @@ void delete_record(uint16_t n) {
         record_count = 0;
         if (open_mail_list_file()) read_record_separator();
         remove_tag(1);
+        show_tag_count();
         return;
     }
 

@@ -60,7 +60,7 @@ void draw_viewer_page(ByteInput& input, const ViewerIndex& index, int first, int
 }  // namespace
 
 ViewerIndex index_viewer_lines(ByteInput& input) {
-    return index_viewer_lines(input, [](int) {});
+    return index_viewer_lines(input, [](const ViewerIndex&, int) {});
 }
 
 std::string read_viewer_line(ByteInput& input, uint64_t start) {
@@ -162,8 +162,10 @@ void view_text(ByteInput& input, const std::string& title, bool numbered) {
     ui_style.text_y_offset = -2;
 
     bool waiting = false;
-    const ViewerIndex index = index_viewer_lines(input, [&](int n) {
+    const ViewerIndex index = index_viewer_lines(input, [&](const ViewerIndex& noted, int n) {
         if (n == rows + 1) {
+            // The first screenful is whole: it is shown while the rest is read.
+            draw_viewer_page(input, noted, 1, rows, numbered);
             show_message(0, 10, 0, " WAIT - READING FILE ", 1);
             waiting = true;
         }

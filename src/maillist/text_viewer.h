@@ -35,14 +35,17 @@ constexpr size_t viewer_line_bytes = 344;  // a longer line is shown as several
 constexpr size_t viewer_text_cells = 88;
 
 // Where each shown line begins: starts[k] for line k (from 1; starts[0] unused). The last
-// entry, T, is one past the last line ("[ END OF FILE ]") unless the limit was reached, when T
-// is 9999 and line 9999 is shown like the others.
+// entry, T, is one past the last line ("[ END OF FILE ]") unless the file has a 9999th line,
+// when T is 9999 and line 9999 is shown like the others. A file of 9998 lines ends on the
+// marker as a shorter one does.
 struct ViewerIndex {
     std::vector<uint64_t> starts;
     int last = 1;
-    bool limited = false;  // the limit was reached: later lines cannot be shown
+    bool limited = false;  // a 9999th line exists: it and any later lines are not noted
 };
-// on_line(n) is called as line n is noted (n = 1..T).
+// on_line(index, n) is called as line n is noted (n = 1..T), with the index so far (its last
+// entry n); it may read the input elsewhere (to draw the lines noted), the noting goes on where
+// it was.
 template <class OnLine>
 ViewerIndex index_viewer_lines(ByteInput& input, OnLine on_line);
 ViewerIndex index_viewer_lines(ByteInput& input);
@@ -64,33 +67,40 @@ ViewerIndex index_viewer_lines(ByteInput& input, OnLine on_line) {
     input.seek(0);
     std::vector<uint8_t> buffer(64 * 1024);
     uint64_t position = 0;
+    uint64_t read_to = 0;  // where the next read of the input starts
     size_t line_length = 0;
     int n = 1;
-    on_line(1);
+    on_line(index, 1);
+    input.seek(0);
     for (;;) {
         const size_t got = input.read(buffer.data(), buffer.size());
         if (got == 0) break;
+        read_to += got;
         for (size_t i = 0; i < got; ++i) {
             ++position;
             ++line_length;
             if (buffer[i] != '\n' && line_length < viewer_line_bytes) continue;
             line_length = 0;
-            if (n == viewer_line_limit) {
+            if (n == viewer_line_limit) {  // line 9999 is whole; the rest cannot be shown
                 index.last = n;
+                index.limited = true;
                 return index;
             }
-            ++n;
+            index.last = ++n;
             index.starts.push_back(position);
-            index.limited = n == viewer_line_limit;
-            on_line(n);
+            on_line(index, n);
+            input.seek(read_to);
         }
     }
     // A last line without its LF is a line too; the entry after it is the end marker.
-    if (line_length > 0 && n < viewer_line_limit) {
-        ++n;
-        index.starts.push_back(position);
-        index.limited = n == viewer_line_limit;
-        on_line(n);
+    if (line_length > 0) {
+        if (n == viewer_line_limit) {
+            index.limited = true;
+        } else {
+            index.last = ++n;
+            index.starts.push_back(position);
+            on_line(index, n);
+        }
     }
     index.last = n;
     return index;

@@ -213,39 +213,6 @@ bool sdl_is_break(int32_t sym, uint16_t mods) {
 
 namespace {
 
-// The Unicode characters of UTF-8 text; a malformed sequence gives U+FFFD, which no code page
-// byte stands for.
-std::vector<uint32_t> decode_utf8(std::string_view text) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<uint8_t>(text[i]);
-        int extra = -1;
-        if (lead < 0x80)
-            extra = 0;
-        else if ((lead >> 5) == 6)
-            extra = 1;
-        else if ((lead >> 4) == 14)
-            extra = 2;
-        else if ((lead >> 3) == 30)
-            extra = 3;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        uint32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool good = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
-            if ((next & 0xC0) != 0x80) good = false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        out.push_back(good ? cp : 0xFFFD);
-        i += good ? static_cast<size_t>(extra) + 1 : 1;
-    }
-    return out;
-}
-
 int pad_digit(int32_t sym) {
     for (const PadKey& k : pad_keys)
         if (k.sym == sym && k.digit >= '0' && k.digit <= '9') return k.digit - '0';

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -233,6 +234,46 @@ uint8_t unicode_to_cp437(uint32_t code_point) {
         if (cp437_high[i] == code_point) return static_cast<uint8_t>(0x80 + i);
     }
     return 0;
+}
+
+std::vector<uint32_t> decode_utf8(std::string_view text) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        int extra = -1;
+        if (lead < 0x80)
+            extra = 0;
+        else if ((lead >> 5) == 6)
+            extra = 1;
+        else if ((lead >> 4) == 14)
+            extra = 2;
+        else if ((lead >> 3) == 30)
+            extra = 3;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+        bool good = true;
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
+            if ((next & 0xC0) != 0x80) good = false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        out.push_back(good ? cp : 0xFFFD);
+        i += good ? static_cast<size_t>(extra) + 1 : 1;
+    }
+    return out;
+}
+
+std::string cp437_from_utf8(std::string_view utf8) {
+    std::string shown;
+    for (const uint32_t c : decode_utf8(utf8)) {
+        const uint8_t byte = unicode_to_cp437(c);
+        shown += byte != 0 ? static_cast<char>(byte) : '?';
+    }
+    return shown;
 }
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 // character height tall, so boxes computed from cell metrics always hold their text.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -34,5 +36,11 @@ uint32_t cp437_to_unicode(uint8_t byte);
 // 437 has the character; 0 for any other (controls, the pictures of the control range, and
 // characters the code page lacks).
 uint8_t unicode_to_cp437(uint32_t code_point);
+// The Unicode characters of UTF-8 text; a malformed sequence gives U+FFFD, which no code page
+// byte stands for.
+std::vector<uint32_t> decode_utf8(std::string_view text);
+// UTF-8 text (a file name) as the code page 437 bytes that show it: '?' for a character the
+// code page lacks, a control character or a byte that is not UTF-8.
+std::string cp437_from_utf8(std::string_view utf8);
 
 }  // namespace platform

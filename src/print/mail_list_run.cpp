@@ -1,5 +1,6 @@
 #include "print/mail_list_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -26,6 +27,7 @@ constexpr int progress_window = 11;
 constexpr int list_missing_help_page = 30;
 constexpr int list_empty_help_page = 32;
 constexpr int pause_between_envelopes_ms = 6000;
+constexpr int pause_poll_ms = 100;  // Esc and Ctrl-Break are answered within this
 constexpr int form_feed = 12;
 
 // Label sheet geometry, in dots on the portrait letter page.
@@ -63,6 +65,18 @@ bool record_is_tagged(uint32_t n) {
 bool esc_pressed() {
     if (!platform::key_waiting()) return false;
     return (platform::read_key() & 0xFF) == 27;
+}
+
+// Waits ms milliseconds in short steps; true as soon as Esc is pressed (the wait is then cut
+// short). Ctrl-Break surfaces at the next step.
+bool esc_during_pause(int ms) {
+    const uint64_t end = platform::now_ms() + static_cast<uint64_t>(ms);
+    for (;;) {
+        if (esc_pressed()) return true;
+        const uint64_t now = platform::now_ms();
+        if (now >= end) return false;
+        platform::delay(static_cast<int>(std::min<uint64_t>(end - now, pause_poll_ms)));
+    }
 }
 
 // An address line of the setup as a terminated text.
@@ -197,8 +211,9 @@ void print_mail_list_run(bool tagged_only) {
         print_envelope_items(false);
         printer_send_byte(form_feed);
         // A printer's envelope feed needs the pause; a file or a rendered PDF does not.
-        if (platform::printer_port_feeds_paper(setup.printer_port))
-            platform::delay(pause_between_envelopes_ms);
+        if (platform::printer_port_feeds_paper(setup.printer_port) &&
+            esc_during_pause(pause_between_envelopes_ms))
+            break;
     }
     restore_under(progress_window, 0);
     close_mail_list_file();

@@ -22,6 +22,7 @@ const char* const tray_texts[6] = {"AUTO ",           "MANUAL ",      "ENVELOPE 
 const char* const font_labels[font_group_count] = {"RETURN ADR FONT1: ", "RETURN ADR FONT2: ",
                                                    "  DEST ADR FONT1: ", "  DEST ADR FONT2: ",
                                                    " ATTN. LINE FONT: "};
+constexpr std::size_t picture_path_cells = 23;  // the rest of a panel line's 41 cells
 const char* const barcode_texts[4] = {"NO   ", "LOWER RIGHT", "ABOVE DEST ", "BELOW DEST "};
 
 // A value that indexes a text table only when it is in range; a record made safe on loading
@@ -109,9 +110,10 @@ std::vector<PanelLine> build_panel_lines(const Setup& s, int copies, int setup_n
 
     for (int k = 0; k < picture_count; ++k) {
         if (s.picture_file[k][0] == '\0') continue;
-        lines.push_back({format(" .PCX PICTURE %d : %-23s", k + 1,
-                                field_text(s.picture_file[k], picture_path_size).c_str()),
-                         14 + k});
+        // A path longer than its place shows its end, the file's name, after a cut mark.
+        const std::string path =
+            text_tail(field_text(s.picture_file[k], picture_path_size), picture_path_cells);
+        lines.push_back({format(" .PCX PICTURE %d : %-23s", k + 1, path.c_str()), 14 + k});
     }
 
     if (setup_number != 0)

@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/scope_guard.h"
+#include "platform/text.h"
 #include "ui/graphics.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
@@ -30,7 +31,27 @@ constexpr char cut_mark = '\xAF';  // a name continues past its cell
 const char* const home_entry = "~/";
 const char* const parent_entry = "../";
 
-char fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// Names are shown in the program's code page; an accented small letter folds to its capital
+// where the code page has one.
+char fold(char c) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) return static_cast<char>(std::toupper(byte));
+    const uint32_t u = platform::cp437_to_unicode(byte);
+    if (u >= 0xE0 && u <= 0xFE && u != 0xF7) {
+        if (const uint8_t capital = platform::unicode_to_cp437(u - 0x20)) {
+            return static_cast<char>(capital);
+        }
+    }
+    return c;
+}
+
+// A typed character that can continue a name: a letter (accented and Greek ones of the code
+// page too), a digit or a period.
+bool typable(uint8_t c) {
+    if (c < 0x80) return std::isalnum(c) || c == '.';
+    const uint32_t u = platform::cp437_to_unicode(c);
+    return (u >= 0xC0 && u <= 0x24F && u != 0xD7 && u != 0xF7) || (u >= 0x370 && u <= 0x3FF);
+}
 
 bool starts_with_ignoring_case(std::string_view name, std::string_view prefix) {
     if (prefix.size() > name.size()) return false;
@@ -114,10 +135,13 @@ std::string status_text(const Listing& listing) {
     switch (entry.kind) {
         case EntryKind::home: text = " SHOW FILES IN YOUR HOME DIRECTORY"; break;
         case EntryKind::directory:
-            text = entry.name == parent_entry ? " SHOW FILES IN THE PARENT DIRECTORY"
-                                              : " SHOW FILES IN SUB-DIRECTORY " + entry.name;
+            text = entry.name == parent_entry
+                       ? " SHOW FILES IN THE PARENT DIRECTORY"
+                       : " SHOW FILES IN SUB-DIRECTORY " + platform::cp437_from_utf8(entry.name);
             break;
-        case EntryKind::file: text = " SELECT THIS FILE: ---> " + entry.name + " "; break;
+        case EntryKind::file:
+            text = " SELECT THIS FILE: ---> " + platform::cp437_from_utf8(entry.name) + " ";
+            break;
     }
     if (text.size() > line_cells - 1) text = text.substr(0, line_cells - 2) + cut_mark;
     return text;
@@ -132,7 +156,9 @@ void show_selector_status(const Listing& listing) {
     ui_style.text_colour = platform::RED;
     ui_style.window_colour = background;
     const std::string where = listing.unreadable ? std::string(" == CAN'T READ THE FLOPPY == ")
-                                                 : text_tail(listing.directory, directory_cells);
+                                                 : text_tail(platform::cp437_from_utf8(
+                                                                 listing.directory),
+                                                             directory_cells);
     put_cell_text(selector_window, 0, directory_row, line_cells, where.c_str());
     ui_style.text_colour = text;
 }
@@ -241,13 +267,14 @@ std::optional<std::string> run_listing(Listing& listing, const std::string& patt
             continue;
         }
         if (c == KEY_ESC) return std::nullopt;
-        if (std::isalnum(c) || c == '.') {
+        if (typable(c)) {
             if (typed_prefix.size() < typed_prefix_limit) typed_prefix += static_cast<char>(c);
             if (!find_entry_from_cursor(listing.at, listing.entries, typed_prefix)) {
                 typed_prefix.clear();
             } else {
                 const FileEntry& entry = listing.entries[listing.at.cursor];
-                if (entry.kind == EntryKind::file && entry.name.size() == typed_prefix.size()) {
+                if (entry.kind == EntryKind::file &&
+                    platform::cp437_from_utf8(entry.name).size() == typed_prefix.size()) {
                     return entry.name;
                 }
             }
@@ -314,9 +341,10 @@ std::vector<FileEntry> listing_entries(const std::vector<platform::DirEntry>& ev
 }
 
 std::string entry_cell_text(const std::string& name) {
-    constexpr size_t shown = listing_cell_width - 1;
-    if (name.size() <= shown) return name;
-    return name.substr(0, shown - 1) + cut_mark;
+    constexpr size_t cells = listing_cell_width - 1;
+    const std::string shown = platform::cp437_from_utf8(name);
+    if (shown.size() <= cells) return shown;
+    return shown.substr(0, cells - 1) + cut_mark;
 }
 
 ListingPosition start_position(const std::vector<FileEntry>& entries) {
@@ -397,7 +425,8 @@ bool find_entry_from_cursor(ListingPosition& at, const std::vector<FileEntry>& e
                             std::string_view prefix) {
     const int count = static_cast<int>(entries.size());
     while (at.cursor < count) {
-        if (starts_with_ignoring_case(entries[at.cursor].name, prefix)) return true;
+        if (starts_with_ignoring_case(platform::cp437_from_utf8(entries[at.cursor].name), prefix))
+            return true;
         ++at.cursor;
         if (++at.column == listing_columns) {
             at.column = 0;

@@ -26,7 +26,7 @@ std::optional<std::string> select_file(const char* title, const std::string& pat
 // The listing on its own, without the screen.
 enum class EntryKind { home, directory, file };
 struct FileEntry {
-    std::string name;  // a directory's ends in '/'; the home entry is "~/"
+    std::string name;  // as the disk has it (UTF-8); a directory's ends in '/'; home is "~/"
     EntryKind kind;
 };
 constexpr int listing_rows = 13;
@@ -39,7 +39,8 @@ constexpr int listing_cell_width = 13;
 std::vector<FileEntry> listing_entries(const std::vector<platform::DirEntry>& everything,
                                        std::string_view name_pattern, bool files_only,
                                        bool show_home, bool at_root);
-// The text of an entry's cell: the name, or its start and a mark when it is longer than a cell.
+// The text of an entry's cell: the name in code page 437 ('?' for a character it lacks), or its
+// start and a mark when it is longer than a cell.
 std::string entry_cell_text(const std::string& name);
 
 // Where the listing stands: the page's top entry, the cursor entry and the cursor's cell.
@@ -54,7 +55,8 @@ ListingPosition start_position(const std::vector<FileEntry>& entries);
 // A movement key (Home, Up, Down, Left, Right, PgUp, PgDn, End) on a listing of count entries;
 // true when the page must be drawn again. Other keys change nothing.
 bool move_in_listing(ListingPosition& at, uint16_t key, int count);
-// Quick search from the cursor entry itself on for a name beginning with prefix (ignoring
-// case); on failure the position goes back to the first entry and the result is false.
+// Quick search from the cursor entry itself on for a name whose shown text (code page 437)
+// begins with prefix, ignoring case; on failure the position goes back to the first entry and
+// the result is false.
 bool find_entry_from_cursor(ListingPosition& at, const std::vector<FileEntry>& entries,
                             std::string_view prefix);

@@ -1,7 +1,6 @@
 #include "tools/picture_menu.h"
 
 #include <cstdio>
-#include <limits>
 
 #include "pictures/pcx.h"
 #include "pictures/pictures.h"
@@ -43,12 +42,16 @@ PictureCheck check_picture_header(const uint8_t* data, size_t size) {
     if (check.status == picture_accepted && bits_per_pixel > 1)
         check.status = picture_not_black_white;
     if (check.status != picture_accepted) return check;
-    const uint64_t height = static_cast<uint64_t>(pcx_height(h));
-    const uint64_t width = static_cast<uint64_t>(h.bytes_per_line) * 8;
-    check.image_bytes = height * width / 8;
-    constexpr uint64_t size_field_max = std::numeric_limits<int16_t>::max();
-    if (check.image_bytes > picture_size_limit || height > size_field_max || width > size_field_max)
+    check.rows = static_cast<uint64_t>(pcx_height(h));
+    check.width = static_cast<uint64_t>(h.bytes_per_line) * 8;
+    check.image_bytes = check.rows * check.width / 8;
+    // The first limit passed is the one reported.
+    if (check.image_bytes > picture_size_limit)
         check.status = picture_too_large;
+    else if (check.rows > picture_dots_limit)
+        check.status = picture_too_many_rows;
+    else if (check.width > picture_dots_limit)
+        check.status = picture_too_wide;
     return check;
 }
 
@@ -62,8 +65,16 @@ std::string picture_status_message(const PictureCheck& check) {
         default: break;
     }
     char text[80];
-    std::snprintf(text, sizeof text, " ERROR: YOUR %lu BYTE .PCX IS TOO LARGE - 65534 max ",
-                  static_cast<unsigned long>(check.image_bytes));
+    if (check.status == picture_too_many_rows) {
+        std::snprintf(text, sizeof text, " ERROR: YOUR .PCX HAS %lu ROWS - 32767 max ",
+                      static_cast<unsigned long>(check.rows));
+    } else if (check.status == picture_too_wide) {
+        std::snprintf(text, sizeof text, " ERROR: YOUR .PCX IS %lu DOTS WIDE - 32767 max ",
+                      static_cast<unsigned long>(check.width));
+    } else {
+        std::snprintf(text, sizeof text, " ERROR: YOUR %lu BYTE .PCX IS TOO LARGE - 65534 max ",
+                      static_cast<unsigned long>(check.image_bytes));
+    }
     return text;
 }
 

@@ -113,6 +113,31 @@ TEST(PanelLines, AttentionLineAndPicturesFollowTheInsertLine) {
     EXPECT_EQ(lines[13].text, " .PCX PICTURE 3 : SEAL.PCX               ");
 }
 
+TEST(PanelLines, ALongPicturePathShowsItsEnd) {
+    struct Row {
+        const char* what;
+        const char* path;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"1 a path that fits is shown whole", "/home/ann/pics/LOGO.PCX",
+         " .PCX PICTURE 2 : /home/ann/pics/LOGO.PCX"},
+        {"2 one character too long: the end after a mark", "/home/anna/pics/LOGO.PCX",
+         " .PCX PICTURE 2 : ...e/anna/pics/LOGO.PCX"},
+        {"3 a long path: its file name shows",
+         "/home/ann/Documents/letterheads/2024/company-seal.pcx",
+         " .PCX PICTURE 2 : ...024/company-seal.pcx"},
+    };
+    for (const Row& row : rows) {
+        ::Setup s = factory_setup();
+        std::strcpy(s.picture_file[1], row.path);
+        const auto lines = build_panel_lines(s, 1, 0, "");
+        ASSERT_EQ(lines.size(), 12u) << row.what;
+        EXPECT_EQ(lines.back().text, row.text) << row.what;
+        EXPECT_EQ(lines.back().action, 15) << row.what;
+    }
+}
+
 TEST(PanelLines, SetupLineOnlyForSlotsAfterTheFirst) {
     const ::Setup s = factory_setup();
     EXPECT_EQ(build_panel_lines(s, 1, 0, "DEFAULT SETUP 01       ").size(), 11u);

@@ -10,6 +10,7 @@
 
 #include "platform/disk.h"
 #include "platform/program_dir.h"
+#include "ui/graphics.h"
 #include "ui/windows.h"
 
 class HomeDir {
@@ -42,6 +43,26 @@ inline std::vector<std::string>& shown_messages() {
 inline void record_messages() {
     shown_messages().clear();
     set_message_listener([](const char* text) { shown_messages().push_back(text); });
+}
+
+// Every message shown since record_message_colours(), with the toolkit's colours it was
+// drawn in (the messages are also kept in shown_messages()).
+struct ColouredMessage {
+    std::string text;
+    int text_colour;
+    int window_colour;
+};
+inline std::vector<ColouredMessage>& coloured_messages() {
+    static std::vector<ColouredMessage> messages;
+    return messages;
+}
+inline void record_message_colours() {
+    shown_messages().clear();
+    coloured_messages().clear();
+    set_message_listener([](const char* text) {
+        shown_messages().push_back(text);
+        coloured_messages().push_back({text, ui_style.text_colour, ui_style.window_colour});
+    });
 }
 
 // The permission bits of the file path names (links followed); 0 when there is none.

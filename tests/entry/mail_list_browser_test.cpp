@@ -1,6 +1,7 @@
 #include "entry/mail_list_browser.h"
 
 #include "maillist/list_fixture.h"
+#include "platform/canvas.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
 
@@ -136,6 +137,14 @@ TEST_F(Browser, Journeys) {
     }
 }
 
+TEST_F(Browser, AnAccentedInitialIsWalkedWithItsLetter) {
+    // EVE, then \x90MILE (E acute in the code page), then ZED: the second E goes to \x90MILE.
+    setup.mail_list_search_key = 0;
+    browse("*\r\n*\r\nEVE\r\n*\r\n*\r\n\x90MILE\r\n*\r\n*\r\nZED\r\n",
+           "key e\nkey e\nkey Esc\n");
+    EXPECT_EQ(first_line(), "\x90MILE");
+}
+
 TEST_F(Browser, TheLastRecordGoneLeavesAnEmptyListThatNothingButEnterChanges) {
     const std::string one = "*\r\n*\r\nAMY STONE\r\n1 A ST\r\n";
     browse(one, "key Tab\nkey Delete\nkey Tab\nkey Delete\nkey Up\nkey End\nkey a\nkey Enter\n");
@@ -147,8 +156,18 @@ TEST_F(Browser, TheLastRecordGoneLeavesAnEmptyListThatNothingButEnterChanges) {
 
 TEST_F(Browser, AnEmptyListIsReportedAndNothingChanges) {
     set_address({"KEEP ME"});
-    browse("*\r\n*\r\n", "");
-    EXPECT_TRUE(message_shown(" MAIL LIST FILE IS EMPTY - ADD A NAME "));
+    setup.text_colour = platform::YELLOW;
+    setup.text_background_colour = platform::BLUE;
+    write_list("*\r\n*\r\n");
+    open_screen("");
+    record_message_colours();
+    browse_mail_list();
+    ASSERT_FALSE(coloured_messages().empty());
+    const ColouredMessage& shown = coloured_messages().back();
+    EXPECT_EQ(shown.text, " MAIL LIST FILE IS EMPTY - ADD A NAME ");
+    // In the setup's colours, as every message after the list's own.
+    EXPECT_EQ(shown.text_colour, platform::YELLOW);
+    EXPECT_EQ(shown.window_colour, platform::BLUE);
     EXPECT_FALSE(mail_list_file);
 }
 

@@ -95,11 +95,13 @@ TEST_F(ListMenu, AnExistingListIsKept) {
 }
 
 TEST_F(ListMenu, RefusedNamesCreateNothing) {
+    // The refusal states the rule new_list_file_name applies: every character it accepts.
+    const std::string refusal = " NOT A VALID NAME: UP TO 8 LETTERS, DIGITS AND _-$~!#%&'(){}^@ ";
     for (const char* typed : {"../X", "A B", "*"}) {
         shown_messages().clear();
         open_screen(std::string("key 5\ntype ") + typed + "\nkey Enter\n");
         mail_list_menu(1);
-        EXPECT_TRUE(shown(" NOT A VALID NAME: UP TO 8 LETTERS AND DIGITS ")) << typed;
+        EXPECT_TRUE(shown(refusal)) << typed;
         EXPECT_STREQ(setup.mail_list_name, "TVL.ML") << typed;
         size_t files = 0;
         for (const auto& e : std::filesystem::directory_iterator(home_.path())) {
@@ -119,6 +121,39 @@ TEST_F(ListMenu, AFullDiskIsReported) {
     EXPECT_FALSE(shown(" NEW MAIL LIST FILE: NEW.ML WAS CREATED "));
     EXPECT_STREQ(setup.mail_list_name, "TVL.ML");
     EXPECT_EQ(read("NEW.ML"), "(missing)");
+}
+
+TEST_F(ListMenu, OutcomeMessagesAreInTheSetupsColours) {
+    struct Row {
+        const char* what;
+        const char* typed;
+        bool disk_full;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"1 created", "NEWONE", false, " NEW MAIL LIST FILE: NEWONE.ML WAS CREATED "},
+        {"2 already there", "SOUTHERN", false, " THAT FILE ALREADY EXISTS! - NO PROBLEM "},
+        {"3 refused", "A B", false,
+         " NOT A VALID NAME: UP TO 8 LETTERS, DIGITS AND _-$~!#%&'(){}^@ "},
+        {"4 disk full", "FULL", true, " UNABLE TO CREATE THIS FILE -- DISK FULL? "},
+    };
+    write("SOUTHERN.ML", "*\r\n*\r\nAMY\r\n");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        setup.text_colour = platform::YELLOW;
+        setup.text_background_colour = platform::BLUE;
+        if (row.disk_full) platform::inject_disk_fault(home_.path() + "FULL.ML", false, true);
+        open_screen(std::string("key 5\ntype ") + row.typed + "\nkey Enter\n");
+        record_message_colours();
+        mail_list_menu(1);
+        platform::inject_disk_fault("", false, false);
+        ASSERT_FALSE(coloured_messages().empty());
+        const ColouredMessage& outcome = coloured_messages().back();
+        EXPECT_EQ(outcome.text, row.message);
+        EXPECT_EQ(outcome.text_colour, platform::YELLOW) << outcome.text;
+        EXPECT_EQ(outcome.window_colour, platform::BLUE) << outcome.text;
+        std::strcpy(setup.mail_list_name, "TVL.ML");
+    }
 }
 
 TEST_F(ListMenu, ChangingTheList) {

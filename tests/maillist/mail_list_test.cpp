@@ -1,5 +1,7 @@
 // The list operations on files in a program directory: opening and indexing, reading records
 // into the destination address, adding, deleting, tagging, and the messages the user sees.
+#include <algorithm>
+
 #include "list_fixture.h"
 
 namespace {
@@ -191,13 +193,17 @@ TEST_F(MailList, DeleteEdgeCases) {
         uint16_t n;
         std::string after;
         int count_after;
+        const char* count_line;  // the tag counter drawn afresh; null: not drawn
     } cases[] = {
-        {"1 record 1 of three", three_records, 1, "*\r\n*\r\nSMITH JOHN\r\n*\r\n*\r\nTAYLOR", 2},
-        {"2 the last record", three_records, 3, "*\r\n*\r\nADAMS\r\n1 Main St\r\n*\r\n*\r\nSMITH JOHN\r\n", 2},
-        {"3 the only record", "#\r\n#\r\nADAMS\r\n", 1, "*\r\n", 0},
-        {"4 past the end: nothing", three_records, 4, three_records, 3},
+        {"1 record 1 of three", three_records, 1, "*\r\n*\r\nSMITH JOHN\r\n*\r\n*\r\nTAYLOR", 2,
+         " 000 RECORDS TAGGED FOR PRINTING "},
+        {"2 the last record", three_records, 3, "*\r\n*\r\nADAMS\r\n1 Main St\r\n*\r\n*\r\nSMITH JOHN\r\n", 2,
+         " 001 RECORDS TAGGED FOR PRINTING "},
+        {"3 the only record", "#\r\n#\r\nADAMS\r\n", 1, "*\r\n", 0,
+         " 000 RECORDS TAGGED FOR PRINTING "},
+        {"4 past the end: nothing", three_records, 4, three_records, 3, nullptr},
         {"5 a six-line record followed by a line", "*\n*\nA\n*\n*\n1\n2\n3\n4\n5\n6\n7\n", 2,
-         "*\n*\nA\n*\n*\n7\n", 2},
+         "*\n*\nA\n*\n*\n7\n", 2, " 001 RECORDS TAGGED FOR PRINTING "},
     };
     for (const auto& c : cases) {
         close_mail_list_file();
@@ -205,10 +211,19 @@ TEST_F(MailList, DeleteEdgeCases) {
         open_mail_list();
         clear_tags();
         toggle_tag(1);
+        shown_messages().clear();
         delete_record(c.n);
         EXPECT_EQ(read_list(), c.after) << c.what;
         EXPECT_EQ(record_count, c.count_after) << c.what;
         EXPECT_EQ(is_tagged(1), c.n != 1) << c.what;
+        const auto& shown = shown_messages();
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                [](const std::string& m) { return m.find(" RECORDS TAGGED") == 4; }),
+                  c.count_line ? 1 : 0)
+            << c.what;
+        if (c.count_line) {
+            EXPECT_EQ(shown.back(), c.count_line) << c.what;
+        }
     }
 }
 

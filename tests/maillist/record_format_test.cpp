@@ -226,6 +226,14 @@ TEST(KeyLetter, FirstAndLastNameRules) {
         {"11 a title without its space is no title", "Dr.Who", 0, 'D', 0},
         {"12 empty line", "", 1, 0, 0},
         {"13 leading space, last name", " Smith", 1, 0, 0},
+        // Code page 437: an accented initial is found under its letter.
+        {"14 E acute, first name", "\x90mile Zola", 0, 'E', 0},
+        {"15 e acute, last name", "Anne \x82mery", 1, 'E', 5},
+        {"16 A umlaut after a title", "Mr. \x8Eke Berg", 0, 'A', 4},
+        {"17 C cedilla", "\x80" "elik", 0, 'C', 0},
+        {"18 N tilde", "Jos\x82 \xA5u\xA4" "ez", 1, 'N', 5},
+        {"19 a Greek letter has none", "\xE0lpha", 0, 0, 0},
+        {"20 a line-drawing character has none", "\xC9 Box", 0, 0, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(key_letter(c.line, c.key), c.letter) << c.what;

@@ -96,16 +96,37 @@ TEST(TextViewer, LineIndex) {
 }
 
 TEST(TextViewer, LineLimit) {
-    std::string lines;
-    for (int i = 0; i < 10005; ++i) lines += "x\n";
-    MemoryInput input(lines);
-    const ViewerIndex index = index_viewer_lines(input);
-    EXPECT_EQ(index.last, 9999);
-    EXPECT_TRUE(index.limited);
-    EXPECT_EQ(index.starts[9999], 9998u * 2);
-
-    MemoryInput line_again(lines);
-    EXPECT_EQ(read_viewer_line(line_again, index.starts[9999]), "x\n");
+    auto lines_of = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += "x\n";
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int last;      // T
+        bool limited;  // line T is a line of the file; false: the end marker stands there
+        uint64_t start_t;    // where line T starts
+        std::string line_t;  // what is read there
+    } cases[] = {
+        {"1 9997 lines", lines_of(9997), 9998, false, 19994, ""},
+        {"2 exactly 9998 lines", lines_of(9998), 9999, false, 19996, ""},
+        {"3 9998 lines, the last without its LF", lines_of(9997) + "y", 9999, false, 19995, ""},
+        {"4 exactly 9999 lines", lines_of(9999), 9999, true, 19996, "x\n"},
+        {"5 9999 lines, the last without its LF", lines_of(9998) + "y", 9999, true, 19996, "y"},
+        {"6 10005 lines", lines_of(10005), 9999, true, 19996, "x\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryInput input(c.bytes);
+        const ViewerIndex index = index_viewer_lines(input);
+        EXPECT_EQ(index.last, c.last);
+        EXPECT_EQ(index.limited, c.limited);
+        ASSERT_EQ(index.starts.size(), static_cast<size_t>(c.last) + 1);
+        EXPECT_EQ(index.starts[c.last], c.start_t);
+        MemoryInput line_again(c.bytes);
+        EXPECT_EQ(read_viewer_line(line_again, index.starts[c.last]), c.line_t);
+    }
 }
 
 class ViewerScreen : public ::testing::Test {
@@ -135,6 +156,26 @@ TEST_F(ViewerScreen, ScrollsAndPutsTheStyleBack) {
     ASSERT_FALSE(shown_messages().empty());
     EXPECT_EQ(shown_messages().front(), " WAIT - READING FILE ");
     EXPECT_EQ(message_stack_depth(), 0);
+}
+
+std::vector<uint8_t>& screen_at_wait_message() {
+    static std::vector<uint8_t> screen;
+    return screen;
+}
+
+TEST_F(ViewerScreen, TheFirstScreenfulIsShownWhileTheRestIsRead) {
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "LINE " + std::to_string(i) + "\r\n";
+    const std::string path = write("LONG.ML", text);
+    open_screen("key Esc\n");
+    screen_at_wait_message().clear();
+    set_message_listener([](const char* shown) {
+        if (std::string(shown) == " WAIT - READING FILE ") screen_at_wait_message() = screen_copy();
+    });
+    view_text_file(path.c_str());
+    // The message came up over the first page as it stays once the file is read.
+    ASSERT_FALSE(screen_at_wait_message().empty());
+    EXPECT_TRUE(screen_at_wait_message() == screen_copy());
 }
 
 TEST_F(ViewerScreen, CtrlBreakPutsTheStyleBack) {

@@ -212,6 +212,40 @@ TEST_F(MailListRun, OnlyAPaperFeedGetsThePauseBetweenEnvelopes) {
     }
 }
 
+TEST_F(MailListRun, EscAndCtrlBreakInThePauseAnswerAtOnce) {
+    // Pressed three seconds into the six-second pause after the first envelope.
+    const FakeSpooler lp(home(), "cat >> LPT1.PCL");
+    struct Row {
+        const char* what;
+        const char* script;
+        bool breaks;
+    };
+    const Row rows[] = {
+        {"1 Esc", "key y\nwait 3000\nkey Esc\n", false},
+        {"2 Ctrl-Break", "key y\nwait 3000\nbreak\n", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_home_file("TVL.ML", list_of(one_to(3)));
+        ::setenv("TARVINEL_LPT1", "lp:", 1);
+        printer_set_unattended(10000);
+        const ScopeExit attended([] { printer_set_unattended(0); });
+        uint64_t start = 0;
+        const bool broke = run_job(row.script, [&] {
+            start = platform::now_ms();
+            print_mail_list_run(false);
+        });
+        const uint64_t took = platform::now_ms() - start;
+        ::setenv("TARVINEL_LPT1", (home() + "LPT1.PCL").c_str(), 1);
+        while (message_stack_depth() > 0) close_message();
+        EXPECT_EQ(broke, row.breaks);
+        EXPECT_GE(took, 3000u);
+        EXPECT_LE(took, 3000u + 100u + 50u);  // a tenth of a second, and the job's own steps
+        EXPECT_EQ(count_of(take_printer_output(), "\f"), 1);
+        expect_borrowed_things_back(row.what);
+    }
+}
+
 TEST_F(MailListRun, ListThatCannotBePrintedShowsItsHelpPage) {
     struct Row {
         const char* what;

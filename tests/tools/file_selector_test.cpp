@@ -76,6 +76,53 @@ TEST(FileSelectorListing, CellTextCutsLongNamesWithAMark) {
     EXPECT_EQ(entry_cell_text("THIRTEEN1.MLX"), std::string("THIRTEEN1.M") + '\xAF');
 }
 
+TEST(FileSelectorListing, UnicodeNamesShowInTheCodePage) {
+    auto ae = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "\xC3\xA4";
+        return s;
+    };
+    struct Row {
+        const char* what;
+        std::string name;  // as the disk has it
+        std::string cell;
+    };
+    const Row rows[] = {
+        {"1 a umlaut", "b\xC3\xA4" "d.pcx", "b\x84" "d.pcx"},
+        {"2 capital E acute", "\xC3\x89T\xC3\x89.ML", "\x90T\x90.ML"},
+        {"3 a character the code page lacks", "\xE6\x97\xA5.pcx", "?.pcx"},
+        {"4 bytes that are not UTF-8", "\xE9t\xE9.pcx", "?t?.pcx"},
+        {"5 ten cells from sixteen bytes: not cut", ae(6) + ".pcx", std::string(6, '\x84') + ".pcx"},
+        {"6 thirteen cells: cut", ae(9) + ".pcx", std::string(9, '\x84') + ".p" + '\xAF'},
+    };
+    for (const Row& row : rows) EXPECT_EQ(entry_cell_text(row.name), row.cell) << row.what;
+}
+
+TEST(FileSelectorListing, TypingMatchesTheShownName) {
+    const std::vector<FileEntry> entries = {
+        {"bad.pcx", EntryKind::file},
+        {"b\xC3\xA4" "d.pcx", EntryKind::file},
+        {"\xC3\xA9t\xC3\xA9.pcx", EntryKind::file},
+    };
+    struct Row {
+        const char* what;
+        std::string typed;  // code page 437
+        int found;          // -1: none
+    } rows[] = {
+        {"1 a umlaut", "b\x84", 1},
+        {"2 A umlaut folds to a umlaut", "B\x8E" "D", 1},
+        {"3 plain a is another letter", "ba", 0},
+        {"4 E acute folds to e acute", "\x90T", 2},
+        {"5 the disk's bytes do not match", "b\xC3", -1},
+    };
+    for (const Row& row : rows) {
+        ListingPosition at;
+        const bool found = find_entry_from_cursor(at, entries, row.typed);
+        EXPECT_EQ(found, row.found >= 0) << row.what;
+        EXPECT_EQ(at.cursor, std::max(row.found, 0)) << row.what;
+    }
+}
+
 TEST(FileSelectorListing, StartSkipsHomeAndParent) {
     const std::vector<FileEntry> entries = {
         {  "~/",      EntryKind::home},
@@ -216,6 +263,20 @@ TEST_F(SelectorJourney, QuickSearchChoosesAtTheLastKey) {
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, "MYLIST.ML");
     EXPECT_EQ(cwd(), root_ + "start/");
+}
+
+TEST_F(SelectorJourney, AUnicodeNameIsFoundByTypingWhatIsShown) {
+    // The code page's a umlaut (0x84) types the a umlaut of the UTF-8 name; the name the disk
+    // has comes back, and it opens.
+    touch(root_ + "b\xC3\xA4" "d.ML");
+    touch(root_ + "BAD.ML");
+    files_only_listing = 1;
+    open_screen("type B\x84" "D.ML\nkey Esc\n");
+    const auto chosen = select_file(nullptr, root_ + "*.ML", false);
+    files_only_listing = 0;
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, "b\xC3\xA4" "d.ML");
+    EXPECT_TRUE(fs::exists(root_ + *chosen));
 }
 
 TEST_F(SelectorJourney, ALetterMatchingNothingForgetsTheTyping) {
