@@ -46,6 +46,12 @@ bool setups_version_ok(const uint8_t* head) {
     return std::memcmp(found, wanted, 4) == 0;
 }
 
+const char* setups_file_version() {
+    static const char version[5] = {version_digits[0], '.', version_digits[1], version_digits[2],
+                                    '\0'};
+    return version;
+}
+
 std::vector<uint8_t> build_setups_file() {
     std::vector<uint8_t> file(static_cast<size_t>(setups_file_size), 0);
     std::memcpy(file.data(), banner, 62);

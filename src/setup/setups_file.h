@@ -34,3 +34,5 @@ std::vector<uint8_t> build_setups_file();
 bool take_setups_image(const std::vector<uint8_t>& file);
 // True when the head carries this program's version digits.
 bool setups_version_ok(const uint8_t* head);
+// The version of the setups file this program reads and writes, "d.dd" ("2.01").
+const char* setups_file_version();
