@@ -57,7 +57,7 @@ const char* const help_text =
     "                         paper sizes; with OUT.png, 300-dpi pictures of the sheets:\n"
     "                         OUT.png for one page, else OUT-1.png, OUT-2.png, ...\n"
     "  --help                 show this text and exit\n"
-    "  --version              show the version and exit\n"
+    "  --version              show the program and setups-file versions and exit\n"
     "\n"
     "Environment:\n"
     "  TARVINEL_HOME          the program directory (setups, fonts, mail lists)\n"
@@ -68,7 +68,9 @@ const char* const help_text =
     "                         page replaces the file); print:QUEUE, each job as a PDF\n"
     "                         through lp to any printer; none = no printer\n";
 
-const char* const version_text = "tarvinel 1.0\n";
+// The program's own version; --version names it beside the version of the setups file it
+// reads and writes, which is the version the title screen shows.
+const char* const program_version = "1.0";
 
 struct Command {
     Mode mode = Mode::interactive;
@@ -147,7 +149,9 @@ int app_main(int argc, char** argv) {
         return 0;
     }
     if (mode == Mode::version) {
-        std::fputs(version_text, stdout);
+        std::printf("program version: tarvinel %s\n"
+                    "setups-file version: %s (TVL.OVL; the version the title screen shows)\n",
+                    program_version, setups_file_version());
         return 0;
     }
     if (mode == Mode::render) return run_render(command.file, command.output);

@@ -52,15 +52,21 @@ void open_mail_list_menu() { open_mail_list_menu_at(1); }
 void open_setups() {
     if (setups_menu()) redraw_main_screen();
 }
-// The colour dialog with the inverting arrow, then its choice into the live setup.
+// The colour dialog with the inverting arrow, then its choice into the live setup. The dialog
+// shows each choice on the screen at once and has no cancel, so the setup takes what the
+// screen shows on every way out, a break included.
 void change_colours() {
-    set_cursor_shape(CURSOR_INVERTING);
-    choose_colours();
-    set_cursor_shape(CURSOR_ARROW);
-    setup.text_colour = ui_style.text_colour;
-    setup.text_background_colour = ui_style.window_colour;
-    setup.screen_fill_colour = ui_style.desktop_colour;
-    setup.screen_fill_pattern = ui_style.desktop_pattern;
+    {
+        const ScopeExit keep_choice([] {
+            set_cursor_shape(CURSOR_ARROW);
+            setup.text_colour = ui_style.text_colour;
+            setup.text_background_colour = ui_style.window_colour;
+            setup.screen_fill_colour = ui_style.desktop_colour;
+            setup.screen_fill_pattern = ui_style.desktop_pattern;
+        });
+        set_cursor_shape(CURSOR_INVERTING);
+        choose_colours();
+    }
     redraw_main_screen();
 }
 // The font menu hides the main screen while it runs.
@@ -336,7 +342,7 @@ void quit_program() {
             platform::printer_send(port, 'E');
         }
     }
-    save_current_setup();
+    save_setup_for_next_start();
     stop_graphics();
     platform::exit_program(0);
 }

@@ -159,17 +159,22 @@ void envelope_size_menu() {
     const int choice = run_saved_menu(size_menu, setup.envelope_size + 1);
     if (!is_item(choice, size_menu)) return;
 
-    // Esc in one of the custom-size questions cancels the whole choice.
+    // A size changes whole or not at all: Esc in one of the custom-size questions, or a break
+    // in any of them, puts the setup and the placement back as they were.
     const Setup before = setup;
-    set_table_size(setup, choice - 1);
-    if (choice - 1 == custom_envelope_size && !ask_custom_size()) {
+    ScopeExit put_back([&before] {
         setup = before;
-        refresh_settings_panel();
         place_envelope();
-        return;
+    });
+    set_table_size(setup, choice - 1);
+    const bool whole = choice - 1 != custom_envelope_size || ask_custom_size();
+    put_back.dismiss();
+    if (whole) {
+        set_default_positions();
+    } else {
+        setup = before;
     }
     refresh_settings_panel();
-    set_default_positions();
     place_envelope();
 }
 

@@ -78,12 +78,20 @@ int internal_font_metrics(const char* codes, FontMetrics& metrics) {
     metrics.leading = 42;
     std::string text = codes ? codes : "";
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    size_t v = text.find('V');
-    if (v == std::string::npos) return 0;
+    const auto in_number = [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.';
+    };
+    if (text.find('V') == std::string::npos) return 0;
+    // The printer takes the last height it is given: the last V that follows a number.
+    size_t v = 0;
+    for (size_t at = text.size(); at-- > 1;) {
+        if (text[at] == 'V' && in_number(text[at - 1])) {
+            v = at;
+            break;
+        }
+    }
     size_t start = v;
-    while (start > 0 && (std::isdigit(static_cast<unsigned char>(text[start - 1])) ||
-                         text[start - 1] == '.'))
-        --start;
+    while (start > 0 && in_number(text[start - 1])) --start;
     size_t length = v - start;
     if (length == 0 || length > 5) return 10;
     unsigned size = 0;

@@ -30,9 +30,11 @@ size_t font_header_length(const uint8_t* bytes, size_t size);
 // font there. 0 when the header fails.
 size_t font_records_length(const uint8_t* bytes, size_t size);
 
-// The point size named by an internal font's PCL text (the number before the first "V"), or 0
-// when it names none; metrics gets that size's ascent and leading (30 and 42 when no size is
-// read). A size outside 7..99, or a number that cannot be read, counts as 10.
+// The point size named by an internal font's PCL text, or 0 when it holds no "V". The size is
+// the number before the last "V" that follows a number, as the printer takes the last height
+// it is given (a text with several commands in it); metrics gets that size's ascent and
+// leading (30 and 42 when no size is read). A size outside 7..99, or a number that cannot be
+// read (more than five characters, or none before any "V"), counts as 10.
 int internal_font_metrics(const char* codes, FontMetrics& metrics);
 
 // One character of the preview glyph store. Offsets and sizes are the low bytes the file

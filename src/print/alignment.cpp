@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/scope_guard.h"
@@ -17,6 +16,10 @@ namespace {
 constexpr int alignment_menu_number = 21;
 constexpr int number_window = 8;
 constexpr int form_feed = 12;
+
+const char refusal[] = " ERROR: ENTER A NUMBER FROM -120 TO 120 - NOTHING CHANGED ";
+constexpr int refusal_row = 10;
+constexpr int refusal_ms = 3000;
 
 const char* const raw_sheet_lines[] = {
     "    ====== FOLLOW THESE INSTRUCTIONS TO ALIGN YOUR PRINTER ====== ",
@@ -89,9 +92,15 @@ void format_adjustment(int value, char (&field)[8]) {
 std::optional<int> parse_adjustment(const char* field) {
     const char* p = field;
     while (*p == ' ') ++p;
-    const char* digits = (*p == '-' || *p == '+') ? p + 1 : p;
-    if (!std::isdigit(static_cast<unsigned char>(*digits))) return std::nullopt;
-    const long n = std::strtol(p, nullptr, 10);
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return std::nullopt;
+    long n = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+        if (n <= max_adjustment) n = n * 10 + (*p - '0');
+    while (*p == ' ') ++p;
+    if (*p != '\0') return std::nullopt;  // the whole text must be the number
+    if (negative) n = -n;
     if (n < -max_adjustment || n > max_adjustment) return std::nullopt;
     return static_cast<int>(n);
 }
@@ -99,12 +108,20 @@ std::optional<int> parse_adjustment(const char* field) {
 std::optional<int> ask_adjustment(int value, const char* name) {
     char field[8];
     format_adjustment(value, field);
-    // The number window belongs to the copies dialog too: its title comes back afterwards.
-    KeepValue keep_title(window_table[number_window].title);
-    const int n = input_window(number_window, name, field, 4, 1);
+    int n = -1;
+    {
+        // The number window belongs to the copies dialog too: its title comes back afterwards.
+        const KeepValue keep_title(window_table[number_window].title);
+        // The value is shown to be kept with Enter or typed over: the first character typed
+        // replaces it.
+        const KeepValue typing_over(typing_replaces, 1);
+        n = input_window(number_window, name, field, 4, 1);
+    }
     // Esc (-1) cancels, as everywhere else; an emptied field changes nothing either.
     if (n <= 0) return std::nullopt;
-    return parse_adjustment(field);
+    const std::optional<int> number = parse_adjustment(field);
+    if (!number) timed_message(refusal_row, refusal, refusal_ms);
+    return number;
 }
 
 void print_alignment_sheet(bool adjusted) {

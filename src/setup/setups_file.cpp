@@ -45,6 +45,12 @@ bool setups_version_ok(const uint8_t* head) {
     return std::memcmp(found, wanted, 4) == 0;
 }
 
+const char* setups_file_version() {
+    static const char version[5] = {version_digits[0], '.', version_digits[1], version_digits[2],
+                                    '\0'};
+    return version;
+}
+
 std::vector<uint8_t> build_setups_file() {
     std::vector<uint8_t> file(static_cast<size_t>(setups_file_size), 0);
     std::memcpy(file.data(), banner, 62);
@@ -110,7 +116,11 @@ void load_setups_file() {
     apply_setup_colours();
 }
 
-void save_current_setup() {
+namespace {
+
+// The descriptions and the live setup into slot current_setup_number; with startup_slot,
+// also that slot's number into the head, so the next start loads it.
+void write_current_setup(bool startup_slot) {
     const std::string path = program_file_path(setups_file_name);
     std::vector<uint8_t> file;
     if (current_setup_number < 0 || current_setup_number >= setup_slot_count ||
@@ -122,8 +132,15 @@ void save_current_setup() {
     if (file.size() < end) file.resize(end, 0);  // as writing past the end would
     std::memcpy(file.data() + setups_descriptions_offset, setup_descriptions, descriptions_size);
     serialize_setup(setup, file.data() + record_offset(current_setup_number));
+    if (startup_slot) file[startup_slot_byte] = static_cast<uint8_t>(current_setup_number);
     if (!platform::write_file_replacing(path, file)) error_message(save_error);
 }
+
+}  // namespace
+
+void save_current_setup() { write_current_setup(false); }
+
+void save_setup_for_next_start() { write_current_setup(true); }
 
 bool read_setup_slot(int n) {
     const std::string path = program_file_path(setups_file_name);

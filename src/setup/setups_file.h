@@ -17,6 +17,9 @@ void load_setups_file();
 void apply_setup_colours();
 // The descriptions and the live setup into slot current_setup_number.
 void save_current_setup();
+// As save_current_setup, and the head's start-up slot becomes current_setup_number: quitting
+// leaves the file so that the next start opens the setup the user left.
+void save_setup_for_next_start();
 // Record n (0..19) into the live setup; then places the envelope, applies the colours and
 // makes the next print job download its resources again. False, with the live setup as it
 // was and the read error shown, when the record cannot be read.
@@ -31,3 +34,5 @@ std::vector<uint8_t> build_setups_file();
 bool take_setups_image(const std::vector<uint8_t>& file);
 // True when the head carries this program's version digits.
 bool setups_version_ok(const uint8_t* head);
+// The version of the setups file this program reads and writes, "d.dd" ("2.01").
+const char* setups_file_version();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -16,6 +17,7 @@
 
 EditKeyHook edit_key_hook = nullptr;
 int escape_is_text = 0;
+int typing_replaces = 0;
 
 namespace {
 
@@ -63,8 +65,16 @@ uint16_t wait_field_event(bool& ends) {
 }  // namespace
 
 EditAction apply_edit_key(EditField& field, uint16_t key, bool esc_is_text) {
-    const int length = static_cast<int>(std::strlen(field.buffer));
     const unsigned character = key & 0xFF;
+    if (key == KEY_F1) return EditAction::show_help;  // help leaves the field as it is
+    const bool typed = (character >= 32 && character != 127 && character != 255) ||
+                       (character == 27 && esc_is_text);
+    if (std::exchange(field.replace_pending, false) && typed) {
+        std::memset(field.buffer, 0, static_cast<size_t>(field.maxlen));
+        field.pos = 0;
+        field.redraw = true;
+    }
+    const int length = static_cast<int>(std::strlen(field.buffer));
     if (character == 0) {
         switch (key) {
         case KEY_HOME: field.pos = 0; return EditAction::none;
@@ -87,7 +97,6 @@ EditAction apply_edit_key(EditField& field, uint16_t key, bool esc_is_text) {
                          !(is_word_char(field.buffer[field.pos]) && field.buffer[field.pos - 1] == ' '));
             }
             return EditAction::none;
-        case KEY_F1: return EditAction::show_help;
         case KEY_DELETE: break;  // handled as the character 127 below
         default: return EditAction::none;
         }
@@ -123,6 +132,7 @@ int edit_line(int w, char* buffer, int maxlen) {
     if (w < 0 || w >= window_count) return -1;
     const WindowDescriptor& d = window_table[w];
     EditField field{buffer, maxlen};
+    field.replace_pending = typing_replaces != 0;
     set_window_cursor(w, 0, 0);
     window_print_line(w, buffer);
     field.pos = static_cast<int>(std::strlen(buffer));

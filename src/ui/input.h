@@ -8,6 +8,10 @@ using EditKeyHook = int (*)(uint16_t key);
 extern EditKeyHook edit_key_hook;
 // When 1, Esc types the byte 27 into the field instead of cancelling it.
 extern int escape_is_text;
+// When 1, a character typed as the first key of the edit replaces the text shown (a field
+// that offers a value to keep or to type over); any other first key but F1 edits the text as
+// shown.
+extern int typing_replaces;
 
 // Edits buffer (room for maxlen characters and the terminator) in window w: retitles the window
 // when title is not null, widens it when the field does not fit, saves the screen under it,
@@ -25,6 +29,7 @@ struct EditField {
     bool redraw = false;  // the field must be cleared and drawn again
     bool done = false;
     bool cancelled = false;  // the last character handled was Esc
+    bool replace_pending = false;  // the next typed character replaces the whole text
 };
 enum class EditAction { none, show_help };
 EditAction apply_edit_key(EditField& field, uint16_t key, bool esc_is_text);

@@ -94,6 +94,8 @@ TEST_F(AddressCommand, CommandLineOptions) {
     } cases[] = {
         {                         "--help", 0,             "TARVINEL_LPT1..3"},
         {                      "--version", 0,                  "tarvinel 1."},
+        {                      "--version", 0, "program version: tarvinel 1.0\n"},
+        {                      "--version", 0, "setups-file version: 2.01 (TVL.OVL"},
         {                   "--frobnicate", 2,  "unknown option --frobnicate"},
         {                "--import in.csv", 2,                       "usage:"},
         { "--export A.ML out.csv --sorted", 2,                       "usage:"},

@@ -200,6 +200,68 @@ TEST(Journey, BreakInTheDestinationEntryKeepsTheLinesEntered) {
     EXPECT_EQ(dest_line(file, 1), "KEPT TWO");
 }
 
+// The next start opens the setup the user left: a change made after a restart goes into the
+// slot recalled before quitting, never into slot A.
+TEST(Journey, TheNextStartOpensTheSetupInUseAtQuit) {
+    struct Row {
+        const char* what;
+        std::string first_run;  // after the title screen, before quitting
+        int slot;
+    };
+    const Row rows[] = {
+        {"slot C recalled", "key s\nkey 1\nkey c\n", 2},
+        {"saved under slot E", "key s\nkey 2\ntype MY FIFTH\nkey Enter\nkey e\n", 4},
+        {"nothing recalled: slot A", "", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ProgramDir dir;
+        ASSERT_EQ(dir.run(start + r.first_run + quit), 0) << dir.err();
+        const auto before = dir.read("TVL.OVL");
+        ASSERT_EQ(before.size(), setups_size);
+        EXPECT_EQ(before[65], r.slot);
+        ASSERT_EQ(dir.run(std::string(start) +
+                          "key d\nkey Delete\ntype AFTER RESTART\nkey Enter\nkey Esc\n" + quit),
+                  0)
+            << dir.err();
+        const auto after = dir.read("TVL.OVL");
+        for (int slot = 0; slot < 20; ++slot) {
+            const std::string line = text_at(after, slot0 + 2586 * slot + dest_offset);
+            EXPECT_EQ(line == "AFTER RESTART", slot == r.slot) << "slot " << slot << ": " << line;
+        }
+    }
+}
+
+// The colour dialog has no cancel: whichever way it is left, the setup keeps the colours the
+// screen shows, so a restart shows the same main screen.
+TEST(Journey, ColoursOnTheScreenAreTheSetupsOnEveryWayOut) {
+    const struct {
+        const char* way_out;
+        const char* script;  // in the dialog, after the window colour was moved down one
+    } rows[] = {
+        {       "Enter",  "key Enter\n"},
+        {         "Esc",    "key Esc\n"},
+        {"right button",     "rclick\n"},
+        {  "Ctrl-Break",      "break\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.way_out);
+        ProgramDir dir;
+        // The dialog drops a key typed while it opens; Esc in the main menu then puts its
+        // highlight on item 1, as a start does.
+        ASSERT_EQ(dir.run(std::string(start) + "key c\nwait 100\nkey Down\n" + r.script +
+                          "wait 100\nkey Esc\nwait 100\nshot left.png\n" + quit),
+                  0)
+            << dir.err();
+        const auto file = dir.read("TVL.OVL");
+        ASSERT_EQ(file.size(), setups_size);
+        EXPECT_EQ(file[slot0 + 2], 1);  // text_background_colour: black moved down to blue
+        ASSERT_EQ(dir.run(std::string(start) + "wait 100\nshot restarted.png\n" + quit), 0)
+            << dir.err();
+        EXPECT_EQ(dir.read("restarted.png"), dir.read("left.png"));
+    }
+}
+
 // Start-up runs to its end whatever is pressed: a break before the main screen is ignored, the
 // setups file is loaded, and quitting writes back exactly what was read.
 TEST(Journey, BreakDuringStartUpIsIgnored) {

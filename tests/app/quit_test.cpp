@@ -55,10 +55,11 @@ std::string run_quit(int commands_sent, int shared, const char* port_target) {
         ::testing::ExitedWithCode(0), "");
     const std::vector<uint8_t> printed = file_bytes(home / "LPT1.PCL");
 
-    // Quit writes the live setup into its own slot and leaves every other byte of the file as
-    // the first start made it.
+    // Quit writes the live setup into its own slot and that slot's number into the head's
+    // start-up byte, and leaves every other byte of the file as the first start made it.
     const std::vector<uint8_t> saved = file_bytes(home / "TVL.OVL");
     std::vector<uint8_t> expected = build_setups_file();
+    expected[65] = quit_slot;
     Setup live = factory_setup();
     change_live_setup(live, shared);
     serialize_setup(live, expected.data() + setups_records_offset + setup_record_size * quit_slot);

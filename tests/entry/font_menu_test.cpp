@@ -8,6 +8,7 @@
 
 #include "../print_job/print_fixture.h"
 #include "common/headless_screen.h"
+#include "fonts/soft_fonts.h"
 #include "print/envelope_job.h"
 #include "printer/printer.h"
 #include "setup/setup.h"
@@ -71,6 +72,35 @@ TEST_F(FontMenu, EscapeCodesAcceptedRefusedOrCancelled) {
         EXPECT_EQ(window_table[4].title, " ENTER RETURN ADDRESS: LINE # n ")
             << "row " << row.number;
         EXPECT_EQ(window_table[4].right - window_table[4].left, 40) << "row " << row.number;
+    }
+}
+
+// The field starts with the codes in use; codes typed without clearing it go after them, and
+// the printer then prints in the last height given: the message and the line spacing say so.
+TEST_F(FontMenu, CodesTypedAfterTheOnesInUseTakeTheLastHeight) {
+    const struct {
+        const char* what;
+        const char* typed;  // after the codes in use, 12 point
+        int size;
+    } rows[] = {
+        {"a larger height", "(s18V", 18},
+        {"a smaller one in a full command", "(s1p8v0s0b4101T", 8},
+        {"a command without a height", "&l6D", 12},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        reset_setup_to_defaults();
+        set_default_internal_fonts(true);
+        const std::string in_use = setup.internal_font_codes[1];
+        shown_messages().clear();
+        open_screen(std::string("key End\nkey Esc\ntype ") + r.typed + "\nkey Enter\n");
+        escape_codes_entry(1);
+        EXPECT_EQ(std::string(setup.internal_font_codes[1]), in_use + "\x1b" + r.typed);
+        const std::string said =
+            " YOUR " + std::to_string(r.size) + " POINT FONT INTERNAL FONT WILL BE USED ";
+        EXPECT_TRUE(message_shown(said)) << said;
+        compute_line_metrics();
+        EXPECT_EQ(group_leading[1], r.size * 416 / 100);
     }
 }
 

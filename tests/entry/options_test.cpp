@@ -106,6 +106,37 @@ TEST(EnvelopeSizeMenu, EscInAnyCustomQuestionChangesNothing) {
     }
 }
 
+// A break in any custom-size question leaves the size as it was, whole: size, inch fields,
+// height, width, item positions and the placement on the page.
+TEST(EnvelopeSizeMenu, BreakInAnyCustomQuestionChangesNothing) {
+    // A break is taken at the next poll of the keyboard or mouse: as the menu that got the last
+    // answer lets go of the buttons.
+    const struct {
+        const char* what;
+        const char* answers;  // after M, before the break
+    } rows[] = {
+        {           "as M is chosen", ""},
+        {   "after the height inches", "key C\n"},
+        {          "after the height", "key C\nkey D\n"},
+        {    "after the width inches", "key C\nkey D\nkey G\n"},
+        {"as the last answer is given", "key C\nkey D\nkey G\nkey C\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        start_from_moved_items();
+        setup.envelope_size = 11;  // C5, whose numbers differ from the custom row's
+        setup.envelope_height = envelope_sizes[11].height;
+        setup.envelope_width = envelope_sizes[11].width;
+        place_envelope();
+        const ::Setup before = setup;
+        open_screen(std::string("key M\n") + r.answers + "break\n");
+        EXPECT_THROW(envelope_size_menu(), platform::BreakRequested);
+        EXPECT_EQ(bytes_of(setup), bytes_of(before));
+        EXPECT_EQ(current_envelope_height, 1920);
+        EXPECT_EQ(current_envelope_width, 2709);
+    }
+}
+
 TEST(EnvelopeSizeMenu, TableSizeAndEsc) {
     start_from_moved_items();
     open_screen("key L\n");

@@ -83,7 +83,7 @@ TEST(SoftFontMetrics, DescriptorCountDigitsDecideWhereTheFieldsLie) {
     }
 }
 
-TEST(InternalFontMetrics, PointSizeBeforeTheFirstV) {
+TEST(InternalFontMetrics, PointSizeOfTheLastSizeCommand) {
     struct Row {
         int number;
         const char* what;
@@ -105,6 +105,12 @@ TEST(InternalFontMetrics, PointSizeBeforeTheFirstV) {
         {10, "number of six characters", "\x1b(s12.000V", 10, 42, 30},
         {11, "number at the very start", "14V", 14, 58, 40},
         {12, "empty text", "", 0, 42, 30},
+        // Codes typed after the ones in use: the printer prints in the last height given.
+        {13, "a second command after the factory one",
+         "\x1b(10U\x1b(s0p10.00h12.0v0s3b3T\x1b(s1p18v0s0b4101T", 18, 74, 52},
+        {14, "a height typed after it", "\x1b(s0p10.00h12.0v0s3b3T\x1b(s8V", 8, 33, 23},
+        {15, "a V after no number comes after the last size", "\x1b(s14v\x1b(sV", 14, 58, 40},
+        {16, "three heights", "\x1b(s9V\x1b(s24V\x1b(s16.5v", 16, 66, 46},
     };
     for (const Row& row : rows) {
         FontMetrics m{-1, -1};

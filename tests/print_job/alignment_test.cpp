@@ -133,7 +133,14 @@ TEST(AdjustmentText, FormatAndParse) {
         {"-120",         -120},
         { "+15",           15},
         {  " 9",            9},
-        { "12a",           12},
+        // The whole text must be the number: "000-" is what typing -40 after 000 once left.
+        { "12a", std::nullopt},
+        {"000-", std::nullopt},
+        { "1 2", std::nullopt},
+        { "- 5", std::nullopt},
+        { "+-5", std::nullopt},
+        { "20 ",           20},
+        {"0002",            2},
     };
     for (const Parse& r : rows) EXPECT_EQ(parse_adjustment(r.text), r.value) << r.text;
 }
@@ -167,6 +174,39 @@ TEST_F(AlignmentMenu, CorrectionFieldEntries) {
         EXPECT_EQ(window_table[8].title, " ENTER NUMBER OF COPIES (DIGITS ONLY) ") << row.what;
     }
     EXPECT_EQ(take_printer_output(), "");
+}
+
+// The field shows the correction in use; the first character typed replaces it, while an
+// arrow, End or Backspace first edits it as shown. A text that is not wholly a number in range
+// is refused with a message.
+TEST_F(AlignmentMenu, TypingReplacesTheShownValue) {
+    const char* const refusal = " ERROR: ENTER A NUMBER FROM -120 TO 120 - NOTHING CHANGED ";
+    struct Row {
+        const char* what;
+        const char* keys;  // after the menu opened; the horizontal correction starts at 30
+        int horizontal;
+        bool refused;
+    };
+    const Row rows[] = {
+        {          "1 typed over", "key 3\ntype 20\nkey Enter\n",  20, false},
+        {       "2 a negative one", "key 3\ntype -40\nkey Enter\n", -40, false},
+        {     "3 kept with Enter",            "key 3\nkey Enter\n",  30, false},
+        { "4 edited after End", "key 3\nkey End\nkey Backspace\ntype 5\nkey Enter\n", 35, false},
+        {   "5 edited after Left", "key 3\nkey Left\ntype 5\nkey Enter\n", 30, true},  // 0350
+        {    "6 not wholly a number", "key 3\ntype 12a\nkey Enter\n", 30, true},
+        {   "7 sign after digits", "key 3\nkey End\ntype -\nkey Enter\n", 30, true},  // 030-
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        setup.horizontal_adjust = 30;
+        setup.vertical_adjust = -30;
+        shown_messages().clear();
+        open_screen(std::string(row.keys) + "key Esc\n");
+        alignment_menu();
+        EXPECT_EQ(setup.horizontal_adjust, row.horizontal);
+        EXPECT_EQ(setup.vertical_adjust, -30);
+        EXPECT_EQ(message_shown(refusal), row.refused);
+    }
 }
 
 TEST_F(AlignmentMenu, HighlightLeadsThroughTheSteps) {

@@ -199,6 +199,48 @@ TEST_F(SetupsFile, SaveWritesTheSlotAndDescriptionsAndKeepsTheHead) {
     EXPECT_EQ(ui_style.text_colour, 9);
 }
 
+// Quitting saves as a save does and names the slot in the head, so the next start opens it;
+// a plain save after it leaves that head byte alone.
+TEST_F(SetupsFile, SavingForTheNextStartNamesTheSlotInTheHead) {
+    struct Row {
+        const char* what;
+        int slot;
+    };
+    const Row rows[] = {
+        {"slot C", 2},
+        {"slot T", 19},
+        {"back to slot A", 0},
+    };
+    put_file(marked_file());
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        load_setups_file();
+        const std::vector<uint8_t> before = file_bytes();
+        current_setup_number = r.slot;
+        setup.text_colour = 7;
+        std::strcpy(setup.attention_line, "ATTN: KEPT AT QUIT");
+        save_setup_for_next_start();
+        const std::vector<uint8_t> after = file_bytes();
+        ASSERT_EQ(after.size(), 52269u);
+        EXPECT_EQ(after[65], r.slot);
+        EXPECT_TRUE(std::equal(before.begin(), before.begin() + 65, after.begin()));
+        EXPECT_TRUE(std::equal(before.begin() + 66, before.begin() + 69, after.begin() + 66));
+        EXPECT_EQ(slot_bytes(after, r.slot), record_bytes(setup));
+
+        reset_setup_to_defaults();
+        current_setup_number = 0;
+        load_setups_file();  // the next start
+        EXPECT_EQ(current_setup_number, r.slot);
+        EXPECT_STREQ(setup.attention_line, "ATTN: KEPT AT QUIT");
+        EXPECT_EQ(file_bytes(), after);
+    }
+    // A save from the setups menu keeps the start-up slot that the last quit wrote.
+    current_setup_number = 5;
+    save_current_setup();
+    EXPECT_EQ(file_bytes()[65], 0);
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(SetupsFile, ReadingASlotTakesThatRecord) {
     put_file(marked_file());
     EXPECT_TRUE(read_setup_slot(12));

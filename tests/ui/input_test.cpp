@@ -70,6 +70,47 @@ TEST(EditField, F1AsksForHelp) {
     EXPECT_STREQ(buffer, "AB");
 }
 
+// A field that offers a value to keep or to type over: a character typed first replaces the
+// whole text; any other first key but F1 edits the text as shown, and so do the keys after it.
+TEST(EditField, TypingFirstReplacesTheShownText) {
+    const struct {
+        const char* what;
+        std::vector<uint16_t> keys;
+        bool esc_is_text;
+        const char* text;
+        int pos;
+    } rows[] = {
+        {"typed over", {ch('2'), ch('0')}, false, "20", 2},
+        {"a sign typed over", {ch('-'), ch('4'), ch('0')}, false, "-40", 3},
+        {"a blank typed over", {ch(' ')}, false, " ", 1},
+        {"F1 first: still typed over", {KEY_F1, ch('7')}, false, "7", 1},
+        {"Esc as text typed over", {KEY_ESC, ch('(')}, true, "\x1B(", 2},
+        {"Enter keeps the text", {KEY_ENTER}, false, "000", 3},
+        {"End first edits the text", {KEY_END, ch('5')}, false, "0005", 4},
+        {"Left first edits the text", {KEY_LEFT, ch('5')}, false, "0050", 3},
+        {"Backspace first edits the text", {KEY_BACKSPACE, ch('5')}, false, "005", 3},
+        {"Delete first edits the text", {KEY_HOME, KEY_DELETE, ch('1')}, false, "100", 1},
+        {"Ctrl-Y first empties, then typing", {KEY_CTRL_Y, ch('9')}, false, "9", 1},
+        {"an ignored key first edits the text", {0x4400, ch('1')}, false, "0001", 4},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        char buffer[8] = "000";
+        EditField field{buffer, 4};
+        field.pos = 3;
+        field.replace_pending = true;
+        for (uint16_t key : r.keys) apply_edit_key(field, key, r.esc_is_text);
+        EXPECT_STREQ(buffer, r.text);
+        EXPECT_EQ(field.pos, r.pos);
+    }
+    // Off, as in every other field: typing adds to the text shown.
+    char buffer[8] = "000";
+    EditField field{buffer, 4};
+    field.pos = 3;
+    apply_edit_key(field, ch('2'), false);
+    EXPECT_STREQ(buffer, "0002");
+}
+
 int hook_keys = 0;
 char* hook_target = nullptr;
 // Like the address entry's erase hook: a Delete first of all empties the field.
