@@ -16,9 +16,7 @@
 PixelRect last_client_rect;
 PixelRect last_outer_rect;
 PixelRect last_message_box;
-PixelRect last_panel_row_rect;
 int current_help_topic = 0;
-std::array<int, 4> panel_colours = {0, 12, 7, 0};
 
 namespace {
 
@@ -463,27 +461,6 @@ KeepWindowPlace::~KeepWindowPlace() {
 }
 
 void set_message_listener(MessageListener listener) { message_listener = listener; }
-
-void draw_panel_row(int col, int row, int width, const char* label) {
-    const int x = col * 8;
-    const int y = row * 14;
-    const int right = x + width * 8 + 43;
-    hide_mouse();
-    fill_area(x + 1, y + 1, x + 10, y + 12, platform::SOLID_FILL, panel_colours[0]);
-    fill_area(x + 13, y + 1, x + 17, y + 12, platform::SOLID_FILL, panel_colours[1]);
-    fill_area(x + 20, y + 1, right - 1, y + 12, platform::SOLID_FILL, panel_colours[2]);
-    platform::set_colour(platform::WHITE);
-    platform::line(x, y, right, y);
-    for (int edge : {x, x + 12, x + 19}) platform::line(edge, y, edge, y + 12);
-    platform::set_colour(platform::BLACK);
-    platform::line(x + 11, y + 1, x + 11, y + 13);
-    platform::line(x + 18, y + 1, x + 18, y + 13);
-    platform::line(x, y + 13, right, y + 13);
-    platform::set_colour(panel_colours[3]);
-    platform::out_text_xy(x + 28, y + ui_style.text_y_offset, label);
-    last_panel_row_rect = {x, y, right, y + 13};
-    show_mouse();
-}
 
 std::string text_tail(const std::string& text, size_t width) {
     if (text.size() <= width) return text;

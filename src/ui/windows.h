@@ -58,12 +58,8 @@ extern PixelRect last_client_rect;
 extern PixelRect last_outer_rect;
 // The outer rectangle of the message box drawn last.
 extern PixelRect last_message_box;
-// The rectangle of the settings-panel row drawn last.
-extern PixelRect last_panel_row_rect;
 // Help page that F1 opens: the topic of the menu or window in use.
 extern int current_help_topic;
-// Colours of a settings-panel row: three fields and the label.
-extern std::array<int, 4> panel_colours;
 
 // Puts every window back to its place, title and help topic as the program starts, with
 // nothing saved.
@@ -156,6 +152,3 @@ void set_message_listener(MessageListener listener);
 
 // The end of a text (a path) that fits in width cells, "..." marking the cut start.
 std::string text_tail(const std::string& text, size_t width);
-
-// One indicator row of the settings panel in fixed 8 x 14 cells.
-void draw_panel_row(int col, int row, int width, const char* label);
