@@ -19,6 +19,7 @@
 #include "setup/setup.h"
 #include "tools/file_selector.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr int list_menu = 11;
-constexpr int name_window = 13;
 constexpr size_t typed_name_limit = 8;
 const char* const other_name_characters = "_-$~!#%&'(){}^@";
 const char new_list_bytes[] = "*\r\n*\r\n";  // two separator lines, no record
@@ -91,7 +90,7 @@ void create_list() {
             apply_colours();
         });
         ui_style.window_colour = platform::BLUE;
-        n = input_window(name_window, " ENTER FIRST 8 CHARS OF NEW MAIL LIST FILE NAME ", field,
+        n = input_window(WINDOW_MAIL_LIST_NAME, " ENTER FIRST 8 CHARS OF NEW MAIL LIST FILE NAME ", field,
                          typed_name_limit, 1);
     }
     if (n <= 0) return;
@@ -191,9 +190,9 @@ std::string new_list_file_name(std::string_view name) {
 
 int mail_list_menu(int first_item) {
     const std::string kept_name = active_name();
-    save_under(list_menu, 1);
-    const int choice = run_menu(list_menu, first_item);
-    restore_under(list_menu, 1);
+    save_under(MENU_MAIL_LIST, 1);
+    const int choice = run_menu(MENU_MAIL_LIST, first_item);
+    restore_under(MENU_MAIL_LIST, 1);
     int redraw = 0;
     switch (choice) {
         case 1:

@@ -9,25 +9,13 @@
 #include "setup/panel.h"
 #include "setup/placement.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "platform/scope_guard.h"
 #include "ui/windows.h"
 
 namespace {
-
-constexpr int size_menu = 3;
-constexpr int height_inches_menu = 4;
-constexpr int height_eighths_menu = 5;
-constexpr int width_inches_menu = 6;
-constexpr int width_eighths_menu = 7;
-constexpr int tray_menu_number = 8;
-constexpr int port_menu_number = 9;
-constexpr int spacing_menu_number = 12;
-constexpr int barcode_menu_number = 14;
-constexpr int lan_menu_number = 15;
-constexpr int leading_menu = 19;
-constexpr int copies_window = 8;
 
 constexpr int message_row = 10;
 constexpr int first_envelope_tray = 3;
@@ -72,9 +60,9 @@ bool ask_custom_side(int inches_menu, int eighths_menu, int16_t& inches, int16_t
 bool ask_custom_size() {
     int height = 0;
     int width = 0;
-    if (!ask_custom_side(height_inches_menu, height_eighths_menu, setup.custom_height_inches,
+    if (!ask_custom_side(MENU_HEIGHT_INCHES, MENU_HEIGHT_EIGHTHS, setup.custom_height_inches,
                          setup.custom_height_eighths, height) ||
-        !ask_custom_side(width_inches_menu, width_eighths_menu, setup.custom_width_inches,
+        !ask_custom_side(MENU_WIDTH_INCHES, MENU_WIDTH_EIGHTHS, setup.custom_width_inches,
                          setup.custom_width_eighths, width))
         return false;
     setup.envelope_height = static_cast<int16_t>(height);
@@ -156,8 +144,8 @@ void envelope_size_menu() {
         platform::delay(6000);
         return;
     }
-    const int choice = run_saved_menu(size_menu, setup.envelope_size + 1);
-    if (!is_item(choice, size_menu)) return;
+    const int choice = run_saved_menu(MENU_ENVELOPE_SIZE, setup.envelope_size + 1);
+    if (!is_item(choice, MENU_ENVELOPE_SIZE)) return;
 
     // Esc in one of the custom-size questions cancels the whole choice.
     const Setup before = setup;
@@ -174,8 +162,8 @@ void envelope_size_menu() {
 }
 
 void tray_menu() {
-    const int choice = run_saved_menu(tray_menu_number, setup.tray);
-    if (!is_item(choice, tray_menu_number)) return;
+    const int choice = run_saved_menu(MENU_PRINTER_TRAY, setup.tray);
+    if (!is_item(choice, MENU_PRINTER_TRAY)) return;
     if (apply_tray(setup, choice)) {
         place_envelope();
         timed_message(message_row, " FIXED ENVELOPE SIZE IS NOW SET ", 3000);
@@ -189,7 +177,7 @@ void copies_dialog() {
     {
         ui_style.title_bar_colour = platform::RED;
         const ScopeExit green([] { ui_style.title_bar_colour = platform::GREEN; });
-        length = input_window(copies_window, " ENTER NUMBER OF COPIES (DIGITS ONLY) ", field, 2, 1);
+        length = input_window(WINDOW_NUMBER_ENTRY, " ENTER NUMBER OF COPIES (DIGITS ONLY) ", field, 2, 1);
     }
     if (length < 0) return;
     const int value = parse_copies(field);
@@ -209,16 +197,16 @@ void copies_dialog() {
 }
 
 void port_menu() {
-    const int choice = run_saved_menu(port_menu_number, setup.printer_port + 1);
-    if (is_item(choice, port_menu_number) && choice - 1 != setup.printer_port) {
+    const int choice = run_saved_menu(MENU_PRINTER_PORT, setup.printer_port + 1);
+    if (is_item(choice, MENU_PRINTER_PORT) && choice - 1 != setup.printer_port) {
         setup.printer_port = static_cast<int16_t>(choice - 1);
     }
     refresh_settings_panel();
 }
 
 void lan_menu() {
-    const int choice = run_saved_menu(lan_menu_number, 1);
-    if (is_item(choice, lan_menu_number)) {
+    const int choice = run_saved_menu(MENU_LAN, 1);
+    if (is_item(choice, MENU_LAN)) {
         const int16_t shared = choice == 1 ? 1 : 0;
         if (shared != setup.printer_shared) forget_printer_resources();
         setup.printer_shared = shared;
@@ -227,22 +215,22 @@ void lan_menu() {
 }
 
 void barcode_menu() {
-    save_under(barcode_menu_number, 1);
-    const ScopeExit restore([] { restore_under(barcode_menu_number, 1); });
+    save_under(MENU_BARCODE, 1);
+    const ScopeExit restore([] { restore_under(MENU_BARCODE, 1); });
     for (;;) {
-        const int choice = run_menu(barcode_menu_number, 1);
+        const int choice = run_menu(MENU_BARCODE, 1);
         if (choice == menu_escape) break;
         if (apply_barcode_item(setup, choice)) forget_printer_resources();
     }
-    restore_under(barcode_menu_number, 1);
+    restore_under(MENU_BARCODE, 1);
     refresh_settings_panel();
 }
 
 void spacing_menu() {
-    save_under(spacing_menu_number, 1);
-    const ScopeExit restore([] { restore_under(spacing_menu_number, 1); });
+    save_under(MENU_FONT_SPACING, 1);
+    const ScopeExit restore([] { restore_under(MENU_FONT_SPACING, 1); });
     for (;;) {
-        const int choice = run_menu(spacing_menu_number, 1);
+        const int choice = run_menu(MENU_FONT_SPACING, 1);
         if (choice == menu_escape) break;
         // Every job measures its lines afresh, so a new spacing needs nothing sent again.
         if (choice >= 1 && choice <= 4) {
@@ -256,7 +244,7 @@ void spacing_menu() {
 }
 
 int choose_leading(int value, const char* caption) {
-    menu_table[leading_menu].title = caption;
-    const int choice = run_saved_menu(leading_menu, value / 10 - 7);
-    return is_item(choice, leading_menu) ? (choice + 7) * 10 : value;
+    menu_table[MENU_LEADING].title = caption;
+    const int choice = run_saved_menu(MENU_LEADING, value / 10 - 7);
+    return is_item(choice, MENU_LEADING) ? (choice + 7) * 10 : value;
 }

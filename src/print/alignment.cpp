@@ -8,14 +8,13 @@
 #include "platform/scope_guard.h"
 #include "printer/printer.h"
 #include "setup/setup.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/windows.h"
 
 namespace {
 
-constexpr int alignment_menu_number = 21;
-constexpr int number_window = 8;
 constexpr int form_feed = 12;
 
 const char* const raw_sheet_lines[] = {
@@ -100,8 +99,8 @@ std::optional<int> ask_adjustment(int value, const char* name) {
     char field[8];
     format_adjustment(value, field);
     // The number window belongs to the copies dialog too: its title comes back afterwards.
-    KeepValue keep_title(window_table[number_window].title);
-    const int n = input_window(number_window, name, field, 4, 1);
+    KeepValue keep_title(window_table[WINDOW_NUMBER_ENTRY].title);
+    const int n = input_window(WINDOW_NUMBER_ENTRY, name, field, 4, 1);
     // Esc (-1) cancels, as everywhere else; an emptied field changes nothing either.
     if (n <= 0) return std::nullopt;
     return parse_adjustment(field);
@@ -129,10 +128,10 @@ void print_alignment_sheet(bool adjusted) {
 }
 
 void alignment_menu() {
-    save_under(alignment_menu_number, 1);
+    save_under(MENU_ALIGNMENT, 1);
     int current = 1;
     for (bool done = false; !done;) {
-        const int choice = run_menu(alignment_menu_number, current);
+        const int choice = run_menu(MENU_ALIGNMENT, current);
         switch (choice) {
             case 1:
                 print_alignment_sheet(false);
@@ -167,5 +166,5 @@ void alignment_menu() {
             default: break;
         }
     }
-    restore_under(alignment_menu_number, 1);
+    restore_under(MENU_ALIGNMENT, 1);
 }

@@ -175,6 +175,6 @@ void refresh_settings_panel() {
         last = last_panel_row_rect;
         panel_line_action[panel_line_count++] = line.action;
     }
-    click_regions[15] = {static_cast<int16_t>(first.left), static_cast<int16_t>(first.top),
+    click_regions[REGION_SETTINGS_PANEL] = {static_cast<int16_t>(first.left), static_cast<int16_t>(first.top),
                          static_cast<int16_t>(first.right), static_cast<int16_t>(last.bottom)};
 }

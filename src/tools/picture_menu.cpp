@@ -9,6 +9,7 @@
 #include "printer/printer.h"
 #include "setup/setup.h"
 #include "tools/file_selector.h"
+#include "ui/help.h"
 #include "ui/menus.h"
 #include "ui/windows.h"
 
@@ -102,10 +103,10 @@ void remove_picture(int k) {
 
 void picture_menu(int first_item) {
     pictures_newly_chosen = 0;
-    const KeepScreenUnder kept_screen(picture_menu_number, 1);
+    const KeepScreenUnder kept_screen(MENU_PICTURES, 1);
     int current = first_item;
     for (;;) {
-        const int choice = run_menu(picture_menu_number, current);
+        const int choice = run_menu(MENU_PICTURES, current);
         if (choice == menu_escape) break;
         if (choice >= 1 && choice <= picture_count) {
             current = choice;

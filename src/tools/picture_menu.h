@@ -10,7 +10,6 @@
 
 extern int16_t pictures_newly_chosen;
 
-constexpr int picture_menu_number = 18;
 // The most bytes a picture's decoded image may take.
 constexpr uint32_t picture_size_limit = 65534;
 

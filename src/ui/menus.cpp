@@ -328,7 +328,7 @@ int run_menu(int m, int current) {
     current_menu = m;
     menu_geometry(m);
     const PixelRect client = last_client_rect;
-    click_regions[0] = {static_cast<int16_t>(client.left), static_cast<int16_t>(client.top),
+    click_regions[REGION_MENU_ITEMS] = {static_cast<int16_t>(client.left), static_cast<int16_t>(client.top),
                         static_cast<int16_t>(client.right), static_cast<int16_t>(client.bottom)};
 
     hide_mouse();
@@ -358,7 +358,7 @@ int run_menu(int m, int current) {
             }
             pointer_x = static_cast<int16_t>(m.x);
             pointer_y = static_cast<int16_t>(m.y);
-            const ClickRegion& items = click_regions[0];
+            const ClickRegion& items = click_regions[REGION_MENU_ITEMS];
             if (!(items.left < m.x && m.x < items.right && items.top < m.y && m.y < items.bottom)) continue;
             const int row = (m.y - client.top) / ui_style.line_height;
             if (row < 0 || row >= count || row >= static_cast<int>(d.hot_keys.size())) continue;
@@ -392,7 +392,7 @@ int run_menu(int m, int current) {
         case KEY_F5:
         case KEY_F6:
         case KEY_F7:
-            if (m == 0) result = scan;
+            if (m == MENU_MAIN) result = scan;
             break;
         default: break;
         }
