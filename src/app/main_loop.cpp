@@ -345,3 +345,31 @@ void enter_main_screen() {
     set_run_style();
     redraw_main_screen();
 }
+
+void define_main_menus() {
+    define_menu(MENU_MAIN, {4, 4, HELP_MAIN_MENU, " \xFE MAIN MENU \xFE ", "DRPMENFS2CQ",
+                            {" D - Destination address  ",
+                             " R - Return address       ",
+                             " P - Print                ",
+                             " M - Mailing list options ",
+                             " E - Envelope Size        ",
+                             " N - Number of copies     ",
+                             " F - Font Selection       ",
+                             " S - Setups - Recall/Save ",
+                             " 2 - MENU TWO             ",
+                             " C - change Colors        ",
+                             " Q - Quit                 "}});
+    define_menu(MENU_TWO, {6, 6, HELP_MENU_TWO, " MENU2 ITEMS ", "SAXBTPOLRC",
+                           {" S - SET ADDRESS locations   ",
+                            " A - ATTENTION line settings ",
+                            " X - set .PCX file options   ",
+                            " B - set Barcode option      ",
+                            " T - printer Tray select     ",
+                            " P - select Printer type     ",
+                            " O - printer pOrt select     ",
+                            " L - set Lan option          ",
+                            " R - Printer Alignment Menu  ",
+                            " C - Customer Support Lines  "}});
+    define_menu(MENU_SPARE, {2, 2, HELP_PRINTER_TYPES, "spare", "spare",
+                             {}});
+}

@@ -19,3 +19,5 @@ constexpr int max_adjustment = 120;
 void format_adjustment(int value, char (&field)[8]);
 // The decimal number at the start of the field when it lies in -120..120.
 std::optional<int> parse_adjustment(const char* field);
+// Puts the printer alignment menu in the menu table as the program starts.
+void define_alignment_menu();

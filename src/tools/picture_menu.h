@@ -37,3 +37,5 @@ void picture_menu(int first_item);
 void choose_picture(int k);
 // Empties slot k; its position is set to 0, its macro stays in the printer.
 void remove_picture(int k);
+// Puts the picture menu in the menu table as the program starts.
+void define_picture_menu();

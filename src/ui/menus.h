@@ -49,8 +49,20 @@ enum MenuNumber {
 constexpr int menu_count = 22;
 extern std::array<MenuDescriptor, menu_count> menu_table;
 bool valid_menu(int m);
-// Puts every menu back to its place and texts as the program starts.
-void reset_menu_table();
+
+// A menu as the program starts: the text cell of item 1's first character, its help page, its
+// title, one hot key per item and the items, all as wide as item 1.
+struct MenuDefinition {
+    int left;
+    int top;
+    int help_topic;
+    const char* title;
+    const char* hot_keys;
+    std::vector<const char*> items;
+};
+// Puts menu m in the table as the definition says, its box not yet computed and nothing saved.
+// Each dialog module defines the menus it runs.
+void define_menu(int m, const MenuDefinition& definition);
 
 // Results of run_menu besides the item numbers.
 constexpr int menu_escape = 27;
