@@ -10,6 +10,7 @@
 #include "app/address_command.h"
 #include "app/main_loop.h"
 #include "app/print_only.h"
+#include "app/program_menus.h"
 #include "app/render_command.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
@@ -157,6 +158,7 @@ int app_main(int argc, char** argv) {
     if (mode == Mode::render) return run_render(command.file, command.output);
     install_job_renderer();
     set_program_directory(argc > 0 ? argv[0] : "");
+    define_program_menus();
     if (mode == Mode::import) return run_import(command.file, command.list, command.merge);
     if (mode == Mode::export_) return run_export(command.list, command.file);
     if (mode != Mode::interactive) return run_print_only(mode == Mode::print_test_sheet);

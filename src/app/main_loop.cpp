@@ -25,14 +25,13 @@
 #include "tools/layout_editor.h"
 #include "tools/printer_type.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
 
 namespace {
 
-constexpr int main_menu = 0;
-constexpr int menu_two_number = 1;
 constexpr int menu_two_picture_item = 3;
 constexpr int quit_item = 11;
 constexpr int menu_two_item_count = 10;
@@ -252,11 +251,11 @@ void redraw_main_screen() {
 }
 
 void menu_two(int first_item) {
-    const KeepScreenUnder kept_screen(menu_two_number, 1);
+    const KeepScreenUnder kept_screen(MENU_TWO, 1);
     int current = first_item;
     for (;;) {
         platform::set_wait_context("menu two");
-        const int choice = run_menu(menu_two_number, current);
+        const int choice = run_menu(MENU_TWO, current);
         if (choice == menu_escape) break;
         if (choice < 1 || choice > menu_two_item_count) continue;
         current = choice;
@@ -267,7 +266,7 @@ void menu_two(int first_item) {
                 refresh_settings_panel();
                 continue;
             }
-            restore_under(menu_two_number, 1);
+            restore_under(MENU_TWO, 1);
             run_layout_editor();
             redraw_main_screen();
             return;
@@ -275,7 +274,7 @@ void menu_two(int first_item) {
         const MenuTwoItem& item = menu_two_items[choice];
         if (item.action == nullptr) continue;
         if (item.leave) {
-            restore_under(menu_two_number, 1);
+            restore_under(MENU_TWO, 1);
             item.action();
             redraw_main_screen();
             return;
@@ -286,19 +285,19 @@ void menu_two(int first_item) {
 
 int main_screen_click() {
     read_mouse();
-    if (!left_button_down() || !in_click_region(15)) return 0;
-    if (current_menu != main_menu) {
+    if (!left_button_down() || !in_click_region(REGION_SETTINGS_PANEL)) return 0;
+    if (current_menu != MENU_MAIN) {
         beep_refused();
         return 0;
     }
-    click_region_cell(panel_line_count, 1, 15);
+    click_region_cell(panel_line_count, 1, REGION_SETTINGS_PANEL);
     const int line = region_cell_row;
     while (left_button_down()) platform::idle();
 
     const int code = line >= 0 && line < panel_line_count ? panel_line_action[line] : -1;
     if (Action action = panel_click_action(code)) {
         // The dialog runs menus of its own: the main menu's item area and hook come back after.
-        const KeepValue kept_items(click_regions[0]);
+        const KeepValue kept_items(click_regions[REGION_MENU_ITEMS]);
         const KeepValue no_hook(menu_idle_hook, nullptr);
         action();
     }
@@ -315,7 +314,7 @@ void run_main_loop() {
                 platform::set_wait_context("main menu");
                 const int choice = [&] {
                     const KeepValue hook(menu_idle_hook, main_screen_click);
-                    return run_menu(main_menu, current);
+                    return run_menu(MENU_MAIN, current);
                 }();
                 if (choice >= 1 && choice <= quit_item) {
                     current = choice;
@@ -351,4 +350,32 @@ void quit_program() {
 void enter_main_screen() {
     set_run_style();
     redraw_main_screen();
+}
+
+void define_main_menus() {
+    define_menu(MENU_MAIN, {4, 4, HELP_MAIN_MENU, " \xFE MAIN MENU \xFE ", "DRPMENFS2CQ",
+                            {" D - Destination address  ",
+                             " R - Return address       ",
+                             " P - Print                ",
+                             " M - Mailing list options ",
+                             " E - Envelope Size        ",
+                             " N - Number of copies     ",
+                             " F - Font Selection       ",
+                             " S - Setups - Recall/Save ",
+                             " 2 - MENU TWO             ",
+                             " C - change Colors        ",
+                             " Q - Quit                 "}});
+    define_menu(MENU_TWO, {6, 6, HELP_MENU_TWO, " MENU2 ITEMS ", "SAXBTPOLRC",
+                           {" S - SET ADDRESS locations   ",
+                            " A - ATTENTION line settings ",
+                            " X - set .PCX file options   ",
+                            " B - set Barcode option      ",
+                            " T - printer Tray select     ",
+                            " P - select Printer type     ",
+                            " O - printer pOrt select     ",
+                            " L - set Lan option          ",
+                            " R - Printer Alignment Menu  ",
+                            " C - Customer Support Lines  "}});
+    define_menu(MENU_SPARE, {2, 2, HELP_PRINTER_TYPES, "spare", "spare",
+                             {}});
 }

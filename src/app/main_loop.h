@@ -16,3 +16,5 @@ void enter_main_screen();
 [[noreturn]] void run_main_loop();
 // Resets the printer when the run sent it commands, saves the live setup and ends with 0.
 [[noreturn]] void quit_program();
+// Puts the main menu, menu two and the spare menu in the menu table as the program starts.
+void define_main_menus();

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int return_window = 5;
-constexpr int dest_window = 6;
-constexpr int entry_window = 4;
 constexpr int shown_line_length = 36;  // longer lines are shown cut, stored whole
 
 const char* const erase_address_message =
@@ -117,9 +114,9 @@ void enter_address(char (&lines)[address_line_count][address_line_size], const c
         char prompt[64];
         std::snprintf(prompt, sizeof prompt, prompt_format, line);
         const int result = [&] {
-            if (line != 1) return input_window(entry_window, prompt, lines[line - 1], 39, 1);
+            if (line != 1) return input_window(WINDOW_ADDRESS_LINE, prompt, lines[line - 1], 39, 1);
             const EraseOffer offer(target, erase_address_message);
-            return input_window(entry_window, prompt, lines[line - 1], 39, 1);
+            return input_window(WINDOW_ADDRESS_LINE, prompt, lines[line - 1], 39, 1);
         }();
         show();
         if (result < 1) break;
@@ -171,8 +168,8 @@ int run_card_chooser() {
         int choice = -2;  // -2: nothing decided yet
         if (key == 0) {
             if (right_button_down()) return -1;
-            if (left_button_down() && in_click_region(1)) {
-                click_region_cell(6, 1, 1);
+            if (left_button_down() && in_click_region(REGION_RETURN_ADDRESSES)) {
+                click_region_cell(6, 1, REGION_RETURN_ADDRESSES);
                 choice = region_cell_row;
             }
             if (choice < 0 || choice >= return_address_count) {
@@ -209,10 +206,10 @@ void show_return_address() {
                           setup.return_address_choice < return_address_count
                       ? setup.return_address_choice
                       : 0;
-    show_address(return_window, return_window_drawn, setup.return_addresses[a]);
+    show_address(WINDOW_RETURN_ADDRESS, return_window_drawn, setup.return_addresses[a]);
 }
 
-void show_dest_address() { show_address(dest_window, dest_window_drawn, setup.dest_address); }
+void show_dest_address() { show_address(WINDOW_DESTINATION_ADDRESS, dest_window_drawn, setup.dest_address); }
 
 void enter_dest_address() {
     enter_address(setup.dest_address, " Please Enter address line # %d ", EraseTarget::dest,
@@ -243,7 +240,7 @@ void choose_return_address() {
             const KeepColours colours(platform::WHITE, platform::GREEN);
             return ShownMessage(0, 21, 0, " SELECT THE RETURN ADDRESS TO USE (1-6) ");
         }();
-        click_regions[1] = {cards_left, cards_top, cards_right, cards_bottom};
+        click_regions[REGION_RETURN_ADDRESSES] = {cards_left, cards_top, cards_right, cards_bottom};
         const int chosen = run_card_chooser();
         wait_buttons_released();
         return chosen;
@@ -260,7 +257,7 @@ void enter_attention_line() {
     const KeepValue title_bar(ui_style.title_bar_colour, platform::RED);
     {
         const EraseOffer offer(EraseTarget::attention, erase_line_message);
-        input_window(entry_window, " Enter ATTENTION LINE ", setup.attention_line, 39, 1);
+        input_window(WINDOW_ADDRESS_LINE, " Enter ATTENTION LINE ", setup.attention_line, 39, 1);
     }
     refresh_settings_panel();
 }

@@ -13,16 +13,13 @@
 #include "printer/printer.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/windows.h"
 
 namespace {
 
-constexpr int fonts_menu_number = 13;
-constexpr int source_menu_number = 20;
-constexpr int codes_window = 4;
-constexpr int codes_help_topic = 18;
 constexpr int codes_field_length = 58;
 
 enum FontsMenuItem {
@@ -40,8 +37,8 @@ bool names_a_size(const char* codes) {
 
 // Menu 20 opens three rows below the chosen item of menu 13.
 void place_source_menu(int item) {
-    MenuDescriptor& m = menu_table[source_menu_number];
-    m.top = menu_table[fonts_menu_number].top + item + 2;
+    MenuDescriptor& m = menu_table[MENU_FONT_SOURCE];
+    m.top = menu_table[MENU_ENVELOPE_FONTS].top + item + 2;
     m.bottom = m.top + m.count() - 1;
 }
 
@@ -63,7 +60,7 @@ void run_closing_item(int item) {
 
 void escape_codes_entry(int g) {
     if (g < 0 || g >= font_group_count) return;
-    current_help_topic = codes_help_topic;
+    current_help_topic = HELP_NEW_FONTS;
     char prompt[64];
     std::snprintf(prompt, sizeof prompt, "ENTER ESC CODES FOR YOUR %s FONT", font_group_labels[g]);
     char* codes = setup.internal_font_codes[g];
@@ -75,12 +72,12 @@ void escape_codes_entry(int g) {
 
     int n = -1;
     {
-        const KeepWindowPlace keep_place(codes_window);
+        const KeepWindowPlace keep_place(WINDOW_ADDRESS_LINE);
         // F1 in the field explains escape codes, not the window's usual topic.
-        const KeepValue keep_topic(window_table[codes_window].help_topic, codes_help_topic);
+        const KeepValue keep_topic(window_table[WINDOW_ADDRESS_LINE].help_topic, HELP_NEW_FONTS);
         const ShownMessage hint(0, 24, 0, "PRESS -ENTER- WHEN FINISHED");
         const KeepValue esc_types_text(escape_is_text, 1);
-        n = input_window(codes_window, prompt, codes, codes_field_length, 1);
+        n = input_window(WINDOW_ADDRESS_LINE, prompt, codes, codes_field_length, 1);
     }
     FontMetrics metrics;
     const int size = internal_font_metrics(codes, metrics);
@@ -101,21 +98,21 @@ void fonts_menu(int first_item) {
     int source = from_disk;
     for (;;) {
         platform::set_wait_context("font menu");
-        save_under(fonts_menu_number, 1);
-        const int item = run_menu(fonts_menu_number, current);
+        save_under(MENU_ENVELOPE_FONTS, 1);
+        const int item = run_menu(MENU_ENVELOPE_FONTS, current);
         if (item == menu_escape || item >= soft_fonts_item) {
-            restore_under(fonts_menu_number, 1);
+            restore_under(MENU_ENVELOPE_FONTS, 1);
             run_closing_item(item);
             return;
         }
         if (item < 1) continue;
         const int g = item - 1;
         place_source_menu(item);
-        save_under(source_menu_number, 1);
+        save_under(MENU_FONT_SOURCE, 1);
         platform::set_wait_context("font source menu");
-        const int chosen = run_menu(source_menu_number, source);
-        restore_under(source_menu_number, 1);
-        restore_under(fonts_menu_number, 1);
+        const int chosen = run_menu(MENU_FONT_SOURCE, source);
+        restore_under(MENU_FONT_SOURCE, 1);
+        restore_under(MENU_ENVELOPE_FONTS, 1);
         if (chosen == menu_escape) return;
         if (chosen == internal_font) {
             escape_codes_entry(g);
@@ -128,4 +125,21 @@ void fonts_menu(int first_item) {
         current = item;
         source = chosen;
     }
+}
+
+void define_font_menus() {
+    define_menu(MENU_ENVELOPE_FONTS, {13, 9, HELP_ENVELOPE_FONTS, " SELECT NEW ENVELOPE FONTS ", "123456789S",
+                                      {" 1 - Select the RETURN ADDRESS \xFE FIRST LINE FONT       ",
+                                       " 2 - Select the RETURN ADDRESS \xFE LINES 2-6  FONT       ",
+                                       " 3 - Select the DESTINATION ADDRESS \xFE FIRST LINE FONT  ",
+                                       " 4 - Select the DESTINATION ADDRESS \xFE LINES 2-6  FONT  ",
+                                       " 5 - Select the ATTENTION LINE FONT                    ",
+                                       " 6 - Set FONTS to the DEFAULT USA downloadable fonts   ",
+                                       " 7 - Set FONTS to the DEFAULT USA internal fonts       ",
+                                       " 8 - Set FONTS to the DEFAULT EUROPEAN internal fonts  ",
+                                       " 9 - Set FONT SPACING                                  ",
+                                       " S - PRINT a SAMPLE OF ALL DOWNLOADABLE (disk) FONTS   "}});
+    define_menu(MENU_FONT_SOURCE, {18, 12, HELP_NEW_FONTS, " SETUP NEW FONTS ", "12",
+                                   {" 1 - DOWNLOADABLE FONT from the Hard Disk ",
+                                    " 2 - Use Printer's INTERNAL FONT          "}});
 }

@@ -10,3 +10,5 @@ void fonts_menu(int first_item);
 // when it has at least 10 characters and a "v" or "V" (a point size): the group then uses its
 // internal font. Otherwise the old text is put back.
 void escape_codes_entry(int g);
+// Puts the font menu and the font source menu in the menu table as the program starts.
+void define_font_menus();

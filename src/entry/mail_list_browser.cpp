@@ -22,11 +22,6 @@
 
 namespace {
 
-constexpr int browser_help_page = 32;
-constexpr int button_region = 2;
-constexpr int first_letters_region = 3;
-constexpr int last_letters_region = 4;
-constexpr int mode_region = 5;
 constexpr int button_top = 180;
 constexpr int button_left = 111;
 constexpr int button_width = 70;
@@ -98,7 +93,7 @@ void draw_button(int x, const Button& b) {
 
 void draw_buttons() {
     hide_mouse();
-    click_regions[button_region] = {button_left, button_top,
+    click_regions[REGION_BROWSER_BUTTONS] = {button_left, button_top,
                                     button_left + button_count * button_width,
                                     button_top + button_height - 1};
     for (int i = 0; i < button_count; ++i) draw_button(button_left + i * button_width, buttons[i]);
@@ -126,8 +121,8 @@ void draw_list_name() {
 // A click as the browser reads it: a button's action, a key it stands for, or nothing.
 BrowserStep click_meaning(uint16_t current, uint16_t& key) {
     key = 0;
-    if (in_click_region(button_region)) {
-        click_region_cell(1, button_count, button_region);
+    if (in_click_region(REGION_BROWSER_BUTTONS)) {
+        click_region_cell(1, button_count, REGION_BROWSER_BUTTONS);
         static const uint16_t button_keys[button_count] = {KEY_DELETE, KEY_HOME, KEY_UP,
                                                            KEY_DOWN,   KEY_END,  '\t'};
         const int column = region_cell_col;
@@ -136,14 +131,14 @@ BrowserStep click_meaning(uint16_t current, uint16_t& key) {
         step.reset_letter_walk = false;  // the GOTO END button keeps the letter walks
         return step;
     }
-    if (in_click_region(first_letters_region)) {
-        click_region_cell(1, 13, first_letters_region);
+    if (in_click_region(REGION_FIRST_LETTERS)) {
+        click_region_cell(1, 13, REGION_FIRST_LETTERS);
         if (region_cell_col >= 0 && region_cell_col < 13) key = uint16_t('A' + region_cell_col);
-    } else if (in_click_region(last_letters_region)) {
-        click_region_cell(1, 13, last_letters_region);
+    } else if (in_click_region(REGION_LAST_LETTERS)) {
+        click_region_cell(1, 13, REGION_LAST_LETTERS);
         if (region_cell_col >= 0 && region_cell_col < 13) key = uint16_t('N' + region_cell_col);
-    } else if (in_click_region(mode_region)) {
-        click_region_cell(2, 1, mode_region);
+    } else if (in_click_region(REGION_BROWSER_MODE)) {
+        click_region_cell(2, 1, REGION_BROWSER_MODE);
         key = region_cell_row == 0 ? '1' : '2';
     }
     return key != 0 ? browser_key(key, current, record_count)
@@ -226,7 +221,7 @@ void draw_search_panel() {
     show_message_in(first_colour, platform::RED, 3, 20, 1, first_name_text, 0);
     const PixelRect first_box = last_message_box;
     show_message_in(last_colour, platform::RED, 3, 22, 1, last_name_text, 0);
-    click_regions[mode_region] = {int16_t(first_box.left), int16_t(first_box.top),
+    click_regions[REGION_BROWSER_MODE] = {int16_t(first_box.left), int16_t(first_box.top),
                                   int16_t(last_message_box.right),
                                   int16_t(last_message_box.bottom)};
     cursor_held_hidden = 1;
@@ -243,9 +238,9 @@ void draw_search_panel() {
         if (i == 13) corner[2] = last_message_box;
         if (i == 25) corner[3] = last_message_box;
     }
-    click_regions[first_letters_region] = {int16_t(corner[0].left), int16_t(corner[0].top),
+    click_regions[REGION_FIRST_LETTERS] = {int16_t(corner[0].left), int16_t(corner[0].top),
                                            int16_t(corner[1].right), int16_t(corner[1].bottom)};
-    click_regions[last_letters_region] = {int16_t(corner[2].left), int16_t(corner[2].top),
+    click_regions[REGION_LAST_LETTERS] = {int16_t(corner[2].left), int16_t(corner[2].top),
                                           int16_t(corner[3].right), int16_t(corner[3].bottom)};
     cursor_held_hidden = 0;
     show_mouse();
@@ -259,7 +254,7 @@ void browse_mail_list() {
     const ScopeExit give_back([] {
         close_mail_list_file();
         set_search_panel_drawer(nullptr);
-        for (int k : {button_region, first_letters_region, last_letters_region, mode_region}) {
+        for (int k : {REGION_BROWSER_BUTTONS, REGION_FIRST_LETTERS, REGION_LAST_LETTERS, REGION_BROWSER_MODE}) {
             click_regions[k] = {};
         }
         setup_colours();
@@ -301,7 +296,7 @@ void browse_mail_list() {
         if (step.reset_letter_walk) std::memset(letter_next, 0, sizeof letter_next);
         switch (step.action) {
             case BrowserAction::none: break;
-            case BrowserAction::help: show_help(browser_help_page); break;
+            case BrowserAction::help: show_help(HELP_MAIL_LIST_BROWSER); break;
             case BrowserAction::leave: leave_browser(); return;
             case BrowserAction::remove:
                 delete_record(current);

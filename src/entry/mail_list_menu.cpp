@@ -19,6 +19,7 @@
 #include "setup/setup.h"
 #include "tools/file_selector.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr int list_menu = 11;
-constexpr int name_window = 13;
 constexpr size_t typed_name_limit = 8;
 const char* const other_name_characters = "_-$~!#%&'(){}^@";
 const char new_list_bytes[] = "*\r\n*\r\n";  // two separator lines, no record
@@ -90,7 +89,7 @@ void create_list() {
             apply_colours();
         });
         ui_style.window_colour = platform::BLUE;
-        n = input_window(name_window, " ENTER FIRST 8 CHARS OF NEW MAIL LIST FILE NAME ", field,
+        n = input_window(WINDOW_MAIL_LIST_NAME, " ENTER FIRST 8 CHARS OF NEW MAIL LIST FILE NAME ", field,
                          typed_name_limit, 1);
     }
     if (n <= 0) return;
@@ -194,9 +193,9 @@ std::string new_list_file_name(std::string_view name) {
 
 int mail_list_menu(int first_item) {
     const std::string kept_name = active_name();
-    save_under(list_menu, 1);
-    const int choice = run_menu(list_menu, first_item);
-    restore_under(list_menu, 1);
+    save_under(MENU_MAIL_LIST, 1);
+    const int choice = run_menu(MENU_MAIL_LIST, first_item);
+    restore_under(MENU_MAIL_LIST, 1);
     int redraw = 0;
     switch (choice) {
         case 1:
@@ -223,4 +222,16 @@ int mail_list_menu(int first_item) {
     }
     if (!same_ignoring_case(active_name(), kept_name)) clear_tags();
     return redraw;
+}
+
+void define_mail_list_menu() {
+    define_menu(MENU_MAIL_LIST, {9, 8, HELP_MAIL_LIST_MENU, " SELECT MAIL LIST OPERATION ", "12345678",
+                                 {" 1 - ADD the currently showing address to this MAIL LIST     ",
+                                  " 2 - VIEW \xFE GET \xFE TAG \xFE DELETE an Address from the MAIL LIST ",
+                                  " 3 - LOOK at MAIL LIST in raw ASCII TEXT format              ",
+                                  " 4 - CHANGE the currently active MAIL LIST                   ",
+                                  " 5 - CREATE a NEW MAIL LIST name                             ",
+                                  " 6 - FORCE MAIL LIST to add new addresses BY DATE            ",
+                                  " 7 - FORCE MAIL LIST to add new addresses ALPHABETICALLY     ",
+                                  " 8 - IMPORT addresses from a CSV or vCard file               "}});
 }

@@ -13,3 +13,5 @@ int mail_list_menu(int first_item);
 // The file name of a new list typed as name: up to 8 letters, digits or the other characters
 // DOS allowed in names, upper-cased, with ".ML" added; empty when the text is not such a name.
 std::string new_list_file_name(std::string_view name);
+// Puts the mail list menu in the menu table as the program starts.
+void define_mail_list_menu();

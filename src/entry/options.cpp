@@ -9,25 +9,13 @@
 #include "setup/panel.h"
 #include "setup/placement.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "platform/scope_guard.h"
 #include "ui/windows.h"
 
 namespace {
-
-constexpr int size_menu = 3;
-constexpr int height_inches_menu = 4;
-constexpr int height_eighths_menu = 5;
-constexpr int width_inches_menu = 6;
-constexpr int width_eighths_menu = 7;
-constexpr int tray_menu_number = 8;
-constexpr int port_menu_number = 9;
-constexpr int spacing_menu_number = 12;
-constexpr int barcode_menu_number = 14;
-constexpr int lan_menu_number = 15;
-constexpr int leading_menu = 19;
-constexpr int copies_window = 8;
 
 constexpr int message_row = 10;
 constexpr int first_envelope_tray = 3;
@@ -72,9 +60,9 @@ bool ask_custom_side(int inches_menu, int eighths_menu, int16_t& inches, int16_t
 bool ask_custom_size() {
     int height = 0;
     int width = 0;
-    if (!ask_custom_side(height_inches_menu, height_eighths_menu, setup.custom_height_inches,
+    if (!ask_custom_side(MENU_HEIGHT_INCHES, MENU_HEIGHT_EIGHTHS, setup.custom_height_inches,
                          setup.custom_height_eighths, height) ||
-        !ask_custom_side(width_inches_menu, width_eighths_menu, setup.custom_width_inches,
+        !ask_custom_side(MENU_WIDTH_INCHES, MENU_WIDTH_EIGHTHS, setup.custom_width_inches,
                          setup.custom_width_eighths, width))
         return false;
     setup.envelope_height = static_cast<int16_t>(height);
@@ -156,8 +144,8 @@ void envelope_size_menu() {
         platform::delay(6000);
         return;
     }
-    const int choice = run_saved_menu(size_menu, setup.envelope_size + 1);
-    if (!is_item(choice, size_menu)) return;
+    const int choice = run_saved_menu(MENU_ENVELOPE_SIZE, setup.envelope_size + 1);
+    if (!is_item(choice, MENU_ENVELOPE_SIZE)) return;
 
     // A size changes whole or not at all: Esc in one of the custom-size questions, or a break
     // in any of them, puts the setup and the placement back as they were.
@@ -179,8 +167,8 @@ void envelope_size_menu() {
 }
 
 void tray_menu() {
-    const int choice = run_saved_menu(tray_menu_number, setup.tray);
-    if (!is_item(choice, tray_menu_number)) return;
+    const int choice = run_saved_menu(MENU_PRINTER_TRAY, setup.tray);
+    if (!is_item(choice, MENU_PRINTER_TRAY)) return;
     if (apply_tray(setup, choice)) {
         place_envelope();
         timed_message(message_row, " FIXED ENVELOPE SIZE IS NOW SET ", 3000);
@@ -194,7 +182,7 @@ void copies_dialog() {
     {
         ui_style.title_bar_colour = platform::RED;
         const ScopeExit green([] { ui_style.title_bar_colour = platform::GREEN; });
-        length = input_window(copies_window, " ENTER NUMBER OF COPIES (DIGITS ONLY) ", field, 2, 1);
+        length = input_window(WINDOW_NUMBER_ENTRY, " ENTER NUMBER OF COPIES (DIGITS ONLY) ", field, 2, 1);
     }
     if (length < 0) return;
     const int value = parse_copies(field);
@@ -214,16 +202,16 @@ void copies_dialog() {
 }
 
 void port_menu() {
-    const int choice = run_saved_menu(port_menu_number, setup.printer_port + 1);
-    if (is_item(choice, port_menu_number) && choice - 1 != setup.printer_port) {
+    const int choice = run_saved_menu(MENU_PRINTER_PORT, setup.printer_port + 1);
+    if (is_item(choice, MENU_PRINTER_PORT) && choice - 1 != setup.printer_port) {
         setup.printer_port = static_cast<int16_t>(choice - 1);
     }
     refresh_settings_panel();
 }
 
 void lan_menu() {
-    const int choice = run_saved_menu(lan_menu_number, 1);
-    if (is_item(choice, lan_menu_number)) {
+    const int choice = run_saved_menu(MENU_LAN, 1);
+    if (is_item(choice, MENU_LAN)) {
         const int16_t shared = choice == 1 ? 1 : 0;
         if (shared != setup.printer_shared) forget_printer_resources();
         setup.printer_shared = shared;
@@ -232,22 +220,22 @@ void lan_menu() {
 }
 
 void barcode_menu() {
-    save_under(barcode_menu_number, 1);
-    const ScopeExit restore([] { restore_under(barcode_menu_number, 1); });
+    save_under(MENU_BARCODE, 1);
+    const ScopeExit restore([] { restore_under(MENU_BARCODE, 1); });
     for (;;) {
-        const int choice = run_menu(barcode_menu_number, 1);
+        const int choice = run_menu(MENU_BARCODE, 1);
         if (choice == menu_escape) break;
         if (apply_barcode_item(setup, choice)) forget_printer_resources();
     }
-    restore_under(barcode_menu_number, 1);
+    restore_under(MENU_BARCODE, 1);
     refresh_settings_panel();
 }
 
 void spacing_menu() {
-    save_under(spacing_menu_number, 1);
-    const ScopeExit restore([] { restore_under(spacing_menu_number, 1); });
+    save_under(MENU_FONT_SPACING, 1);
+    const ScopeExit restore([] { restore_under(MENU_FONT_SPACING, 1); });
     for (;;) {
-        const int choice = run_menu(spacing_menu_number, 1);
+        const int choice = run_menu(MENU_FONT_SPACING, 1);
         if (choice == menu_escape) break;
         // Every job measures its lines afresh, so a new spacing needs nothing sent again.
         if (choice >= 1 && choice <= 4) {
@@ -261,7 +249,92 @@ void spacing_menu() {
 }
 
 int choose_leading(int value, const char* caption) {
-    menu_table[leading_menu].title = caption;
-    const int choice = run_saved_menu(leading_menu, value / 10 - 7);
-    return is_item(choice, leading_menu) ? (choice + 7) * 10 : value;
+    menu_table[MENU_LEADING].title = caption;
+    const int choice = run_saved_menu(MENU_LEADING, value / 10 - 7);
+    return is_item(choice, MENU_LEADING) ? (choice + 7) * 10 : value;
+}
+
+void define_option_menus() {
+    define_menu(MENU_ENVELOPE_SIZE, {7, 7, HELP_ENVELOPE_SIZE, " SELECT ENVELOPE SIZE ", "ABCDEFGHIJKLM",
+                                     {" A - #6 1/2 ( 3.500 x  6.250 )          ",
+                                      " B - #6 3/4 ( 3.625 x  6.500 ) SHORT    ",
+                                      " C - #7     ( 3.750 x  6.750 )          ",
+                                      " D - #7 3/4 ( 3.875 x  7.500 ) MONARC   ",
+                                      " E - #8 5/8 ( 3.625 x  8.625 ) CHECK    ",
+                                      " F - #9     ( 3.875 x  8.875 )          ",
+                                      " G - #10    ( 4.125 x  9.500 ) COM-10   ",
+                                      " H - DL     ( 110mm x  220mm ) DL       ",
+                                      " I - #11    ( 4.500 x 10.375 )          ",
+                                      " J - #12    ( 4.750 x 11.000 )          ",
+                                      " K - #14    ( 5.000 x 11.500 )          ",
+                                      " L - C5     ( 162mm x  229mm ) C5       ",
+                                      " M - CREATE CUSTOM ENVELOPE SIZE        "}});
+    define_menu(MENU_HEIGHT_INCHES, {7, 8, HELP_CUSTOM_SIZE, " SELECT HEIGHT (INCHES) ", "ABCDEF",
+                                     {" A - 3 Inches             ",
+                                      " B - 4 Inches             ",
+                                      " C - 5 Inches             ",
+                                      " D - 6 Inches             ",
+                                      " E - 7 Inches             ",
+                                      " F - 8 Inches             "}});
+    define_menu(MENU_HEIGHT_EIGHTHS, {7, 8, HELP_CUSTOM_SIZE, " SELECT HEIGHT (FRACTION) ", "ABCDEFGHIJ",
+                                      {" A -          .000          ",
+                                       " B - 1/8      .125          ",
+                                       " C - 1/4      .250          ",
+                                       " D - 3/8      .375          ",
+                                       " E - 1/2      .500          ",
+                                       " F - 5/8      .625          ",
+                                       " G - 3/4      .750          ",
+                                       " H - 7/8      .875          "}});
+    define_menu(MENU_WIDTH_INCHES, {7, 8, HELP_CUSTOM_SIZE, " SELECT WIDTH (INCHES) ", "ABCDEFGHI",
+                                    {" A - 3 Inches            ",
+                                     " B - 4 Inches            ",
+                                     " C - 5 Inches            ",
+                                     " D - 6 Inches            ",
+                                     " E - 7 Inches            ",
+                                     " F - 8 Inches            ",
+                                     " G - 9 Inches            ",
+                                     " H - 10 Inches           ",
+                                     " I - 11 Inches           "}});
+    define_menu(MENU_WIDTH_EIGHTHS, {7, 8, HELP_CUSTOM_SIZE, " SELECT WIDTH (FRACTION) ", "ABCDEFGHIJ",
+                                     {" A -          .000         ",
+                                      " B - 1/8      .125         ",
+                                      " C - 1/4      .250         ",
+                                      " D - 3/8      .375         ",
+                                      " E - 1/2      .500         ",
+                                      " F - 5/8      .625         ",
+                                      " G - 3/4      .750         ",
+                                      " H - 7/8      .875         "}});
+    define_menu(MENU_PRINTER_TRAY, {13, 8, HELP_PRINTER_TRAY, " SELECT PRINTER TRAY TYPE ", "123456",
+                                    {" 1 - AUTOMATIC FEED from TOP TRAY     ",
+                                     " 2 - MANUAL FEED from TOP TRAY        ",
+                                     " 3 - ENVELOPE TRAY - COM-10 SIZE ONLY ",
+                                     " 4 - ENVELOPE TRAY - MONARC SIZE ONLY ",
+                                     " 5 - ENVELOPE TRAY - C5 SIZE ONLY     ",
+                                     " 6 - ENVELOPE TRAY - DL SIZE ONLY     "}});
+    define_menu(MENU_PRINTER_PORT, {13, 8, HELP_PRINTER_PORT, " SELECT PRINTER PORT ", "123",
+                                    {" 1 - LPT 1 ( NORMAL )   ",
+                                     " 2 = LPT 2              ",
+                                     " 3 = LPT 3              "}});
+    define_menu(MENU_FONT_SPACING, {15, 8, HELP_FONT_SPACING, " SET FONT SPACING ", "12345",
+                                    {" 1 - RETURN Address TOP LINE spacing.            ",
+                                     " 2 - RETURN Address LINES 2 thru 6 spacing.      ",
+                                     " 3 - DESTINATION Address TOP LINE spacing.       ",
+                                     " 4 - DESTINATION Address LINES 2 thru 6 spacing. ",
+                                     " 5 - RESET all to normal spacing.                "}});
+    define_menu(MENU_BARCODE, {13, 5, HELP_BARCODE, " SELECT BARCODE PRINTING OPTION ", "123456",
+                               {" 1 - Print BARCODE and FIM codes on each envelope.   ",
+                                " 2 - Print only the BARCODE - NO FIM code.           ",
+                                " 3 - Print BARCODE in the LOWER RIGHT.      [NORMAL] ",
+                                " 4 - Print BARCODE ABOVE the destination address.    ",
+                                " 5 - Print BARCODE BELOW the destination address.    ",
+                                " 6 - Don't print BARCODES or FIM codes on envelopes. "}});
+    define_menu(MENU_LAN, {13, 9, HELP_PRINTER_SHARING, " SELECT LAN/NETWORK OPTION ", "12",
+                           {" 1 - YES - We are sharing the Laser Printer.         ",
+                            " 2 - NO  - My Laser Printer is only connected to me. "}});
+    define_menu(MENU_LEADING, {20, 10, HELP_LEADING, " SET LEADING ", "12345",
+                               {" 1 -  80 Percent of Normal  interline spacing ",
+                                " 2 -  90 Percent of Normal  interline spacing ",
+                                " 3 - 100 Percent ( NORMAL ) interline spacing ",
+                                " 4 - 110 Percent of Normal  interline spacing ",
+                                " 5 - 120 Percent of Normal  interline spacing "}});
 }

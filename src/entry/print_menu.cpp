@@ -8,12 +8,11 @@
 #include "printer/printer.h"
 #include "setup/setup.h"
 #include "tools/envelope_preview.h"
+#include "ui/help.h"
 #include "ui/menus.h"
 #include "ui/windows.h"
 
 namespace {
-
-constexpr int print_menu_number = 2;
 
 // The destination address into the active list, in the list's chosen order.
 void add_dest_address_to_list() {
@@ -36,9 +35,9 @@ void print_tagged_records() {
 }  // namespace
 
 void print_menu() {
-    save_under(print_menu_number, 1);
-    const int choice = run_menu(print_menu_number, 1);
-    restore_under(print_menu_number, 1);
+    save_under(MENU_PRINT, 1);
+    const int choice = run_menu(MENU_PRINT, 1);
+    restore_under(MENU_PRINT, 1);
     switch (choice) {
         case 1: print_envelope(false); break;
         case 2: preview_envelope(); break;
@@ -56,4 +55,17 @@ void print_menu() {
             break;
         default: break;  // Esc
     }
+}
+
+void define_print_menu() {
+    define_menu(MENU_PRINT, {11, 7, HELP_PRINT_MENU, " PLEASE SELECT ", "PVADETMFS",
+                             {" P - PRINT ENVELOPE NOW with the Addresses shown on the screen   ",
+                              " V - VIEW this envelope on the screen before printing            ",
+                              " A - ADD this Address to the MAIL LIST, then PRINT it            ",
+                              " D - add this Address to the MAIL LIST, but DONT PRINT it        ",
+                              " E - print the ENTIRE current MAIL LIST File                     ",
+                              " T - print all TAGGED MAIL LIST file entries                     ",
+                              " M - print MAIL LIST TO STANDARD MAILING LABELS (30 per page)    ",
+                              " F - print a FULL SIZE TEST SHEET with your ENVELOPE drawn to it ",
+                              " S - print a SAMPLE of ALL FONTS available in this directory     "}});
 }

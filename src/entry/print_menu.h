@@ -4,3 +4,5 @@
 #pragma once
 
 void print_menu();
+// Puts the print menu in the menu table as the program starts.
+void define_print_menu();

@@ -10,6 +10,7 @@
 #include "setup/setup.h"
 #include "setup/setups_file.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "platform/scope_guard.h"
@@ -17,21 +18,18 @@
 
 namespace {
 
-constexpr int options_menu = 16;
-constexpr int slots_menu = 17;
-constexpr int description_window = 15;
 constexpr int description_length = description_size - 1;
 
 void fill_slot_list() {
-    MenuDescriptor& menu = menu_table[slots_menu];
+    MenuDescriptor& menu = menu_table[MENU_SETUP_LIST];
     for (int k = 1; k <= setup_slot_count && k <= menu.count(); ++k)
         menu.items[k - 1] = setup_slot_item(k, setup_descriptions[k - 1]);
 }
 
 // The slot list under a title; the chosen slot 0..19, or -1 after Esc.
 int choose_slot(const char* title) {
-    menu_table[slots_menu].title = title;
-    const int choice = run_menu(slots_menu, current_setup_number + 1);
+    menu_table[MENU_SETUP_LIST].title = title;
+    const int choice = run_menu(MENU_SETUP_LIST, current_setup_number + 1);
     return choice >= 1 && choice <= setup_slot_count ? choice - 1 : -1;
 }
 
@@ -54,7 +52,7 @@ bool save_setup() {
     int length = 0;
     {
         const ScopeExit close([] { close_message(); });
-        length = input_window(description_window, " SETUP DESCRIPTION ", description,
+        length = input_window(WINDOW_SETUP_DESCRIPTION, " SETUP DESCRIPTION ", description,
                               description_length, 1);
     }
     if (length < 1) return false;
@@ -100,9 +98,9 @@ bool setups_menu() {
     fill_slot_list();
     int choice = 0;
     {
-        save_under(options_menu, 1);
-        const ScopeExit restore([] { restore_under(options_menu, 1); });
-        choice = run_menu(options_menu, 1);
+        save_under(MENU_SETUP_OPTIONS, 1);
+        const ScopeExit restore([] { restore_under(MENU_SETUP_OPTIONS, 1); });
+        choice = run_menu(MENU_SETUP_OPTIONS, 1);
     }
     switch (choice) {
         case 1: recall_setup(); return true;
@@ -110,4 +108,32 @@ bool setups_menu() {
         case 3: reset_setup(); return true;
         default: return false;
     }
+}
+
+void define_setup_menus() {
+    define_menu(MENU_SETUP_OPTIONS, {13, 9, HELP_SETUPS, " SETUP LOAD/SAVE OPTION ", "123",
+                                     {" 1 - LOAD a SETUP from the SETUP MENU.       ",
+                                      " 2 - SAVE this SETUP into the SETUP MENU.    ",
+                                      " 3 - RESET THIS SETUP to the DEFAULT values. "}});
+    define_menu(MENU_SETUP_LIST, {10, 2, HELP_SETUP_LIST, " XXXXXXXXXXXXXXXXXXXXXXXXXXX ", "ABCDEFGHIJKLMNOPQRST",
+                                  {" A - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " B - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " C - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " D - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " E - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " F - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " G - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " H - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " I - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " J - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " K - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " L - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " M - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " N - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " O - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " P - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " Q - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " R - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " S - XXXXXXXXXXXXXXXXXXXXXXX ",
+                                   " T - XXXXXXXXXXXXXXXXXXXXXXX "}});
 }

@@ -12,3 +12,5 @@ bool setups_menu();
 std::string setup_slot_item(int k, const char* description);
 // True when two mail list names differ, letter case ignored (the tags then no longer apply).
 bool mail_list_changed(const char* before, const char* after);
+// Puts the setup load/save menu and the list of setups in the menu table as the program starts.
+void define_setup_menus();

@@ -24,8 +24,6 @@ const char* const font_group_labels[font_group_count] = {
 
 namespace {
 
-constexpr int picker_window = 16;
-constexpr int picker_region = 2;
 constexpr int box_left = 142;
 constexpr int box_height = 75;
 constexpr int box_spacing = 81;
@@ -91,7 +89,7 @@ void show_current_font(int g) {
 void show_left_out(int left_out) {
     char text[32];
     std::snprintf(text, sizeof text, " %d NOT LISTED ", left_out);
-    window_geometry(picker_window);
+    window_geometry(WINDOW_FONT_NAMES);
     const int row = last_outer_rect.bottom / ui_style.line_height + 1;
     show_message(1, row, 1, text, 0);
 }
@@ -99,7 +97,7 @@ void show_left_out(int left_out) {
 void beep() { platform::tone(200, 100); }
 
 void draw_font_list(const std::vector<std::string>& names, const FontPicker& picker) {
-    window_geometry(picker_window);
+    window_geometry(WINDOW_FONT_NAMES);
     const PixelRect c = last_client_rect;
     const int lh = ui_style.line_height;
     hide_mouse();
@@ -124,8 +122,8 @@ PickerStep picker_mouse(FontPicker& picker) {
     const bool right = right_button_down();
     wait_buttons_released();
     if (right) return PickerStep::cancelled;
-    if (!in_click_region(picker_region)) return PickerStep::refused;
-    click_region_cell(picker.visible, 1, picker_region);
+    if (!in_click_region(REGION_FONT_LIST)) return PickerStep::refused;
+    click_region_cell(picker.visible, 1, REGION_FONT_LIST);
     return picker_click(picker, region_cell_row);
 }
 
@@ -211,11 +209,11 @@ const char* pick_soft_font(int g) {
     show_current_font(g);
     FontPicker picker = make_font_picker(static_cast<int>(names.size()));
     preview_soft_font(names[0].c_str(), g);
-    WindowDescriptor& w = window_table[picker_window];
+    WindowDescriptor& w = window_table[WINDOW_FONT_NAMES];
     w.bottom = w.top + picker.visible + 1;
-    draw_window(picker_window);
-    window_geometry(picker_window);
-    click_regions[picker_region] = {static_cast<int16_t>(last_client_rect.left),
+    draw_window(WINDOW_FONT_NAMES);
+    window_geometry(WINDOW_FONT_NAMES);
+    click_regions[REGION_FONT_LIST] = {static_cast<int16_t>(last_client_rect.left),
                                     static_cast<int16_t>(last_client_rect.top),
                                     static_cast<int16_t>(last_client_rect.right),
                                     static_cast<int16_t>(last_client_rect.bottom)};

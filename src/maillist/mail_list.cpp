@@ -146,7 +146,7 @@ int open_mail_list() {
     std::memset(letter_next, 0, sizeof letter_next);
     if (!read_record_separator()) {
         close_mail_list_file();
-        show_help(not_a_mail_list_help_page);
+        show_help(HELP_NOT_A_MAIL_LIST);
         return 0;
     }
     LineReader& reader = mail_list_file->reader();
@@ -207,7 +207,7 @@ void append_record() {
             }
             if (!is_separator_character(byte)) {
                 in.reset();
-                show_help(not_a_mail_list_help_page);
+                show_help(HELP_NOT_A_MAIL_LIST);
                 return;
             }
             separator = static_cast<char>(byte);
@@ -263,7 +263,7 @@ void insert_record_sorted() {
     int first = reader.first_byte();
     if (!is_separator_character(first)) {
         in.reset();
-        show_help(not_a_mail_list_help_page);
+        show_help(HELP_NOT_A_MAIL_LIST);
         wait_key_or_click();
         return;
     }

@@ -51,9 +51,6 @@ extern RecordSpan record_span;      // set by load_record
 extern uint16_t tagged_count;       // 0..max_tagged_records
 extern uint16_t tagged_records[max_tagged_records];  // in the order they were tagged
 
-// The help page shown for a file that is not a mail list.
-constexpr int not_a_mail_list_help_page = 31;
-
 // The active list's path; empty when mail_list_name is not a bare name (lists live in the
 // program directory only).
 std::string mail_list_path();

@@ -17,22 +17,21 @@
 
 namespace {
 
-constexpr int viewer_window = 1;
 constexpr int viewer_width = 100;  // text cells of a shown line
 constexpr int number_cells = 12;
 const char* const end_marker = "[ END OF FILE ]";
 
 void draw_viewer_line(int number, int row, int width, const std::string& text, bool numbered) {
-    put_cell_text(viewer_window, 0, row, width, " ");
+    put_cell_text(WINDOW_SELECT_FILE, 0, row, width, " ");
     const int text_left = numbered ? number_cells : 0;
     if (numbered) {
         char label[24];
         std::snprintf(label, sizeof label, "LINE %04d ->", number);
         ui_style.text_colour = platform::RED;
-        put_cell_text(viewer_window, 0, row, number_cells, label);
+        put_cell_text(WINDOW_SELECT_FILE, 0, row, number_cells, label);
     }
     ui_style.text_colour = platform::BLACK;
-    put_cell_text(viewer_window, text_left, row, width - text_left,
+    put_cell_text(WINDOW_SELECT_FILE, text_left, row, width - text_left,
                   expand_viewer_text(text).c_str());
 }
 
@@ -51,7 +50,7 @@ void draw_viewer_page(ByteInput& input, const ViewerIndex& index, int first, int
         }
         readable = false;
         const bool marker = line == index.last && !index.limited;
-        put_cell_text(viewer_window, 0, row, viewer_width, marker ? end_marker : " ");
+        put_cell_text(WINDOW_SELECT_FILE, 0, row, viewer_width, marker ? end_marker : " ");
     }
     cursor_held_hidden = 0;
     show_mouse();
@@ -142,7 +141,7 @@ void view_text(ByteInput& input, const std::string& title, bool numbered) {
     ui_style.title_bar_height = 10;
     ui_style.frame_width = 8;
     ui_style.margin = 1;
-    WindowDescriptor& window = window_table[viewer_window];
+    WindowDescriptor& window = window_table[WINDOW_SELECT_FILE];
     window.left = 3;
     window.top = 2;
     window.right = 104;
@@ -154,10 +153,10 @@ void view_text(ByteInput& input, const std::string& title, bool numbered) {
     ui_style.title_text_colour = platform::WHITE;
     ui_style.title_bar_colour = platform::RED;
     ui_style.text_y_offset = -1;
-    draw_window(viewer_window);
+    draw_window(WINDOW_SELECT_FILE);
     hide_mouse();
-    draw_frame_tag(viewer_window, "UP/DN ARROWS", 0);
-    draw_frame_tag(viewer_window, "PG UP/PG DN", 1);
+    draw_frame_tag(WINDOW_SELECT_FILE, "UP/DN ARROWS", 0);
+    draw_frame_tag(WINDOW_SELECT_FILE, "PG UP/PG DN", 1);
     show_mouse();
     ui_style.text_y_offset = -2;
 

@@ -7,14 +7,13 @@
 #include "platform/scope_guard.h"
 #include "printer/printer.h"
 #include "setup/setup.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/windows.h"
 
 namespace {
 
-constexpr int alignment_menu_number = 21;
-constexpr int number_window = 8;
 constexpr int form_feed = 12;
 
 const char refusal[] = " ERROR: ENTER A NUMBER FROM -120 TO 120 - NOTHING CHANGED ";
@@ -111,11 +110,11 @@ std::optional<int> ask_adjustment(int value, const char* name) {
     int n = -1;
     {
         // The number window belongs to the copies dialog too: its title comes back afterwards.
-        const KeepValue keep_title(window_table[number_window].title);
+        const KeepValue keep_title(window_table[WINDOW_NUMBER_ENTRY].title);
         // The value is shown to be kept with Enter or typed over: the first character typed
         // replaces it.
         const KeepValue typing_over(typing_replaces, 1);
-        n = input_window(number_window, name, field, 4, 1);
+        n = input_window(WINDOW_NUMBER_ENTRY, name, field, 4, 1);
     }
     // Esc (-1) cancels, as everywhere else; an emptied field changes nothing either.
     if (n <= 0) return std::nullopt;
@@ -146,10 +145,10 @@ void print_alignment_sheet(bool adjusted) {
 }
 
 void alignment_menu() {
-    save_under(alignment_menu_number, 1);
+    save_under(MENU_ALIGNMENT, 1);
     int current = 1;
     for (bool done = false; !done;) {
-        const int choice = run_menu(alignment_menu_number, current);
+        const int choice = run_menu(MENU_ALIGNMENT, current);
         switch (choice) {
             case 1:
                 print_alignment_sheet(false);
@@ -184,5 +183,14 @@ void alignment_menu() {
             default: break;
         }
     }
-    restore_under(alignment_menu_number, 1);
+    restore_under(MENU_ALIGNMENT, 1);
+}
+
+void define_alignment_menu() {
+    define_menu(MENU_ALIGNMENT, {13, 9, HELP_PRINTER_ALIGNMENT, " PRINTER ALIGNMENT MENU ", "12345",
+                                 {" 1 - PRINT a RAW ALIGNMENT SHEET ( FIRST TIME )     ",
+                                  " 2 - PRINT an ADJUSTED SHEET ( TEST YOUR SETTINGS ) ",
+                                  " 3 - ENTER your HORIZONTAL ADJUSTMENT VALUE         ",
+                                  " 4 - ENTER your   VERTICAL ADJUSTMENT VALUE         ",
+                                  " 5 - RESET HORIZONTAL and VERTICAL values to ZERO   "}});
 }

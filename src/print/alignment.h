@@ -21,3 +21,5 @@ void format_adjustment(int value, char (&field)[8]);
 // The decimal number the field holds, when the whole text (blanks around it aside) is that
 // number and it lies in -120..120.
 std::optional<int> parse_adjustment(const char* field);
+// Puts the printer alignment menu in the menu table as the program starts.
+void define_alignment_menu();

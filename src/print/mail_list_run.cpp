@@ -22,10 +22,6 @@ int print_tagged_only = 0;
 
 namespace {
 
-constexpr int confirm_window = 10;
-constexpr int progress_window = 11;
-constexpr int list_missing_help_page = 30;
-constexpr int list_empty_help_page = 32;
 constexpr int pause_between_envelopes_ms = 6000;
 constexpr int pause_poll_ms = 100;  // Esc and Ctrl-Break are answered within this
 constexpr int form_feed = 12;
@@ -88,14 +84,14 @@ const char* line_text_of(const char (&field)[address_line_size],
 }
 
 void show_progress(uint32_t n) {
-    clear_window(progress_window);
-    set_window_cursor(progress_window, 0, 0);
-    window_printf(progress_window, "PRINTING RECORD # %lu\n", static_cast<unsigned long>(n));
+    clear_window(WINDOW_PRINTING);
+    set_window_cursor(WINDOW_PRINTING, 0, 0);
+    window_printf(WINDOW_PRINTING, "PRINTING RECORD # %lu\n", static_cast<unsigned long>(n));
     for (const auto& field : setup.dest_address) {
         char line[address_line_size + 1];
-        window_printf(progress_window, "%s\n", line_text_of(field, line));
+        window_printf(WINDOW_PRINTING, "%s\n", line_text_of(field, line));
     }
-    window_print(progress_window, "\nPress ESC to QUIT printing");
+    window_print(WINDOW_PRINTING, "\nPress ESC to QUIT printing");
 }
 
 }  // namespace
@@ -147,12 +143,12 @@ LabelPlace label_place(uint32_t label_index, int horizontal_adjust, int vertical
 
 uint32_t open_list_for_printing() {
     if (!open_mail_list_file()) {
-        show_help(list_missing_help_page);
+        show_help(HELP_MAIL_LIST_MISSING);
         return 0;
     }
     if (!read_record_separator()) {
         close_mail_list_file();
-        show_help(not_a_mail_list_help_page);
+        show_help(HELP_NOT_A_MAIL_LIST);
         return 0;
     }
     LineReader& reader = mail_list_file->reader();
@@ -162,7 +158,7 @@ uint32_t open_list_for_printing() {
     reader.rewind();
     if (count == 0) {
         close_mail_list_file();
-        show_help(list_empty_help_page);
+        show_help(HELP_MAIL_LIST_BROWSER);
     }
     return count;
 }
@@ -172,17 +168,17 @@ bool confirm_mail_list_run(uint32_t records) {
     std::memcpy(name, setup.mail_list_name, file_name_size);
     name[file_name_size] = '\0';
     const uint32_t shown = print_tagged_only == 1 ? tagged_count : records;
-    save_under(confirm_window, 0);
+    save_under(WINDOW_WHAT_WILL_PRINT, 0);
     {
         KeepValue red_title_bar(ui_style.title_bar_colour, int16_t{4});  // the question's colour
-        draw_window(confirm_window);
+        draw_window(WINDOW_WHAT_WILL_PRINT);
     }
     for (const std::string& line : run_confirmation_lines(setup, name, shown, copies))
-        window_print(confirm_window, line.c_str());
+        window_print(WINDOW_WHAT_WILL_PRINT, line.c_str());
     const uint16_t answer = wait_key_or_click();
     const bool yes = answer != 0 && ((answer & 0xFF) == 'Y' || (answer & 0xFF) == 'y');
     const bool right_down = yes && right_button_down();
-    restore_under(confirm_window, 0);
+    restore_under(WINDOW_WHAT_WILL_PRINT, 0);
     if (!yes) return false;
     wait_buttons_released();
     return !right_down;
@@ -195,8 +191,8 @@ void print_mail_list_run(bool tagged_only) {
     if (count == 0) return;
     if (!confirm_mail_list_run(count)) return;
 
-    save_under(progress_window, 0);
-    draw_window(progress_window);
+    save_under(WINDOW_PRINTING, 0);
+    draw_window(WINDOW_PRINTING);
     // From here the printer holds whatever the run left; should the run be broken off, the
     // next envelope starts the printer afresh.
     ScopeExit printer_unknown([] { forget_printer_resources(); });
@@ -215,7 +211,7 @@ void print_mail_list_run(bool tagged_only) {
             esc_during_pause(pause_between_envelopes_ms))
             break;
     }
-    restore_under(progress_window, 0);
+    restore_under(WINDOW_PRINTING, 0);
     close_mail_list_file();
     printer_reset();
     printer_end_job();

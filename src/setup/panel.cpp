@@ -4,11 +4,14 @@
 
 #include "platform/canvas.h"
 #include "platform/scope_guard.h"
+#include "platform/text.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
 
 
+PixelRect last_panel_row_rect;
+std::array<int, 4> panel_colours = {0, 12, 7, 0};
 int panel_line_count = 0;
 int panel_line_action[panel_max_lines] = {};
 
@@ -122,6 +125,30 @@ std::vector<PanelLine> build_panel_lines(const Setup& s, int copies, int setup_n
     return lines;
 }
 
+void draw_panel_row(int col, int row, int width, const char* label) {
+    const int x = col * 8;
+    const int y = row * 14;
+    const int right = x + width * 8 + 43;
+    hide_mouse();
+    platform::set_fill_style(platform::SOLID_FILL, panel_colours[0]);
+    platform::bar(x + 1, y + 1, x + 10, y + 12);
+    platform::set_fill_style(platform::SOLID_FILL, panel_colours[1]);
+    platform::bar(x + 13, y + 1, x + 17, y + 12);
+    platform::set_fill_style(platform::SOLID_FILL, panel_colours[2]);
+    platform::bar(x + 20, y + 1, right - 1, y + 12);
+    platform::set_colour(platform::WHITE);
+    platform::line(x, y, right, y);
+    for (int edge : {x, x + 12, x + 19}) platform::line(edge, y, edge, y + 12);
+    platform::set_colour(platform::BLACK);
+    platform::line(x + 11, y + 1, x + 11, y + 13);
+    platform::line(x + 18, y + 1, x + 18, y + 13);
+    platform::line(x, y + 13, right, y + 13);
+    platform::set_colour(panel_colours[3]);
+    platform::out_text_xy(x + 28, y + ui_style.text_y_offset, label);
+    last_panel_row_rect = {x, y, right, y + 13};
+    show_mouse();
+}
+
 void refresh_settings_panel() {
     const ScopeExit put_back([kind = ui_style.ui_font_kind] {
         cursor_held_hidden = 0;
@@ -150,6 +177,6 @@ void refresh_settings_panel() {
         last = last_panel_row_rect;
         panel_line_action[panel_line_count++] = line.action;
     }
-    click_regions[15] = {static_cast<int16_t>(first.left), static_cast<int16_t>(first.top),
+    click_regions[REGION_SETTINGS_PANEL] = {static_cast<int16_t>(first.left), static_cast<int16_t>(first.top),
                          static_cast<int16_t>(first.right), static_cast<int16_t>(last.bottom)};
 }

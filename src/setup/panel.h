@@ -1,10 +1,12 @@
 // The current-settings panel on the right of the main screen: one line per setting of the live
 // setup, each line also a button that opens the dialog changing that setting.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
 #include "setup/setup.h"
+#include "ui/windows.h"
 
 constexpr int panel_max_lines = 19;
 
@@ -21,6 +23,13 @@ std::vector<PanelLine> build_panel_lines(const Setup& s, int copies, int setup_n
 
 extern int panel_line_count;
 extern int panel_line_action[panel_max_lines];
+
+// Colours of a panel row: three fields and the label.
+extern std::array<int, 4> panel_colours;
+// The rectangle of the panel row drawn last.
+extern PixelRect last_panel_row_rect;
+// One indicator row of the panel in fixed 8 x 14 cells.
+void draw_panel_row(int col, int row, int width, const char* label);
 
 // Redraws the panel from the live setup, copies and the current setup number, records each
 // line's action and sets click region 15 over the lines.

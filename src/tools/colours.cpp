@@ -24,10 +24,6 @@ constexpr int pattern_cell_height = 25;
 constexpr int column_cell_width = 75;
 constexpr int last_pattern = 11;
 
-constexpr int palette_region = 1;
-constexpr int desktop_region = 2;
-constexpr int pattern_region = 3;
-
 void set_region(int k, int left, int top, int right, int bottom) {
     click_regions[k] = {static_cast<int16_t>(left), static_cast<int16_t>(top),
                         static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
@@ -80,11 +76,11 @@ void draw_everything(const ColourChoice& c) {
         for (int t = 0; t < 16; ++t) draw_pair_cell(c, b, t);
     for (int colour = 0; colour < 16; ++colour) draw_desktop_cell(c, colour);
     for (int pattern = 1; pattern <= last_pattern; ++pattern) draw_pattern_cell(c, pattern);
-    set_region(palette_region, palette_left, palette_top, 525,
+    set_region(REGION_PALETTE, palette_left, palette_top, 525,
                palette_top + 16 * palette_cell_height);
-    set_region(desktop_region, desktop_left, desktop_top, desktop_left + column_cell_width,
+    set_region(REGION_DESKTOP_COLOURS, desktop_left, desktop_top, desktop_left + column_cell_width,
                desktop_top + 16 * desktop_cell_height - 1);
-    set_region(pattern_region, pattern_left, pattern_top, pattern_left + column_cell_width,
+    set_region(REGION_PATTERNS, pattern_left, pattern_top, pattern_left + column_cell_width,
                pattern_top + last_pattern * pattern_cell_height - 1);
     cursor_held_hidden = 0;
     show_mouse();
@@ -179,7 +175,7 @@ ColourRedraw colour_key(ColourChoice& c, uint16_t key) {
 
 ColourRedraw colour_click(ColourChoice& c, int region, int row, int col) {
     switch (region) {
-        case palette_region:
+        case REGION_PALETTE:
             // The last pixel row of the palette counts as its last row.
             row = clamp(row, 0, 15);
             col = clamp(col, 0, 14);
@@ -187,11 +183,11 @@ ColourRedraw colour_click(ColourChoice& c, int region, int row, int col) {
             c.background = row;
             c.text = col >= row ? col + 1 : col;
             return redraw_pair;
-        case desktop_region:
+        case REGION_DESKTOP_COLOURS:
             c.focus = 2;
             c.desktop = clamp(row, 0, 15);
             return redraw_all;
-        case pattern_region:
+        case REGION_PATTERNS:
             c.focus = 3;
             c.pattern = clamp(row, 0, last_pattern - 1) + 1;
             return redraw_all;
@@ -246,10 +242,10 @@ void choose_colours() {
         const platform::MouseState m = platform::mouse_read();
         if (has_mouse && m.right) break;
         if (has_mouse && m.left) {
-            for (int region = palette_region; region <= pattern_region; ++region) {
+            for (int region = REGION_PALETTE; region <= REGION_PATTERNS; ++region) {
                 if (!in_click_region(region)) continue;
-                const int rows = region == palette_region ? 16 : region == desktop_region ? 16 : 11;
-                const int cols = region == palette_region ? 15 : 1;
+                const int rows = region == REGION_PALETTE ? 16 : region == REGION_DESKTOP_COLOURS ? 16 : 11;
+                const int cols = region == REGION_PALETTE ? 15 : 1;
                 click_region_cell(rows, cols, region);
                 redraw = colour_click(c, region, region_cell_row, region_cell_col);
                 store(c);

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int preview_window = 10;
 constexpr const char* closing_text = "Esc, Enter or a click closes";
 constexpr unsigned largest_saved_half = 0xFFFE;  // a saved half of the screen stays under 64 KB
 constexpr int picture_margin = 8;                // pixels between the picture and the frame
@@ -117,7 +116,7 @@ namespace {
 
 // Window 10's cells for a client area of `columns` x `rows` cells, centred on the screen.
 void place_window(int columns, int rows) {
-    WindowDescriptor& w = window_table[preview_window];
+    WindowDescriptor& w = window_table[WINDOW_WHAT_WILL_PRINT];
     const int screen_columns = (max_x + 1) / ui_style.char_width;
     const int screen_rows = (max_y + 1) / ui_style.line_height;
     w.left = std::max((screen_columns - columns) / 2, 1);
@@ -150,7 +149,7 @@ PictureSize preview_room() {
 
 void show_preview_picture(const ScreenPicture& picture) {
     const KeepValue kept_topic(current_help_topic);
-    const KeepWindowPlace kept_place(preview_window);
+    const KeepWindowPlace kept_place(WINDOW_WHAT_WILL_PRINT);
     const int cw = ui_style.char_width;
     const int lh = ui_style.line_height;
     const int columns = std::max((picture.width + 2 * picture_margin + cw - 1) / cw,
@@ -158,9 +157,9 @@ void show_preview_picture(const ScreenPicture& picture) {
     const int rows = (picture.height + 2 * picture_margin + lh - 1) / lh + 1;
     place_window(columns, rows);
 
-    const KeepScreenUnder kept_screen(preview_window, 0);
-    draw_window(preview_window);
-    window_geometry(preview_window);
+    const KeepScreenUnder kept_screen(WINDOW_WHAT_WILL_PRINT, 0);
+    draw_window(WINDOW_WHAT_WILL_PRINT);
+    window_geometry(WINDOW_WHAT_WILL_PRINT);
     const PixelRect client = last_client_rect;
     const int left = client.left + (client.right - client.left + 1 - picture.width) / 2;
     const int top = client.top + picture_margin;

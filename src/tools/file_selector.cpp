@@ -17,8 +17,6 @@ int files_only_listing = 0;
 
 namespace {
 
-constexpr int selector_window = 1;
-constexpr int selector_region = 1;
 constexpr int page_entries = listing_rows * listing_columns;
 constexpr int page_step = 24;  // PgUp, PgDn and End move by six rows, not by a page
 constexpr int line_cells = 52;
@@ -110,7 +108,7 @@ void draw_entry(const Listing& listing, int index, int row, int column, bool hig
                                  ? entry_cell_text(listing.entries[index].name)
                                  : std::string();
     if (highlighted) std::swap(ui_style.text_colour, ui_style.window_colour);
-    put_cell_text(selector_window, column * listing_cell_width, row, listing_cell_width,
+    put_cell_text(WINDOW_SELECT_FILE, column * listing_cell_width, row, listing_cell_width,
                   text.c_str());
     if (highlighted) std::swap(ui_style.text_colour, ui_style.window_colour);
 }
@@ -152,14 +150,14 @@ void show_selector_status(const Listing& listing) {
     const int16_t background = ui_style.window_colour;
     ui_style.text_colour = platform::WHITE;
     ui_style.window_colour = platform::GREEN;
-    put_cell_text(selector_window, 0, status_row, line_cells, status_text(listing).c_str());
+    put_cell_text(WINDOW_SELECT_FILE, 0, status_row, line_cells, status_text(listing).c_str());
     ui_style.text_colour = platform::RED;
     ui_style.window_colour = background;
     const std::string where = listing.unreadable ? std::string(" == CAN'T READ THE FLOPPY == ")
                                                  : text_tail(platform::cp437_from_utf8(
                                                                  listing.directory),
                                                              directory_cells);
-    put_cell_text(selector_window, 0, directory_row, line_cells, where.c_str());
+    put_cell_text(WINDOW_SELECT_FILE, 0, directory_row, line_cells, where.c_str());
     ui_style.text_colour = text;
 }
 
@@ -172,12 +170,12 @@ Step next_input(Listing& listing, uint16_t& key) {
     if (key != 0) return Step::none;
     read_mouse();
     const bool right = right_button_down() != 0;
-    const bool inside = !right && left_button_down() && in_click_region(selector_region);
+    const bool inside = !right && left_button_down() && in_click_region(REGION_FILE_LIST);
     // A click acts once: the next wait starts with the buttons up.
     wait_buttons_released();
     if (right) return Step::cancel;
     if (!inside) return Step::none;
-    click_region_cell(listing_rows, listing_columns, selector_region);
+    click_region_cell(listing_rows, listing_columns, REGION_FILE_LIST);
     const int row = region_cell_row;
     const int column = region_cell_col;
     if (row < 0 || row >= listing_rows || column < 0 || column >= listing_columns) {
@@ -443,7 +441,7 @@ bool find_entry_from_cursor(ListingPosition& at, const std::vector<FileEntry>& e
 std::optional<std::string> select_file(const char* title, const std::string& pattern,
                                        bool want_full_path) {
     // Everything the selector borrows is put back however it ends, Ctrl-Break included.
-    WindowDescriptor& window = window_table[selector_window];
+    WindowDescriptor& window = window_table[WINDOW_SELECT_FILE];
     const KeepValue keep_text(ui_style.text_colour);
     const KeepValue keep_background(ui_style.window_colour);
     const KeepValue keep_left(window.left, 14);
@@ -451,17 +449,17 @@ std::optional<std::string> select_file(const char* title, const std::string& pat
     const KeepValue keep_right(window.right, 66);
     const KeepValue keep_bottom(window.bottom, 21);
     const KeepValue keep_title(window.title);
-    const KeepValue keep_region(click_regions[selector_region]);
+    const KeepValue keep_region(click_regions[REGION_FILE_LIST]);
     const ScopeExit back_home(
         [directory = platform::current_directory()] { platform::change_directory(directory); });
     if (title != nullptr) window.title = title;
 
-    save_under(selector_window, 0);
-    const ScopeExit put_back_screen([] { restore_under(selector_window, 0); });
-    draw_window(selector_window);
+    save_under(WINDOW_SELECT_FILE, 0);
+    const ScopeExit put_back_screen([] { restore_under(WINDOW_SELECT_FILE, 0); });
+    draw_window(WINDOW_SELECT_FILE);
     const int left = window.left * ui_style.char_width;
     const int top = window.top * ui_style.line_height;
-    click_regions[selector_region] = {
+    click_regions[REGION_FILE_LIST] = {
         static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1),
         static_cast<int16_t>(left + line_cells * ui_style.char_width),
         static_cast<int16_t>(top + listing_rows * ui_style.line_height)};

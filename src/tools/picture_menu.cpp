@@ -8,6 +8,7 @@
 #include "printer/printer.h"
 #include "setup/setup.h"
 #include "tools/file_selector.h"
+#include "ui/help.h"
 #include "ui/menus.h"
 #include "ui/windows.h"
 
@@ -113,10 +114,10 @@ void remove_picture(int k) {
 
 void picture_menu(int first_item) {
     pictures_newly_chosen = 0;
-    const KeepScreenUnder kept_screen(picture_menu_number, 1);
+    const KeepScreenUnder kept_screen(MENU_PICTURES, 1);
     int current = first_item;
     for (;;) {
-        const int choice = run_menu(picture_menu_number, current);
+        const int choice = run_menu(MENU_PICTURES, current);
         if (choice == menu_escape) break;
         if (choice >= 1 && choice <= picture_count) {
             current = choice;
@@ -126,4 +127,16 @@ void picture_menu(int first_item) {
             remove_picture(choice - 1 - picture_count);
         }
     }
+}
+
+void define_picture_menu() {
+    define_menu(MENU_PICTURES, {13, 9, HELP_PICTURES, " SET YOUR .PCX FILE and PLACEMENT ", "12345678",
+                                {" 1 - SELECT FIRST  .PCX PICTURE to print      ",
+                                 " 2 - SELECT SECOND .PCX PICTURE to print      ",
+                                 " 3 - SELECT THIRD  .PCX PICTURE to print      ",
+                                 " 4 - SELECT FOURTH .PCX PICTURE to print      ",
+                                 " 5 - REMOVE FIRST  .PCX PICTURE from envelope ",
+                                 " 6 - REMOVE SECOND .PCX PICTURE from envelope ",
+                                 " 7 - REMOVE THIRD  .PCX PICTURE from envelope ",
+                                 " 8 - REMOVE FOURTH .PCX PICTURE from envelope "}});
 }

@@ -10,7 +10,6 @@
 
 extern int16_t pictures_newly_chosen;
 
-constexpr int picture_menu_number = 18;
 // The most bytes a picture's decoded image may take.
 constexpr uint32_t picture_size_limit = 65534;
 
@@ -44,3 +43,5 @@ void picture_menu(int first_item);
 void choose_picture(int k);
 // Empties slot k; its position is set to 0, its macro stays in the printer.
 void remove_picture(int k);
+// Puts the picture menu in the menu table as the program starts.
+void define_picture_menu();

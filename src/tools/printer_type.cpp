@@ -18,7 +18,6 @@ namespace {
 
 constexpr int picture_width = 32;
 constexpr int picture_height = 36;
-constexpr int printer_list_page = 8;
 constexpr int choice_count = 6;
 
 const char* const feed_labels[3] = {"LEFT FEED", "CENTER FEED", "RIGHT FEED"};
@@ -63,7 +62,7 @@ void draw_choice(int i) {
     const int x = printer_type_box_x(i);
     const int y = printer_type_box_y(i);
     const bool current = i == setup.printer_type;
-    click_regions[i + 1] = {static_cast<int16_t>(x), static_cast<int16_t>(y),
+    click_regions[REGION_PRINTER_TYPES + i] = {static_cast<int16_t>(x), static_cast<int16_t>(y),
                             static_cast<int16_t>(x + 100), static_cast<int16_t>(y + 100)};
 
     platform::set_fill_style(platform::SOLID_FILL, current ? platform::WHITE : platform::LIGHTGRAY);
@@ -114,7 +113,7 @@ void take(int type) {
 // The region 1..6 under the pointer, or 0.
 int box_under_pointer() {
     for (int k = 1; k <= choice_count; ++k)
-        if (in_click_region(k)) return k;
+        if (in_click_region(REGION_PRINTER_TYPES + k - 1)) return k;
     return 0;
 }
 
@@ -144,7 +143,7 @@ void choose_printer_type() {
     for (;;) {
         const uint16_t e = wait_key_or_click();
         if (e == KEY_F1) {
-            show_help(printer_list_page);
+            show_help(HELP_PRINTER_TYPES);
             continue;
         }
         if (e != 0) {

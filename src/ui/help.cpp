@@ -128,7 +128,7 @@ void show_help(int page) {
 
     // Window 0 is the help window: its place is set for each page. The colours and the screen
     // under the window are borrowed for the page and put back however it is left.
-    WindowDescriptor& window = window_table[help_window];
+    WindowDescriptor& window = window_table[WINDOW_HELP];
     window.top = ((max_y - (rows + 1) * ui_style.line_height) / 2) / ui_style.line_height;
     window.left = ((max_x - 78 * ui_style.char_width) / 2) / ui_style.char_width;
     window.right = window.left + 77;
@@ -142,16 +142,16 @@ void show_help(int page) {
     ui_style.title_bar_pattern = platform::SOLID_FILL;
 
     {
-        const KeepScreenUnder kept_screen(help_window, 0);
-        draw_window(help_window);
+        const KeepScreenUnder kept_screen(WINDOW_HELP, 0);
+        draw_window(WINDOW_HELP);
         if (line_count > visible_rows) {
-            draw_frame_tag(help_window, " PAGE UP / DOWN ", 1);
-            draw_frame_tag(help_window, " ARROW UP / DOWN ", 0);
+            draw_frame_tag(WINDOW_HELP, " PAGE UP / DOWN ", 1);
+            draw_frame_tag(WINDOW_HELP, " ARROW UP / DOWN ", 0);
         }
         int first = 0;
         for (;;) {
             for (int row = 0; row < rows; ++row) {
-                put_cell_text(help_window, 0, row, 77, lines[first + row].c_str());
+                put_cell_text(WINDOW_HELP, 0, row, 77, lines[first + row].c_str());
             }
             const int next = help_scroll(first, line_count, wait_key_or_right_button());
             if (next < 0) break;
@@ -162,24 +162,24 @@ void show_help(int page) {
 }
 
 void show_display_info() {
-    const KeepWindowPlace kept_place(help_window);
-    WindowDescriptor& window = window_table[help_window];
+    const KeepWindowPlace kept_place(WINDOW_HELP);
+    WindowDescriptor& window = window_table[WINDOW_HELP];
     window.left = 19;
     window.top = 5;
     window.right = 61;
     window.bottom = 13;
     window.title = " ABOUT YOUR DISPLAY ";
 
-    const KeepScreenUnder kept_screen(help_window, 0);
-    draw_window(help_window);
+    const KeepScreenUnder kept_screen(WINDOW_HELP, 0);
+    draw_window(WINDOW_HELP);
     platform::set_colour(ui_style.text_colour);
-    window_printf(help_window, "Graphics device    : %-10s (%d)\n", graphics_driver_name(), graphics_driver);
-    window_printf(help_window, "Graphics mode      : %-10s (%d)\n", "640x480x16", graphics_mode);
-    window_printf(help_window, "Screen resolution  : ( 0, 0, %d, %d )\n", max_x, max_y);
-    window_printf(help_window, "Colors available   : %d\n", platform::get_max_colour() + 1);
-    window_printf(help_window, "Current text color : %d\n", ui_style.text_colour);
-    window_printf(help_window, "Current fill color : %d\n", ui_style.window_colour);
-    window_printf(help_window, "Character size     : width %d  height %d", platform::text_width("E"),
+    window_printf(WINDOW_HELP, "Graphics device    : %-10s (%d)\n", graphics_driver_name(), graphics_driver);
+    window_printf(WINDOW_HELP, "Graphics mode      : %-10s (%d)\n", "640x480x16", graphics_mode);
+    window_printf(WINDOW_HELP, "Screen resolution  : ( 0, 0, %d, %d )\n", max_x, max_y);
+    window_printf(WINDOW_HELP, "Colors available   : %d\n", platform::get_max_colour() + 1);
+    window_printf(WINDOW_HELP, "Current text color : %d\n", ui_style.text_colour);
+    window_printf(WINDOW_HELP, "Current fill color : %d\n", ui_style.window_colour);
+    window_printf(WINDOW_HELP, "Character size     : width %d  height %d", platform::text_width("E"),
                   platform::text_height("E"));
     // A click that closes the box must not reach the menu underneath as well.
     if (wait_key_or_click() == 0) {

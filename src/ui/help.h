@@ -4,6 +4,43 @@
 #include <string_view>
 #include <vector>
 
+// Pages of the help file, by number: the help topics of the menus and windows, and the pages
+// that dialogs open themselves.
+enum HelpPage {
+    HELP_NONE = 0,  // a window without a topic leaves the current one
+    HELP_MAIN_MENU = 1,
+    HELP_MENU_TWO = 2,
+    HELP_PRINT_MENU = 3,
+    HELP_ENVELOPE_SIZE = 4,
+    HELP_CUSTOM_SIZE = 5,
+    HELP_PRINTER_TRAY = 6,
+    HELP_PRINTER_PORT = 7,
+    HELP_PRINTER_TYPES = 8,  // F1 in the printer type dialog; also the spare menu's topic
+    HELP_MAIL_LIST_MENU = 9,
+    HELP_FONT_SPACING = 10,
+    HELP_ENVELOPE_FONTS = 11,
+    HELP_BARCODE = 12,
+    HELP_PRINTER_SHARING = 13,
+    HELP_SETUPS = 14,
+    HELP_SETUP_LIST = 15,
+    HELP_PICTURES = 16,
+    HELP_LEADING = 17,
+    HELP_NEW_FONTS = 18,  // the font source menu and the font's escape codes
+    HELP_PRINTER_ALIGNMENT = 19,
+    HELP_ADDRESS_LINE = 20,
+    HELP_NUMBER_ENTRY = 21,
+    HELP_TEXT_ENTRY = 22,
+    HELP_MAIL_LIST_NAME = 23,
+    HELP_SPACING = 24,
+    HELP_SETUP_DESCRIPTION = 25,
+    HELP_FONT_NAMES = 26,
+    HELP_MAIL_LIST_MISSING = 30,  // a mail list that cannot be opened
+    HELP_NOT_A_MAIL_LIST = 31,    // a file whose first byte is not a separator
+    // F1 in the mail list browser; also what a print run shows when the list has no records,
+    // since the browser's page says how records are added.
+    HELP_MAIL_LIST_BROWSER = 32,
+};
+
 // Shows help page `page` of the help file (help_file_path()) in the help window until a key other than the arrows and page keys, or
 // the right button; a key still waiting afterwards is discarded.
 void show_help(int page);

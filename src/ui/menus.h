@@ -21,11 +21,48 @@ struct MenuDescriptor {
     int count() const { return static_cast<int>(items.size()); }
 };
 
+// The program's menus, by number.
+enum MenuNumber {
+    MENU_MAIN = 0,
+    MENU_TWO = 1,
+    MENU_PRINT = 2,
+    MENU_ENVELOPE_SIZE = 3,
+    MENU_HEIGHT_INCHES = 4,   // custom envelope size: whole inches of the height
+    MENU_HEIGHT_EIGHTHS = 5,  // and its eighths
+    MENU_WIDTH_INCHES = 6,
+    MENU_WIDTH_EIGHTHS = 7,
+    MENU_PRINTER_TRAY = 8,
+    MENU_PRINTER_PORT = 9,
+    MENU_SPARE = 10,  // no items: never opens
+    MENU_MAIL_LIST = 11,
+    MENU_FONT_SPACING = 12,
+    MENU_ENVELOPE_FONTS = 13,
+    MENU_BARCODE = 14,
+    MENU_LAN = 15,
+    MENU_SETUP_OPTIONS = 16,  // load, save or reset a setup
+    MENU_SETUP_LIST = 17,     // the 20 setups, titled with their descriptions at run time
+    MENU_PICTURES = 18,
+    MENU_LEADING = 19,
+    MENU_FONT_SOURCE = 20,  // downloadable or internal font for one font group
+    MENU_ALIGNMENT = 21,
+};
 constexpr int menu_count = 22;
 extern std::array<MenuDescriptor, menu_count> menu_table;
 bool valid_menu(int m);
-// Puts every menu back to its place and texts as the program starts.
-void reset_menu_table();
+
+// A menu as the program starts: the text cell of item 1's first character, its help page, its
+// title, one hot key per item and the items, all as wide as item 1.
+struct MenuDefinition {
+    int left;
+    int top;
+    int help_topic;
+    const char* title;
+    const char* hot_keys;
+    std::vector<const char*> items;
+};
+// Puts menu m in the table as the definition says, its box not yet computed and nothing saved.
+// Each dialog module defines the menus it runs.
+void define_menu(int m, const MenuDefinition& definition);
 
 // Results of run_menu besides the item numbers.
 constexpr int menu_escape = 27;

@@ -13,7 +13,26 @@ extern int16_t cursor_held_hidden;
 extern int16_t region_cell_row;
 extern int16_t region_cell_col;
 
-// Pixel rectangles for hit-testing; region 0 is the running menu, 15 the settings panel.
+// Click regions by number. Only the running menu's and the settings panel's are kept; the
+// dialogs share the others while they run, so several names have one number.
+enum ClickRegionNumber {
+    REGION_MENU_ITEMS = 0,    // the item area of the running menu
+    REGION_LAYOUT_ITEMS = 0,  // layout editor: the envelope's items take regions 0..6
+    REGION_FILE_LIST = 1,
+    REGION_RETURN_ADDRESSES = 1,  // the six return addresses to choose from
+    REGION_PRINTER_TYPES = 1,     // printer type dialog: its six boxes take regions 1..6
+    REGION_PALETTE = 1,           // colour selection: text on window colours
+    REGION_DESKTOP_COLOURS = 2,
+    REGION_PATTERNS = 3,
+    REGION_FONT_LIST = 2,
+    REGION_BROWSER_BUTTONS = 2,  // mail list browser
+    REGION_FIRST_LETTERS = 3,
+    REGION_LAST_LETTERS = 4,
+    REGION_BROWSER_MODE = 5,
+    REGION_SETTINGS_PANEL = 15,
+};
+
+// Pixel rectangles for hit-testing.
 struct ClickRegion {
     int16_t left;
     int16_t top;

@@ -10,15 +10,14 @@
 #include "platform/scope_guard.h"
 #include "platform/text.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
 
 PixelRect last_client_rect;
 PixelRect last_outer_rect;
 PixelRect last_message_box;
-PixelRect last_panel_row_rect;
 int current_help_topic = 0;
-std::array<int, 4> panel_colours = {0, 12, 7, 0};
 
 namespace {
 
@@ -29,23 +28,23 @@ struct InitialWindow {
 
 // Cells, help topic and title of every window as the program starts.
 constexpr InitialWindow initial_windows[window_count] = {
-    {5, 3, 75, 20, 0, "   HELP   "},
-    {0, 0, 0, 0, 0, " SELECT FILE "},
-    {15, 4, 65, 21, 0, " WELCOME "},
-    {10, 1, 70, 3, 0, " "},
-    {20, 10, 60, 12, 20, " ENTER RETURN ADDRESS: LINE # n "},
-    {4, 19, 43, 26, 0, " RETURN ADDRESS "},
-    {48, 19, 88, 26, 0, " DESTINATION ADDRESS "},
-    {49, 4, 78, 12, 0, " CURRENT SETTINGS "},
-    {20, 10, 60, 12, 21, " ENTER NUMBER OF COPIES (DIGITS ONLY) "},
-    {10, 10, 70, 12, 22, " "},
-    {15, 8, 65, 19, 0, " THIS IS WHAT WILL PRINT "},
-    {15, 8, 65, 19, 0, " CURRENTLY PRINTING "},
-    {20, 5, 70, 24, 0, " "},
-    {20, 10, 60, 12, 23, " NEW MAIL LIST NAME "},
-    {15, 6, 65, 18, 24, " SELECT YOUR NEW SPACING "},
-    {33, 13, 57, 15, 25, " SETUP DESCRIPTON "},
-    {3, 3, 16, 28, 26, " FONT NAME "},
+    {5, 3, 75, 20, HELP_NONE, "   HELP   "},
+    {0, 0, 0, 0, HELP_NONE, " SELECT FILE "},
+    {15, 4, 65, 21, HELP_NONE, " WELCOME "},
+    {10, 1, 70, 3, HELP_NONE, " "},
+    {20, 10, 60, 12, HELP_ADDRESS_LINE, " ENTER RETURN ADDRESS: LINE # n "},
+    {4, 19, 43, 26, HELP_NONE, " RETURN ADDRESS "},
+    {48, 19, 88, 26, HELP_NONE, " DESTINATION ADDRESS "},
+    {49, 4, 78, 12, HELP_NONE, " CURRENT SETTINGS "},
+    {20, 10, 60, 12, HELP_NUMBER_ENTRY, " ENTER NUMBER OF COPIES (DIGITS ONLY) "},
+    {10, 10, 70, 12, HELP_TEXT_ENTRY, " "},
+    {15, 8, 65, 19, HELP_NONE, " THIS IS WHAT WILL PRINT "},
+    {15, 8, 65, 19, HELP_NONE, " CURRENTLY PRINTING "},
+    {20, 5, 70, 24, HELP_NONE, " "},
+    {20, 10, 60, 12, HELP_MAIL_LIST_NAME, " NEW MAIL LIST NAME "},
+    {15, 6, 65, 18, HELP_SPACING, " SELECT YOUR NEW SPACING "},
+    {33, 13, 57, 15, HELP_SETUP_DESCRIPTION, " SETUP DESCRIPTON "},
+    {3, 3, 16, 28, HELP_FONT_NAMES, " FONT NAME "},
 };
 
 const char* const top_offscreen_text = "WARNING: TOP OF BOX OFFSCREEN";
@@ -194,7 +193,7 @@ void draw_window(int w) {
     window_table[w].cursor_row = 0;
     window_table[w].cursor_column = 0;
     clear_window(w);
-    if (w != help_window) current_help_topic = window_table[w].help_topic;
+    if (w != WINDOW_HELP) current_help_topic = window_table[w].help_topic;
     show_mouse();
 }
 
@@ -355,7 +354,7 @@ void put_cell_text(int w, int col, int row, int width, const char* text) {
     fill_area(x, y, x + width * ui_style.char_width - 1, y + ui_style.line_height - 1,
               platform::SOLID_FILL, ui_style.window_colour);
     platform::set_colour(ui_style.text_colour);
-    const int indent = w == 1 ? ui_style.char_width / 2 : 0;
+    const int indent = w == WINDOW_SELECT_FILE ? ui_style.char_width / 2 : 0;
     platform::out_text_xy(x + indent, y + ui_style.text_y_offset, text);
     show_mouse();
 }
@@ -436,14 +435,14 @@ int message_stack_depth() { return message_count; }
 
 void show_warning(const char* text) {
     notify(text);
-    WindowDescriptor& d = window_table[help_window];
-    const KeepWindowPlace kept(help_window);
+    WindowDescriptor& d = window_table[WINDOW_HELP];
+    const KeepWindowPlace kept(WINDOW_HELP);
     d.left = 10;
     d.top = 10;
     d.right = 70;
     d.bottom = 12;
-    draw_window(help_window);
-    window_print(help_window, text);
+    draw_window(WINDOW_HELP);
+    window_print(WINDOW_HELP, text);
 }
 
 KeepWindowPlace::KeepWindowPlace(int w)
@@ -463,27 +462,6 @@ KeepWindowPlace::~KeepWindowPlace() {
 }
 
 void set_message_listener(MessageListener listener) { message_listener = listener; }
-
-void draw_panel_row(int col, int row, int width, const char* label) {
-    const int x = col * 8;
-    const int y = row * 14;
-    const int right = x + width * 8 + 43;
-    hide_mouse();
-    fill_area(x + 1, y + 1, x + 10, y + 12, platform::SOLID_FILL, panel_colours[0]);
-    fill_area(x + 13, y + 1, x + 17, y + 12, platform::SOLID_FILL, panel_colours[1]);
-    fill_area(x + 20, y + 1, right - 1, y + 12, platform::SOLID_FILL, panel_colours[2]);
-    platform::set_colour(platform::WHITE);
-    platform::line(x, y, right, y);
-    for (int edge : {x, x + 12, x + 19}) platform::line(edge, y, edge, y + 12);
-    platform::set_colour(platform::BLACK);
-    platform::line(x + 11, y + 1, x + 11, y + 13);
-    platform::line(x + 18, y + 1, x + 18, y + 13);
-    platform::line(x, y + 13, right, y + 13);
-    platform::set_colour(panel_colours[3]);
-    platform::out_text_xy(x + 28, y + ui_style.text_y_offset, label);
-    last_panel_row_rect = {x, y, right, y + 13};
-    show_mouse();
-}
 
 std::string text_tail(const std::string& text, size_t width) {
     if (text.size() <= width) return text;

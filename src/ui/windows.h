@@ -34,8 +34,27 @@ struct WindowDescriptor {
     std::string title;
 };
 
+// The program's windows, by number.
+enum WindowNumber {
+    WINDOW_HELP = 0,         // the help viewer's; show_warning and the display information borrow it
+    WINDOW_SELECT_FILE = 1,  // the file selector's; the text viewer borrows it
+    WINDOW_WELCOME = 2,
+    WINDOW_TOP_LINE = 3,  // one row under the screen's top edge; no dialog uses it
+    WINDOW_ADDRESS_LINE = 4,  // one line of an address, the attention line, a font's codes
+    WINDOW_RETURN_ADDRESS = 5,
+    WINDOW_DESTINATION_ADDRESS = 6,
+    WINDOW_CURRENT_SETTINGS = 7,
+    WINDOW_NUMBER_ENTRY = 8,  // the number of copies, an alignment value
+    WINDOW_TEXT_ENTRY = 9,
+    WINDOW_WHAT_WILL_PRINT = 10,  // the envelope preview, the mail-list run's confirmation
+    WINDOW_PRINTING = 11,
+    WINDOW_SPARE = 12,
+    WINDOW_MAIL_LIST_NAME = 13,
+    WINDOW_SPACING = 14,
+    WINDOW_SETUP_DESCRIPTION = 15,
+    WINDOW_FONT_NAMES = 16,
+};
 constexpr int window_count = 17;
-constexpr int help_window = 0;
 extern std::array<WindowDescriptor, window_count> window_table;
 
 // Keeps a window's place and title while a dialog borrows the window, and puts them back when
@@ -58,12 +77,8 @@ extern PixelRect last_client_rect;
 extern PixelRect last_outer_rect;
 // The outer rectangle of the message box drawn last.
 extern PixelRect last_message_box;
-// The rectangle of the settings-panel row drawn last.
-extern PixelRect last_panel_row_rect;
 // Help page that F1 opens: the topic of the menu or window in use.
 extern int current_help_topic;
-// Colours of a settings-panel row: three fields and the label.
-extern std::array<int, 4> panel_colours;
 
 // Puts every window back to its place, title and help topic as the program starts, with
 // nothing saved.
@@ -156,6 +171,3 @@ void set_message_listener(MessageListener listener);
 
 // The end of a text (a path) that fits in width cells, "..." marking the cut start.
 std::string text_tail(const std::string& text, size_t width);
-
-// One indicator row of the settings panel in fixed 8 x 14 cells.
-void draw_panel_row(int col, int row, int width, const char* label);

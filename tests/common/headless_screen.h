@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_menus.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/input.h"
@@ -26,7 +27,7 @@ inline void open_screen(const std::string& script) {
     ui_style = initial_ui_style;
     set_ui_font(4);
     reset_window_table();
-    reset_menu_table();
+    define_program_menus();
     while (message_stack_depth() > 0) close_message();
     draw_desktop();
 }

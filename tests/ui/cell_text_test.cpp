@@ -16,7 +16,7 @@ namespace {
 // The rightmost help-text pixel on client row `row` of the help window, as a cell number; -1
 // when the row holds no text.
 int last_text_cell(const Shot& shot, int row) {
-    const WindowDescriptor& w = window_table[help_window];
+    const WindowDescriptor& w = window_table[WINDOW_HELP];
     const int x0 = w.left * ui_style.char_width;
     const int y0 = (w.top + row) * ui_style.line_height;
     int rightmost = -1;

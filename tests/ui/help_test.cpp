@@ -257,7 +257,9 @@ TEST(ShippedHelpFile, EveryTopicHasAPage) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(platform::read_file(std::string(TARVINEL_BUILD_HOME) + "/TVL.HLP", bytes));
     const std::string file(bytes.begin(), bytes.end());
-    std::set<int> topics = {8, 18, 30, 31, 32};  // the printer list, escape codes, mail lists
+    std::set<int> topics = {HELP_PRINTER_TYPES, HELP_NEW_FONTS, HELP_MAIL_LIST_MISSING,
+                            HELP_NOT_A_MAIL_LIST, HELP_MAIL_LIST_BROWSER};
+    define_program_menus();
     for (const MenuDescriptor& m : menu_table) topics.insert(m.help_topic);
     for (const WindowDescriptor& w : window_table) {
         if (w.help_topic != 0) topics.insert(w.help_topic);

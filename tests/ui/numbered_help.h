@@ -17,7 +17,7 @@ inline void write_numbered_help(const fs::path& home, int pages) {
 // The page whose line the help window shows in a screenshot taken while it was open (window
 // 0's place is the one the viewer gave it), or -1 when no help text is there.
 inline int shown_help_page(const Shot& shot) {
-    const WindowDescriptor& w = window_table[help_window];
+    const WindowDescriptor& w = window_table[WINDOW_HELP];
     const int x0 = w.left * ui_style.char_width;
     const int y0 = w.top * ui_style.line_height;
     int rightmost = -1;

@@ -1,0 +1,6 @@
+// Every menu of the program as it starts, each defined by the module of the dialog that runs it.
+#pragma once
+
+// Puts every menu in the menu table as the program starts. Start-up and every test fixture
+// call it.
+void define_program_menus();
