@@ -653,7 +653,7 @@ void to_record_lines(const std::vector<std::string>& lines, RecordLines& out) {
         std::memcpy(out[i], lines[i].data(), std::min(lines[i].size(), size_t(record_line_max)));
 }
 
-struct ListRecord {
+struct StoredRecord {
     std::vector<std::string> lines;
     uint64_t start = 0;  // byte offset of its first line
 };
@@ -668,7 +668,7 @@ MergeResult merge_addresses(std::string_view existing,
     LineReader reader(input);
     const uint64_t end = reader.end();
     char separator = '*';
-    std::vector<ListRecord> records;
+    std::vector<StoredRecord> records;
     if (end > 0) {
         int first = reader.first_byte();
         if (!is_separator_character(first)) {
