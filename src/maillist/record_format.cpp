@@ -199,14 +199,13 @@ bool deletion_range(LineReader& reader, char separator, uint32_t n, RecordSpan& 
         return false;
     }
     span = record->span;
-    if (record->line_count == record_line_count) {
-        const uint32_t own_line = record->own_first_line;
-        const uint64_t own_byte = record->own_first_byte;
-        const ListRecord* following = records.next();
-        if (following && following->joined) {
-            span.first_line = own_line;
-            span.first_byte = own_byte;
-        }
+    const uint32_t own_line = record->own_first_line;
+    const uint64_t own_byte = record->own_first_byte;
+    // A record joined to this one keeps the separators before this one as its own.
+    const ListRecord* following = records.next();
+    if (following && following->joined) {
+        span.first_line = own_line;
+        span.first_byte = own_byte;
     }
     return true;
 }
