@@ -98,9 +98,10 @@ const ListLine* LineReader::next_line() {
     return &line;
 }
 
-const ListRecord* RecordReader::next() {
+const ListRecord* RecordReader::next(bool keep_lines) {
     ListRecord& record = record_;
-    std::memset(record.lines, 0, sizeof(RecordLines));
+    if (lines_kept_) std::memset(record.lines, 0, sizeof(RecordLines));
+    lines_kept_ = keep_lines;
     record.line_count = 0;
     record.span = RecordSpan{};
     bool separated = pending_;
@@ -126,7 +127,9 @@ const ListRecord* RecordReader::next() {
         record.span.first_byte = line->start;
     }
     for (;;) {
-        std::memcpy(record.lines[record.line_count++], line->text.data(), line->text.size());
+        if (keep_lines)
+            std::memcpy(record.lines[record.line_count], line->text.data(), line->text.size());
+        ++record.line_count;
         record.span.last_line = line->number;
         record.span.end_byte = line->end;
         if (record.line_count == record_line_count) break;
@@ -148,7 +151,7 @@ void clear_lines(RecordLines& lines) { std::memset(lines, 0, sizeof(RecordLines)
 
 // From the reader's start: record n, or null when there are fewer.
 const ListRecord* find_in(RecordReader& records, uint32_t n) {
-    while (const ListRecord* record = records.next())
+    while (const ListRecord* record = records.next(records.count() + 1 == n))
         if (record->number == n) return record;
     return nullptr;
 }
@@ -202,7 +205,7 @@ bool deletion_range(LineReader& reader, char separator, uint32_t n, RecordSpan& 
     const uint32_t own_line = record->own_first_line;
     const uint64_t own_byte = record->own_first_byte;
     // A record joined to this one keeps the separators before this one as its own.
-    const ListRecord* following = records.next();
+    const ListRecord* following = records.next(false);
     if (following && following->joined) {
         span.first_line = own_line;
         span.first_byte = own_byte;

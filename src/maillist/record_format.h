@@ -122,13 +122,17 @@ struct ListRecord {
 class RecordReader {
 public:
     RecordReader(LineReader& lines, char separator) : lines_(lines), separator_(separator) {}
-    // The next record, valid until the next call; null at the end of the text.
-    const ListRecord* next();
+    // The next record, valid until the next call; null at the end of the text. keep_lines
+    // false passes over its lines quicker: its lines are then left empty.
+    const ListRecord* next(bool keep_lines = true);
+    // How many records it has given so far.
+    uint32_t count() const { return number_; }
 
 private:
     LineReader& lines_;
     char separator_;
-    ListRecord record_;
+    ListRecord record_{};
+    bool lines_kept_ = false;  // record_.lines holds text
     // The separator line that ended the last record: the first of the run before the next.
     bool pending_ = false;
     uint32_t pending_line_ = 0;

@@ -198,6 +198,40 @@ TEST(RecordReader, ContinuesFromWhereTheLineReaderStands) {
     EXPECT_EQ(rest[0].lines, Record{"C"});
 }
 
+TEST(RecordReader, PassingOverLinesLeavesNoTextBehind) {
+    const std::string list = "*\nA1\nA2\nA3\n*\nB\n*\nC1\n*\nD1\nD2";
+    MemoryInput input(list);
+    LineReader reader(input);
+    RecordReader records(reader, '*');
+    const struct {
+        bool keep;
+        uint32_t number;
+        int line_count;
+        Record lines;  // all six slots
+    } steps[] = {
+        {true, 1, 3, {"A1", "A2", "A3", "", "", ""}},
+        {false, 2, 1, {"", "", "", "", "", ""}},
+        {true, 3, 1, {"C1", "", "", "", "", ""}},
+        {true, 4, 2, {"D1", "D2", "", "", "", ""}},
+    };
+    for (const auto& step : steps) {
+        const ListRecord* r = records.next(step.keep);
+        ASSERT_NE(r, nullptr) << step.number;
+        EXPECT_EQ(r->number, step.number);
+        EXPECT_EQ(r->line_count, step.line_count) << step.number;
+        Record got;
+        for (const auto& line : r->lines) got.emplace_back(line, record_line_size);
+        Record expected;
+        for (const auto& text : step.lines) {
+            expected.push_back(text);
+            expected.back().resize(record_line_size, '\0');
+        }
+        EXPECT_EQ(got, expected) << step.number;
+        EXPECT_EQ(records.count(), step.number);
+    }
+    EXPECT_EQ(records.next(), nullptr);
+}
+
 TEST(SeparatorCharacters, ThirtyIncludingTheSpace) {
     EXPECT_EQ(std::strlen(separator_characters), 30u);
     const struct {
