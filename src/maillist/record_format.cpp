@@ -82,9 +82,14 @@ const ListLine* LineReader::next_line() {
         const uint8_t* end = buffer_.data() + have_;
         auto* lf = static_cast<const uint8_t*>(std::memchr(from, '\n', end - from));
         const uint8_t* stop = lf ? lf : end;
-        for (const uint8_t* p = from; !cut && p < stop; ++p) {
-            if (*p == '\r' || *p == 0 || line.text.size() == record_line_max) cut = true;
-            else line.text.push_back(static_cast<char>(*p));
+        if (!cut) {
+            // The text runs up to a CR or NUL, and to 39 characters; anything after is cut.
+            const size_t room = record_line_max - line.text.size();
+            const uint8_t* limit = stop - from > std::ptrdiff_t(room) ? from + room : stop;
+            const uint8_t* p = from;
+            while (p < limit && *p != '\r' && *p != 0) ++p;
+            line.text.append(reinterpret_cast<const char*>(from), size_t(p - from));
+            cut = p < stop;
         }
         if (lf) {
             at_ = static_cast<size_t>(lf - buffer_.data()) + 1;
