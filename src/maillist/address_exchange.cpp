@@ -625,42 +625,47 @@ void to_record_lines(const std::vector<std::string>& lines, RecordLines& out) {
         std::memcpy(out[i], lines[i].data(), std::min(lines[i].size(), size_t(record_line_max)));
 }
 
-struct ListRecord {
+// The imported addresses fitted to the rule, in file order (an empty one is skipped).
+using FreshRecords = std::vector<std::vector<std::string>>;
+
+// A record of the list, with where its own first line begins.
+struct StoredRecord {
     std::vector<std::string> lines;
-    uint64_t start = 0;  // byte offset of its first line
+    uint64_t start = 0;
 };
 
-}  // namespace
+// The list's records as the mail list reads them.
+struct StoredList {
+    bool ok = true;  // false: the bytes are not a mail list
+    char separator = '*';
+    uint64_t end = 0;  // where its text ends
+    std::vector<StoredRecord> records;
+};
 
-MergeResult merge_addresses(std::string_view existing,
-                            const std::vector<ImportedAddress>& addresses,
-                            const MergeOptions& options, bool vcard) {
-    MergeResult result;
+StoredList read_list(std::string_view existing) {
+    StoredList list;
     MemoryInput input(existing);
     LineReader reader(input);
-    const uint64_t end = reader.end();
-    char separator = '*';
-    std::vector<ListRecord> records;
-    if (end > 0) {
-        int first = reader.first_byte();
-        if (!is_separator_character(first)) {
-            result.error = "the list is not a mail list";
-            return result;
-        }
-        separator = char(first);
-        bool at_separator = true;
-        while (const ListLine* line = reader.next_line()) {
-            if (is_separator_line(*line, separator)) {
-                at_separator = true;
-                continue;
-            }
-            if (at_separator || records.back().lines.size() == size_t(record_line_count)) {
-                records.push_back({{}, line->start});
-            }
-            at_separator = false;
-            records.back().lines.push_back(line->text);
-        }
+    list.end = reader.end();
+    if (list.end == 0) return list;
+    const int first = reader.first_byte();
+    if (!is_separator_character(first)) {
+        list.ok = false;
+        return list;
     }
+    list.separator = char(first);
+    RecordReader records(reader, list.separator);
+    while (const ListRecord* record = records.next()) {
+        StoredRecord& stored = list.records.emplace_back();
+        stored.start = record->own_first_byte;
+        for (int i = 0; i < record->line_count; ++i)
+            stored.lines.emplace_back(line_text(record->lines[i]));
+    }
+    return list;
+}
+
+// The duplicate keys of the list's records (trailing empty lines left out), sorted.
+std::vector<std::string> sorted_keys(const std::vector<StoredRecord>& records) {
     std::vector<std::string> keys;
     for (const auto& r : records) {
         std::vector<std::string> lines = r.lines;
@@ -668,162 +673,222 @@ MergeResult merge_addresses(std::string_view existing,
         keys.push_back(record_key(lines));
     }
     std::sort(keys.begin(), keys.end());
+    return keys;
+}
 
-    // The 39-character and six-line rule, and the separator at a line's start.
-    const std::string where_word = vcard ? "card " : "line ";
-    std::vector<std::vector<std::string>> fresh;
-    bool refused = false;
-    for (const auto& a : addresses) {
-        std::vector<std::string> lines = a.lines;
-        std::string what;
-        bool over_rule = false;  // a long line, a separator at a line's start, too many lines
-        if (a.replaced) what += "; characters replaced";
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].size() > size_t(record_line_max)) {
-                what += "; line " + std::to_string(i + 1) + " has " +
-                        std::to_string(lines[i].size()) + " characters";
-                over_rule = true;
-                if (options.cut)
-                    lines[i] = trim(lines[i].substr(0, record_line_max));
-                else
-                    refused = true;
-            }
-            if (!lines[i].empty() && lines[i][0] == separator) {
-                what += "; line " + std::to_string(i + 1) + " begins with the separator";
-                over_rule = true;
-                if (options.cut) {
-                    // Separators and blanks mixed ("* * c") all go, so the line never starts
-                    // with the separator again.
-                    const char leading[] = {separator, ' ', '\t', '\0'};
-                    size_t text = lines[i].find_first_not_of(leading);
-                    lines[i] = text == std::string::npos ? "" : trim(lines[i].substr(text));
-                } else
-                    refused = true;
-            }
-        }
-        if (lines.size() > size_t(record_line_count)) {
-            what += "; " + std::to_string(lines.size()) + " lines";
+// The 39-character and six-line rule, and the separator at a line's start, for one address:
+// its lines as they go in (empty lines left out; none when it is skipped). What it breaks goes
+// into what; refused is set when it breaks the rule and options do not allow a cut.
+std::vector<std::string> fit_address(const ImportedAddress& a, char separator,
+                                     const MergeOptions& options, std::string& what,
+                                     bool& over_rule, bool& refused) {
+    std::vector<std::string> lines = a.lines;
+    over_rule = false;  // a long line, a separator at a line's start, too many lines
+    if (a.replaced) what += "; characters replaced";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() > size_t(record_line_max)) {
+            what += "; line " + std::to_string(i + 1) + " has " + std::to_string(lines[i].size()) +
+                    " characters";
             over_rule = true;
             if (options.cut)
-                lines.resize(record_line_count);
+                lines[i] = trim(lines[i].substr(0, record_line_max));
             else
                 refused = true;
         }
-        std::erase_if(lines, [](const std::string& l) { return l.empty(); });
-        if (lines.empty())
-            what += "; no name or address (skipped)";
-        else if (a.no_postal_address)
-            what += "; no postal address";
+        if (!lines[i].empty() && lines[i][0] == separator) {
+            what += "; line " + std::to_string(i + 1) + " begins with the separator";
+            over_rule = true;
+            if (options.cut) {
+                // Separators and blanks mixed ("* * c") all go, so the line never starts
+                // with the separator again.
+                const char leading[] = {separator, ' ', '\t', '\0'};
+                size_t text = lines[i].find_first_not_of(leading);
+                lines[i] = text == std::string::npos ? "" : trim(lines[i].substr(text));
+            } else
+                refused = true;
+        }
+    }
+    if (lines.size() > size_t(record_line_count)) {
+        what += "; " + std::to_string(lines.size()) + " lines";
+        over_rule = true;
+        if (options.cut)
+            lines.resize(record_line_count);
+        else
+            refused = true;
+    }
+    std::erase_if(lines, [](const std::string& l) { return l.empty(); });
+    if (lines.empty())
+        what += "; no name or address (skipped)";
+    else if (a.no_postal_address)
+        what += "; no postal address";
+    return lines;
+}
+
+// Every address fitted to the rule, in file order, with one report per address concerned.
+// False when an address breaks the rule and options do not allow a cut.
+bool fit_addresses(const std::vector<ImportedAddress>& addresses, char separator,
+                   const MergeOptions& options, bool vcard, FreshRecords& fresh,
+                   MergeResult& result) {
+    const std::string where_word = vcard ? "card " : "line ";
+    bool refused = false;
+    for (const auto& a : addresses) {
+        std::string what;
+        bool over_rule = false;
+        fresh.push_back(fit_address(a, separator, options, what, over_rule, refused));
         if (!what.empty()) {
             result.reports.push_back(where_word + std::to_string(a.where) + ": " + what.substr(2) +
                                      (options.cut && over_rule ? " (cut)" : ""));
         }
-        fresh.push_back(std::move(lines));
     }
-    if (refused) {
-        result.error = "addresses longer than 39 characters or 6 lines; nothing imported";
-        result.needs_cut = true;
-        return result;
-    }
+    return !refused;
+}
 
-    // Drop duplicates (of the list and of earlier imported addresses).
+// The indexes of the fresh addresses that go in, in file order: not empty and not already in
+// the list or among earlier addresses. The others count as duplicates.
+std::vector<size_t> drop_duplicates(const FreshRecords& fresh, const std::vector<std::string>& keys,
+                                    int& duplicates) {
+    std::vector<std::pair<std::string, size_t>> new_keys;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        if (fresh[i].empty()) continue;
+        new_keys.emplace_back(record_key(fresh[i]), i);
+    }
+    std::stable_sort(new_keys.begin(), new_keys.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<bool> keep(fresh.size(), false);
+    for (size_t k = 0; k < new_keys.size(); ++k) {
+        bool dup = std::binary_search(keys.begin(), keys.end(), new_keys[k].first) ||
+                   (k > 0 && new_keys[k - 1].first == new_keys[k].first);
+        if (dup)
+            ++duplicates;
+        else
+            keep[new_keys[k].second] = true;
+    }
     std::vector<size_t> kept;
-    {
-        std::vector<std::string> seen;
-        std::vector<std::pair<std::string, size_t>> new_keys;
-        for (size_t i = 0; i < fresh.size(); ++i) {
-            if (fresh[i].empty()) continue;
-            new_keys.emplace_back(record_key(fresh[i]), i);
-        }
-        std::stable_sort(new_keys.begin(), new_keys.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
-        std::vector<bool> keep(fresh.size(), false);
-        for (size_t k = 0; k < new_keys.size(); ++k) {
-            bool dup = std::binary_search(keys.begin(), keys.end(), new_keys[k].first) ||
-                       (k > 0 && new_keys[k - 1].first == new_keys[k].first);
-            if (dup)
-                ++result.duplicates;
-            else
-                keep[new_keys[k].second] = true;
-        }
-        for (size_t i = 0; i < fresh.size(); ++i)
-            if (keep[i]) kept.push_back(i);
-    }
-    if (records.size() + kept.size() > size_t(max_record_count)) {
-        result.error = "the list would hold more than 65534 records";
-        return result;
-    }
+    for (size_t i = 0; i < fresh.size(); ++i)
+        if (keep[i]) kept.push_back(i);
+    return kept;
+}
 
-    // The order of the records: entries >= 0 are list records, < 0 are -(new index) - 1.
-    std::vector<int64_t> order;
+// The order of the records: entries >= 0 are list records, < 0 are -(fresh index) - 1.
+using MergeOrder = std::vector<int64_t>;
+
+int64_t fresh_entry(size_t i) { return -int64_t(i) - 1; }
+
+bool list_is_sorted(const std::vector<StoredRecord>& records) {
+    for (size_t i = 1; i < records.size(); ++i)
+        if (sorts_after(records[i - 1].lines[0], records[i].lines[0]) &&
+            !sorts_after(records[i].lines[0], records[i - 1].lines[0]))
+            return false;
+    return true;
+}
+
+// Each new record, in file order, goes before the first record that then sorts after it.
+MergeOrder sorted_order(const std::vector<StoredRecord>& records, const FreshRecords& fresh,
+                        const std::vector<size_t>& kept) {
+    if (list_is_sorted(records)) {
+        // Inserting one by one before the first record that sorts after: on a sorted list
+        // that is a merge, later imports going before equal earlier ones.
+        std::vector<size_t> news(kept.rbegin(), kept.rend());
+        std::stable_sort(news.begin(), news.end(), [&](size_t x, size_t y) {
+            return !sorts_after(fresh[x][0], fresh[y][0]) && sorts_after(fresh[y][0], fresh[x][0]);
+        });
+        MergeOrder merged;
+        size_t i = 0, j = 0;
+        while (i < records.size() || j < news.size()) {
+            if (j < news.size() &&
+                (i == records.size() || sorts_after(records[i].lines[0], fresh[news[j]][0])))
+                merged.push_back(fresh_entry(news[j++]));
+            else
+                merged.push_back(int64_t(i++));
+        }
+        return merged;
+    }
+    MergeOrder order;
+    for (size_t i = 0; i < records.size(); ++i) order.push_back(int64_t(i));
     auto first_of_entry = [&](int64_t e) -> const std::string& {
         return e >= 0 ? records[size_t(e)].lines[0] : fresh[size_t(-e - 1)][0];
     };
-    for (size_t i = 0; i < records.size(); ++i) order.push_back(int64_t(i));
-    if (!options.sorted) {
-        for (size_t i : kept) order.push_back(-int64_t(i) - 1);
-    } else {
-        bool list_sorted = true;
-        for (size_t i = 1; i < records.size() && list_sorted; ++i)
-            if (sorts_after(records[i - 1].lines[0], records[i].lines[0]) &&
-                !sorts_after(records[i].lines[0], records[i - 1].lines[0]))
-                list_sorted = false;
-        if (list_sorted) {
-            // Inserting one by one before the first record that sorts after: on a sorted list
-            // that is a merge, later imports going before equal earlier ones.
-            std::vector<size_t> news(kept.rbegin(), kept.rend());
-            std::stable_sort(news.begin(), news.end(), [&](size_t x, size_t y) {
-                return !sorts_after(fresh[x][0], fresh[y][0]) &&
-                       sorts_after(fresh[y][0], fresh[x][0]);
-            });
-            std::vector<int64_t> merged;
-            size_t i = 0, j = 0;
-            while (i < records.size() || j < news.size()) {
-                if (j < news.size() &&
-                    (i == records.size() || sorts_after(records[i].lines[0], fresh[news[j]][0])))
-                    merged.push_back(-int64_t(news[j++]) - 1);
-                else
-                    merged.push_back(int64_t(i++));
-            }
-            order = std::move(merged);
-        } else {
-            for (size_t i : kept) {
-                const std::string& line = fresh[i][0];
-                auto at = std::find_if(order.begin(), order.end(), [&](int64_t e) {
-                    return sorts_after(first_of_entry(e), line);
-                });
-                order.insert(at, -int64_t(i) - 1);
-            }
-        }
+    for (size_t i : kept) {
+        const std::string& line = fresh[i][0];
+        auto at = std::find_if(order.begin(), order.end(),
+                               [&](int64_t e) { return sorts_after(first_of_entry(e), line); });
+        order.insert(at, fresh_entry(i));
     }
+    return order;
+}
 
-    // The bytes: list records keep their bytes up to the next record; a new record before
-    // another goes in as insert_bytes, one at the end as append_bytes.
+MergeOrder merge_order(const std::vector<StoredRecord>& records, const FreshRecords& fresh,
+                       const std::vector<size_t>& kept, bool sorted) {
+    if (sorted) return sorted_order(records, fresh, kept);
+    MergeOrder order;
+    for (size_t i = 0; i < records.size(); ++i) order.push_back(int64_t(i));
+    for (size_t i : kept) order.push_back(fresh_entry(i));
+    return order;
+}
+
+// The bytes: list records keep their bytes up to the next record; a new record before
+// another goes in as insert_bytes, one at the end as append_bytes.
+std::string list_bytes(std::string_view existing, const StoredList& list, const FreshRecords& fresh,
+                       const MergeOrder& order, size_t added) {
+    const std::vector<StoredRecord>& records = list.records;
     std::string out;
-    out.reserve(existing.size() + kept.size() * 64);
-    out.append(existing.substr(0, records.empty() ? end : records[0].start));
+    out.reserve(existing.size() + added * 64);
+    out.append(existing.substr(0, records.empty() ? list.end : records[0].start));
     bool at_record_start = !records.empty();
     RecordLines buffer;
     for (int64_t e : order) {
         if (e >= 0) {
             size_t i = size_t(e);
-            uint64_t stop = i + 1 < records.size() ? records[i + 1].start : end;
+            uint64_t stop = i + 1 < records.size() ? records[i + 1].start : list.end;
             out.append(existing.substr(records[i].start, stop - records[i].start));
             at_record_start = i + 1 < records.size();
         } else {
             to_record_lines(fresh[size_t(-e - 1)], buffer);
             if (at_record_start)
-                out += insert_bytes(buffer, separator);
+                out += insert_bytes(buffer, list.separator);
             else
-                out +=
-                    append_bytes(buffer, separator, out.empty() ? -1 : (unsigned char)out.back());
+                out += append_bytes(buffer, list.separator,
+                                    out.empty() ? -1 : (unsigned char)out.back());
         }
     }
-    result.new_numbers.resize(records.size());
+    return out;
+}
+
+// Where each list record went: record k (from 1) is new_numbers[k - 1].
+std::vector<uint16_t> new_numbers(const MergeOrder& order, size_t list_records) {
+    std::vector<uint16_t> numbers(list_records);
     for (size_t at = 0; at < order.size(); ++at)
-        if (order[at] >= 0) result.new_numbers[size_t(order[at])] = uint16_t(at + 1);
+        if (order[at] >= 0) numbers[size_t(order[at])] = uint16_t(at + 1);
+    return numbers;
+}
+
+}  // namespace
+
+MergeResult merge_addresses(std::string_view existing,
+                            const std::vector<ImportedAddress>& addresses,
+                            const MergeOptions& options, bool vcard) {
+    MergeResult result;
+    const StoredList list = read_list(existing);
+    if (!list.ok) {
+        result.error = "the list is not a mail list";
+        return result;
+    }
+    FreshRecords fresh;
+    if (!fit_addresses(addresses, list.separator, options, vcard, fresh, result)) {
+        result.error = "addresses longer than 39 characters or 6 lines; nothing imported";
+        result.needs_cut = true;
+        return result;
+    }
+    const std::vector<size_t> kept =
+        drop_duplicates(fresh, sorted_keys(list.records), result.duplicates);
+    if (list.records.size() + kept.size() > size_t(max_record_count)) {
+        result.error = "the list would hold more than 65534 records";
+        return result;
+    }
+    const MergeOrder order = merge_order(list.records, fresh, kept, options.sorted);
+    result.list = list_bytes(existing, list, fresh, order, kept.size());
+    result.new_numbers = new_numbers(order, list.records.size());
     result.added = int(kept.size());
-    result.list = std::move(out);
     result.ok = true;
     return result;
 }

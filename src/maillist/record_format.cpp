@@ -84,9 +84,14 @@ const ListLine* LineReader::next_line() {
         const uint8_t* end = buffer_.data() + have_;
         auto* lf = static_cast<const uint8_t*>(std::memchr(from, '\n', end - from));
         const uint8_t* stop = lf ? lf : end;
-        for (const uint8_t* p = from; !cut && p < stop; ++p) {
-            if (*p == '\r' || *p == 0 || line.text.size() == record_line_max) cut = true;
-            else line.text.push_back(static_cast<char>(*p));
+        if (!cut) {
+            // The text runs up to a CR or NUL, and to 39 characters; anything after is cut.
+            const size_t room = record_line_max - line.text.size();
+            const uint8_t* limit = stop - from > std::ptrdiff_t(room) ? from + room : stop;
+            const uint8_t* p = from;
+            while (p < limit && *p != '\r' && *p != 0) ++p;
+            line.text.append(reinterpret_cast<const char*>(from), size_t(p - from));
+            cut = p < stop;
         }
         if (lf) {
             at_ = static_cast<size_t>(lf - buffer_.data()) + 1;
@@ -100,6 +105,53 @@ const ListLine* LineReader::next_line() {
     return &line;
 }
 
+const ListRecord* RecordReader::next(bool keep_lines) {
+    ListRecord& record = record_;
+    if (lines_kept_) std::memset(record.lines, 0, sizeof(RecordLines));
+    lines_kept_ = keep_lines;
+    record.line_count = 0;
+    record.span = RecordSpan{};
+    bool separated = pending_;
+    if (pending_) {
+        record.span.first_line = pending_line_;
+        record.span.first_byte = pending_byte_;
+        pending_ = false;
+    }
+    const ListLine* line = lines_.next_line();
+    for (; line && is_separator_line(*line, separator_); line = lines_.next_line()) {
+        if (separated) continue;
+        separated = true;
+        record.span.first_line = line->number;
+        record.span.first_byte = line->start;
+    }
+    if (!line) return nullptr;
+    record.number = ++number_;
+    record.joined = !separated && record.number > 1;
+    record.own_first_line = line->number;
+    record.own_first_byte = line->start;
+    if (!separated) {
+        record.span.first_line = line->number;
+        record.span.first_byte = line->start;
+    }
+    for (;;) {
+        if (keep_lines)
+            std::memcpy(record.lines[record.line_count], line->text.data(), line->text.size());
+        ++record.line_count;
+        record.span.last_line = line->number;
+        record.span.end_byte = line->end;
+        if (record.line_count == record_line_count) break;
+        line = lines_.next_line();
+        if (!line) break;
+        if (is_separator_line(*line, separator_)) {
+            pending_ = true;
+            pending_line_ = line->number;
+            pending_byte_ = line->start;
+            break;
+        }
+    }
+    return &record;
+}
+
 namespace {
 
 // Plain letters for U+00C0..U+017F, for characters code page 437 lacks.
@@ -111,69 +163,11 @@ const char latin_a_plain[] =
 
 void clear_lines(RecordLines& lines) { std::memset(lines, 0, sizeof(RecordLines)); }
 
-void store_line(RecordLines& lines, int slot, const std::string& text) {
-    std::memcpy(lines[slot], text.data(), text.size());
-    lines[slot][text.size()] = 0;
-}
-
-// What find_record learns beyond the span: where record n's own lines begin and how many.
-struct RecordPlace {
-    uint32_t own_first_line = 0;
-    uint64_t own_first_byte = 0;
-    int line_count = 0;
-};
-
-int find_record_at(LineReader& reader, char separator, uint32_t n, RecordLines& lines,
-                   RecordSpan& span, RecordPlace& place) {
-    reader.rewind();
-    clear_lines(lines);
-    span = RecordSpan{};
-    uint32_t record = 0;
-    int kept = 0;
-    bool after_separator = false;
-    while (const ListLine* line = reader.next_line()) {
-        if (is_separator_line(*line, separator)) {
-            if (!after_separator && record + 1 == n) {
-                span.first_line = line->number;
-                span.first_byte = line->start;
-            }
-            after_separator = true;
-            if (kept > 0) {
-                if (record == n) return 1;
-                kept = 0;
-            }
-            continue;
-        }
-        if (kept == 0) {
-            ++record;
-            if (record == n) {
-                place.own_first_line = line->number;
-                place.own_first_byte = line->start;
-                // No separator line before it (it follows a six-line record): the span is
-                // the record's own lines.
-                if (!after_separator) {
-                    span.first_line = line->number;
-                    span.first_byte = line->start;
-                }
-            }
-        }
-        if (record == n) {
-            store_line(lines, kept, line->text);
-            span.last_line = line->number;
-            span.end_byte = line->end;
-            place.line_count = kept + 1;
-        }
-        ++kept;
-        after_separator = false;
-        if (kept == record_line_count) {
-            if (record == n) return 1;
-            kept = 0;
-        }
-    }
-    if (kept > 0 && record == n) return 1;
-    clear_lines(lines);
-    span = RecordSpan{};
-    return 0;
+// From the reader's start: record n, or null when there are fewer.
+const ListRecord* find_in(RecordReader& records, uint32_t n) {
+    while (const ListRecord* record = records.next(records.count() + 1 == n))
+        if (record->number == n) return record;
+    return nullptr;
 }
 
 char upper(uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
@@ -188,35 +182,47 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 int read_record(LineReader& reader, char separator, RecordLines& lines) {
-    clear_lines(lines);
-    int kept = 0;
-    while (const ListLine* line = reader.next_line()) {
-        if (is_separator_line(*line, separator)) {
-            if (kept > 0) return 1;
-            continue;  // runs of separator lines never form a record
-        }
-        store_line(lines, kept++, line->text);
-        if (kept == record_line_count) return 1;
+    RecordReader records(reader, separator);
+    const ListRecord* record = records.next();
+    if (!record) {
+        clear_lines(lines);
+        return 0;
     }
-    return kept > 0 ? 1 : 0;
+    std::memcpy(lines, record->lines, sizeof(RecordLines));
+    return 1;
 }
 
 int find_record(LineReader& reader, char separator, uint32_t n, RecordLines& lines,
                 RecordSpan& span) {
-    RecordPlace place;
-    return find_record_at(reader, separator, n, lines, span, place);
+    reader.rewind();
+    RecordReader records(reader, separator);
+    const ListRecord* record = find_in(records, n);
+    if (!record) {
+        clear_lines(lines);
+        span = RecordSpan{};
+        return 0;
+    }
+    std::memcpy(lines, record->lines, sizeof(RecordLines));
+    span = record->span;
+    return 1;
 }
 
 bool deletion_range(LineReader& reader, char separator, uint32_t n, RecordSpan& span) {
-    RecordLines lines;
-    RecordPlace place;
-    if (!find_record_at(reader, separator, n, lines, span, place)) return false;
-    if (place.line_count == record_line_count) {
-        const ListLine* next = reader.next_line();
-        if (next && !is_separator_line(*next, separator)) {
-            span.first_line = place.own_first_line;
-            span.first_byte = place.own_first_byte;
-        }
+    reader.rewind();
+    RecordReader records(reader, separator);
+    const ListRecord* record = find_in(records, n);
+    if (!record) {
+        span = RecordSpan{};
+        return false;
+    }
+    span = record->span;
+    const uint32_t own_line = record->own_first_line;
+    const uint64_t own_byte = record->own_first_byte;
+    // A record joined to this one keeps the separators before this one as its own.
+    const ListRecord* following = records.next(false);
+    if (following && following->joined) {
+        span.first_line = own_line;
+        span.first_byte = own_byte;
     }
     return true;
 }
@@ -290,22 +296,14 @@ bool sorts_after(std::string_view file_first_line, std::string_view new_first_li
 int64_t sorted_insert_offset(LineReader& reader, char separator, std::string_view new_first_line,
                              uint32_t* record) {
     reader.rewind();
-    bool first_of_record = true;
-    uint32_t number = 0;
-    int kept = 0;  // lines of the current record, counted as read_record does
-    while (const ListLine* line = reader.next_line()) {
-        if (is_separator_line(*line, separator)) {
-            first_of_record = true;
-            kept = 0;
+    RecordReader records(reader, separator);
+    // Only first lines after separator lines count: a record joined to a six-line record is
+    // passed over.
+    while (const ListRecord* candidate = records.next()) {
+        if (candidate->joined || !sorts_after(line_text(candidate->lines[0]), new_first_line))
             continue;
-        }
-        if (kept == 0) ++number;
-        if (++kept == record_line_count) kept = 0;
-        if (first_of_record && sorts_after(line->text, new_first_line)) {
-            if (record) *record = number;
-            return static_cast<int64_t>(line->start);
-        }
-        first_of_record = false;
+        if (record) *record = candidate->number;
+        return static_cast<int64_t>(candidate->own_first_byte);
     }
     return -1;
 }

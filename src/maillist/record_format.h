@@ -91,11 +91,7 @@ inline bool is_separator_line(const ListLine& line, char separator) {
     return !line.text.empty() && line.text[0] == separator;
 }
 
-// Reads the next record into lines (slots it does not fill are empty). Runs of separator lines
-// are skipped. 1 = a record was read, 0 = end of the input.
-int read_record(LineReader& reader, char separator, RecordLines& lines);
-
-// Lines and bytes of record n with the run of separator lines before it: what a deletion
+// Lines and bytes of a record with the run of separator lines before it: what a deletion
 // removes. Line numbers count from 1 over the whole input.
 struct RecordSpan {
     uint32_t first_line = 0;
@@ -103,6 +99,50 @@ struct RecordSpan {
     uint64_t first_byte = 0;
     uint64_t end_byte = 0;  // just after the line end of last_line
 };
+
+// One record as the list holds it.
+struct ListRecord {
+    uint32_t number = 0;  // from 1, counted from where the reader started
+    int line_count = 0;   // 1 to 6
+    RecordLines lines;    // slots after line_count are empty
+    // From the first of the separator lines before it (its own first line when there are none)
+    // to its last line.
+    RecordSpan span;
+    uint32_t own_first_line = 0;  // its own first line, after the separators
+    uint64_t own_first_byte = 0;
+    // It follows a six-line record with no separator line between them (lists edited by hand).
+    bool joined = false;
+};
+
+// The one place that says where records begin and end: runs of separator lines stand between
+// records and never form one; a record ends at a separator line, at the end of the text or
+// after its sixth line, and a seventh line begins the next record. Reads from where the line
+// reader is; a record ended by a separator line leaves the reader just after that line, one of
+// six lines just after its sixth line.
+class RecordReader {
+public:
+    RecordReader(LineReader& lines, char separator) : lines_(lines), separator_(separator) {}
+    // The next record, valid until the next call; null at the end of the text. keep_lines
+    // false passes over its lines quicker: its lines are then left empty.
+    const ListRecord* next(bool keep_lines = true);
+    // How many records it has given so far.
+    uint32_t count() const { return number_; }
+
+private:
+    LineReader& lines_;
+    char separator_;
+    ListRecord record_{};
+    bool lines_kept_ = false;  // record_.lines holds text
+    // The separator line that ended the last record: the first of the run before the next.
+    bool pending_ = false;
+    uint32_t pending_line_ = 0;
+    uint64_t pending_byte_ = 0;
+    uint32_t number_ = 0;
+};
+
+// Reads the next record into lines (slots it does not fill are empty). Runs of separator lines
+// are skipped. 1 = a record was read, 0 = end of the input.
+int read_record(LineReader& reader, char separator, RecordLines& lines);
 
 // From the start of the input: reads record n (1-based) into lines and sets its span; 1 = found,
 // 0 = fewer than n records (lines then empty). A record with no separator line before it (one

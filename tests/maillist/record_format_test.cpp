@@ -107,6 +107,131 @@ TEST(ReadRecord, LineNumbersAndOffsetsCoverTheInput) {
     EXPECT_EQ(expected_start, bytes.size());
 }
 
+struct ExpectedRecord {
+    uint32_t number;
+    Record lines;
+    uint32_t first_line, last_line;  // the span: separator run before it and its own lines
+    uint64_t first_byte, end_byte;
+    uint32_t own_first_line;
+    bool joined;
+};
+
+std::vector<ExpectedRecord> records_of(LineReader& reader, char separator) {
+    RecordReader records(reader, separator);
+    std::vector<ExpectedRecord> out;
+    while (const ListRecord* r = records.next()) {
+        Record lines;
+        for (int i = 0; i < r->line_count; ++i) lines.emplace_back(r->lines[i]);
+        for (int i = r->line_count; i < record_line_count; ++i) EXPECT_EQ(r->lines[i][0], 0);
+        out.push_back({r->number, lines, r->span.first_line, r->span.last_line,
+                       r->span.first_byte, r->span.end_byte, r->own_first_line, r->joined});
+    }
+    return out;
+}
+
+bool operator==(const ExpectedRecord& a, const ExpectedRecord& b) {
+    return a.number == b.number && a.lines == b.lines && a.first_line == b.first_line &&
+           a.last_line == b.last_line && a.first_byte == b.first_byte &&
+           a.end_byte == b.end_byte && a.own_first_line == b.own_first_line &&
+           a.joined == b.joined;
+}
+
+void PrintTo(const ExpectedRecord& r, std::ostream* os) {
+    *os << "record " << r.number << " lines " << r.lines.size() << " span " << r.first_line
+        << "-" << r.last_line << " bytes " << r.first_byte << "-" << r.end_byte << " own "
+        << r.own_first_line << (r.joined ? " joined" : "");
+}
+
+TEST(RecordReader, EachRecordWithItsNumberLinesAndSpan) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<ExpectedRecord> records;
+    } cases[] = {
+        {"1 as written: two separators before each record",
+         "*\r\n*\r\nA1\r\nA2\r\n*\r\n*\r\nB1",
+         {{1, {"A1", "A2"}, 1, 4, 0, 14, 3, false}, {2, {"B1"}, 5, 7, 14, 22, 7, false}}},
+        {"2 a run of three separators, the last line ended",
+         "*\n*\nA\n*\n*x\n*\nB\n",
+         {{1, {"A"}, 1, 3, 0, 6, 3, false}, {2, {"B"}, 4, 7, 6, 15, 7, false}}},
+        {"3 a seven-line record: six, then one joined with no separators",
+         "*\n1\n2\n3\n4\n5\n6\n7\n*\nN",
+         {{1, {"1", "2", "3", "4", "5", "6"}, 1, 7, 0, 14, 2, false},
+          {2, {"7"}, 8, 8, 14, 16, 8, true},
+          {3, {"N"}, 9, 10, 16, 19, 10, false}}},
+        {"4 a six-line record, then separators: the next is not joined",
+         "*\n1\n2\n3\n4\n5\n6\n*\nN",
+         {{1, {"1", "2", "3", "4", "5", "6"}, 1, 7, 0, 14, 2, false},
+          {2, {"N"}, 8, 9, 14, 17, 9, false}}},
+        {"5 a record on the first line has no separators before it", "A\n*\nB",
+         {{1, {"A"}, 1, 1, 0, 2, 1, false}, {2, {"B"}, 2, 3, 2, 5, 3, false}}},
+        {"6 empty lines inside a record count; separators alone form none",
+         "*\n\nA\n\n*\n*\n",
+         {{1, {"", "A", ""}, 1, 4, 0, 6, 2, false}}},
+        {"7 what follows a closing Ctrl-Z is no part of it", "*\nA\r\n\x1A\r\n",
+         {{1, {"A"}, 1, 2, 0, 5, 2, false}}},
+    };
+    for (const auto& c : cases) {
+        MemoryInput input(c.bytes);
+        LineReader reader(input);
+        EXPECT_EQ(records_of(reader, '*'), c.records) << c.what;
+    }
+}
+
+TEST(RecordReader, ContinuesFromWhereTheLineReaderStands) {
+    // Numbers count from where it starts; a record ended by a separator line leaves the line
+    // reader after that line, a six-line record after its sixth line.
+    const std::string list = "*\nA\n*\n1\n2\n3\n4\n5\n6\n7\n*\nC";
+    MemoryInput input(list);
+    LineReader reader(input);
+    RecordLines lines;
+    ASSERT_EQ(read_record(reader, '*', lines), 1);
+    EXPECT_STREQ(lines[0], "A");
+    ASSERT_EQ(read_record(reader, '*', lines), 1);
+    EXPECT_STREQ(lines[5], "6");
+    const ListLine* next = reader.next_line();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->text, "7");
+    const auto rest = records_of(reader, '*');
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0].number, 1u);
+    EXPECT_EQ(rest[0].lines, Record{"C"});
+}
+
+TEST(RecordReader, PassingOverLinesLeavesNoTextBehind) {
+    const std::string list = "*\nA1\nA2\nA3\n*\nB\n*\nC1\n*\nD1\nD2";
+    MemoryInput input(list);
+    LineReader reader(input);
+    RecordReader records(reader, '*');
+    const struct {
+        bool keep;
+        uint32_t number;
+        int line_count;
+        Record lines;  // all six slots
+    } steps[] = {
+        {true, 1, 3, {"A1", "A2", "A3", "", "", ""}},
+        {false, 2, 1, {"", "", "", "", "", ""}},
+        {true, 3, 1, {"C1", "", "", "", "", ""}},
+        {true, 4, 2, {"D1", "D2", "", "", "", ""}},
+    };
+    for (const auto& step : steps) {
+        const ListRecord* r = records.next(step.keep);
+        ASSERT_NE(r, nullptr) << step.number;
+        EXPECT_EQ(r->number, step.number);
+        EXPECT_EQ(r->line_count, step.line_count) << step.number;
+        Record got;
+        for (const auto& line : r->lines) got.emplace_back(line, record_line_size);
+        Record expected;
+        for (const auto& text : step.lines) {
+            expected.push_back(text);
+            expected.back().resize(record_line_size, '\0');
+        }
+        EXPECT_EQ(got, expected) << step.number;
+        EXPECT_EQ(records.count(), step.number);
+    }
+    EXPECT_EQ(records.next(), nullptr);
+}
+
 TEST(SeparatorCharacters, ThirtyIncludingTheSpace) {
     EXPECT_EQ(std::strlen(separator_characters), 30u);
     const struct {
