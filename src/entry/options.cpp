@@ -7,7 +7,6 @@
 #include "platform/input.h"
 #include "printer/printer.h"
 #include "setup/panel.h"
-#include "setup/placement.h"
 #include "ui/graphics.h"
 #include "ui/input.h"
 #include "ui/menus.h"
@@ -160,12 +159,9 @@ void envelope_size_menu() {
     if (!is_item(choice, size_menu)) return;
 
     // A size changes whole or not at all: Esc in one of the custom-size questions, or a break
-    // in any of them, puts the setup and the placement back as they were.
+    // in any of them, puts the setup back as it was.
     const Setup before = setup;
-    ScopeExit put_back([&before] {
-        setup = before;
-        place_envelope();
-    });
+    ScopeExit put_back([&before] { setup = before; });
     set_table_size(setup, choice - 1);
     const bool whole = choice - 1 != custom_envelope_size || ask_custom_size();
     put_back.dismiss();
@@ -175,14 +171,12 @@ void envelope_size_menu() {
         setup = before;
     }
     refresh_settings_panel();
-    place_envelope();
 }
 
 void tray_menu() {
     const int choice = run_saved_menu(tray_menu_number, setup.tray);
     if (!is_item(choice, tray_menu_number)) return;
     if (apply_tray(setup, choice)) {
-        place_envelope();
         timed_message(message_row, " FIXED ENVELOPE SIZE IS NOW SET ", 3000);
     }
     refresh_settings_panel();
