@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(setup.envelope_size >= 0 && setup.envelope_size < envelope_size_count);
 
     // What the jobs do with it next.
-    place_envelope();
-    require(page_origin_x >= 0 && page_origin_y >= 0);
-    require(barcode_page_y <= 2400);
+    const Placement p = place_envelope(setup);
+    require(p.page_origin_x >= 0 && p.page_origin_y >= 0);
+    require(p.barcode_page_y <= 2400);
     require(count_dest_lines() <= address_line_count);
     set_default_positions();
     return 0;

@@ -7,7 +7,6 @@
 #include "platform/input.h"
 #include "printer/printer.h"
 #include "setup/panel.h"
-#include "setup/placement.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
 #include "ui/input.h"
@@ -148,12 +147,9 @@ void envelope_size_menu() {
     if (!is_item(choice, MENU_ENVELOPE_SIZE)) return;
 
     // A size changes whole or not at all: Esc in one of the custom-size questions, or a break
-    // in any of them, puts the setup and the placement back as they were.
+    // in any of them, puts the setup back as it was.
     const Setup before = setup;
-    ScopeExit put_back([&before] {
-        setup = before;
-        place_envelope();
-    });
+    ScopeExit put_back([&before] { setup = before; });
     set_table_size(setup, choice - 1);
     const bool whole = choice - 1 != custom_envelope_size || ask_custom_size();
     put_back.dismiss();
@@ -163,14 +159,12 @@ void envelope_size_menu() {
         setup = before;
     }
     refresh_settings_panel();
-    place_envelope();
 }
 
 void tray_menu() {
     const int choice = run_saved_menu(MENU_PRINTER_TRAY, setup.tray);
     if (!is_item(choice, MENU_PRINTER_TRAY)) return;
     if (apply_tray(setup, choice)) {
-        place_envelope();
         timed_message(message_row, " FIXED ENVELOPE SIZE IS NOW SET ", 3000);
     }
     refresh_settings_panel();

@@ -9,7 +9,6 @@
 #include "platform/file_io.h"
 #include "platform/program_dir.h"
 #include "printer/printer.h"
-#include "setup/placement.h"
 #include "ui/windows.h"
 
 int16_t picture_height[picture_count] = {};
@@ -103,11 +102,11 @@ void download_picture(int k, int macro_id) {
     printer_send_command("&f1X");
 }
 
-void print_picture(int k) {
+void print_picture(const Placement& at, int k) {
     if (!usable_slot(k) || setup.picture_file[k][0] == '\0') return;
     char text[32];
-    std::snprintf(text, sizeof text, "*p%dx%dY", picture_page_x[k] + picture_width[k],
-                  picture_page_y[k]);
+    std::snprintf(text, sizeof text, "*p%dx%dY", at.picture_page_x[k] + picture_width[k],
+                  at.picture_page_y[k]);
     printer_send_command(text);
     std::snprintf(text, sizeof text, "&f%dY", 207 + k);
     printer_send_command(text);

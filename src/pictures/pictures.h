@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "setup/placement.h"
 #include "setup/setup.h"
 
 extern int16_t picture_height[picture_count];
@@ -17,4 +18,4 @@ void refresh_picture_size(int k);
 // Failures are reported; the picture then has no macro and prints nothing.
 void download_picture(int k, int macro_id);
 // Runs picture k's macro at its place on the envelope; nothing for an empty slot.
-void print_picture(int k);
+void print_picture(const Placement& at, int k);

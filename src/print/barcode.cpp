@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "printer/printer.h"
-#include "setup/placement.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ std::string postnet_text(const char (&block)[address_line_count][address_line_si
     return "A" + digits + correction + "B";
 }
 
-void print_barcode_and_fim() {
+void print_barcode_and_fim(const Placement& at) {
     if (setup.barcode_position == 0) return;
     // The block that places the code: the return block when it lies further right.
     const int choice = setup.return_address_choice;
@@ -51,18 +50,19 @@ void print_barcode_and_fim() {
         postnet_text(from_return ? setup.return_addresses[choice] : setup.dest_address);
     if (text.empty()) return;
     printer_send_command("(205X");
-    printer_text_at(barcode_page_x, barcode_page_y, text.c_str());
-    if (setup.fim_codes == 1) print_fim();
+    printer_text_at(at.barcode_page_x, at.barcode_page_y, text.c_str());
+    if (setup.fim_codes == 1) print_fim(at);
 }
 
-void print_fim() { print_fim_pattern("YYNNYNNYY"); }
+void print_fim(const Placement& at) { print_fim_pattern(at, "YYNNYNNYY"); }
 
-void print_fim_pattern(const char* pattern) {
+void print_fim_pattern(const Placement& at, const char* pattern) {
     printer_send_command("*c9a188B");
     for (int i = 0; i < 9 && pattern[i] != '\0'; ++i) {
         if (pattern[i] == 'N') continue;
         char move[26];
-        std::snprintf(move, sizeof move, "*p%dx%dY", fim_page_x + 19 * i, int{fim_page_y});
+        std::snprintf(move, sizeof move, "*p%dx%dY", at.fim_page_x + 19 * i,
+                      int{at.fim_page_y});
         printer_send_command(move);
         printer_send_command("*c0P");
     }

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "setup/placement.h"
 #include "setup/setup.h"
 
 // The bar-code text for an address block: "A", the 5 or 9 ZIP digits, the correction digit and
@@ -10,9 +11,9 @@
 std::string postnet_text(const char (&block)[address_line_count][address_line_size]);
 
 // Prints the bar code at its place and, when one was printed and FIM codes are on, the FIM.
-void print_barcode_and_fim();
+void print_barcode_and_fim(const Placement& at);
 // The nine FIM bar positions, pattern A.
-void print_fim();
+void print_fim(const Placement& at);
 // The nine bar positions of any FIM pattern, one character per position from the left: "Y" a
 // bar, "N" a gap.
-void print_fim_pattern(const char* pattern);
+void print_fim_pattern(const Placement& at, const char* pattern);

@@ -17,7 +17,6 @@
 #include "print/barcode.h"
 #include "print/barcode_font.h"
 #include "printer/printer.h"
-#include "setup/placement.h"
 #include "setup/setup.h"
 #include "ui/windows.h"
 
@@ -107,7 +106,7 @@ void send_envelope_job(bool test_sheet, bool with_message) {
     if (setup.printer_shared == 1 || !(printer_load == load_for_live_setup()))
         forget_printer_resources();
     if (printer_resources_loaded == 0) printer_reset();
-    place_envelope();
+    const Placement placement = place_envelope(setup);
     printer_job_setup();
     if (test_sheet) printer_send_command("&l1h1X");  // main tray, one copy
     download_job_resources();
@@ -116,7 +115,7 @@ void send_envelope_job(bool test_sheet, bool with_message) {
         printing.emplace(0, 10, 0, " PRINTING ENVELOPE DATA ");
         platform::delay(1000);
     }
-    print_envelope_items(test_sheet);
+    print_envelope_items(placement, test_sheet);
     if (setup.printer_shared == 1)
         printer_reset();
     else
@@ -191,30 +190,30 @@ void download_job_resources() {
     }
 }
 
-void print_envelope_items(bool test_sheet) {
-    place_envelope();
+void print_envelope_items(const Placement& placement, bool test_sheet) {
+    Placement at = placement;
     int choice = setup.return_address_choice;
     if (choice < 0 || choice >= return_address_count) choice = 0;
     const int return_end =
-        print_block(setup.return_addresses[choice], return_page_x, return_page_y, 0, 1);
-    const int dest_end = print_block(setup.dest_address, dest_page_x, dest_page_y, 2, 3);
+        print_block(setup.return_addresses[choice], at.return_page_x, at.return_page_y, 0, 1);
+    const int dest_end = print_block(setup.dest_address, at.dest_page_x, at.dest_page_y, 2, 3);
     // Below the destination: under whichever block lies further right (the destination on a tie).
     if (setup.barcode_position == 3)
-        barcode_page_y =
+        at.barcode_page_y =
             static_cast<int16_t>((setup.return_x > setup.dest_x ? return_end : dest_end) + 12);
-    print_barcode_and_fim();
-    for (int k = 0; k < picture_count; ++k) print_picture(k);
+    print_barcode_and_fim(at);
+    for (int k = 0; k < picture_count; ++k) print_picture(at, k);
     char attention[address_line_size + 1];
     field_text(setup.attention_line, attention);
     if (attention[0] != '\0') {
         printer_select_group_font(4);
-        printer_text_at(attention_page_x, attention_page_y + group_ascent[4], attention);
+        printer_text_at(at.attention_page_x, at.attention_page_y + group_ascent[4], attention);
     }
     if (test_sheet) {
-        const int left = page_origin_x;
-        const int top = page_origin_y;
-        const int width = current_envelope_width - 60;
-        const int height = current_envelope_height;
+        const int left = at.page_origin_x;
+        const int top = at.page_origin_y;
+        const int width = at.current_envelope_width - 60;
+        const int height = at.current_envelope_height;
         printer_frame(left, top, width, height, 1);
     }
 }

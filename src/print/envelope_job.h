@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "setup/placement.h"
+
 // The whole job; false when the printer was not ready (nothing sent) or did not take the job.
 bool print_envelope(bool test_sheet);
 // The bytes the whole job would send to a printer that holds none of our fonts or pictures,
@@ -19,8 +21,9 @@ void printer_job_setup();
 // The envelope job keeps a record of what it downloaded: when the live setup asks for other
 // fonts, pictures or another port, the next envelope resets the printer and downloads again.
 void download_job_resources();
-// The contents of one envelope without reset or page eject: both address blocks, bar code and
-// FIM, pictures, attention line, and for the test sheet the envelope's outline.
-void print_envelope_items(bool test_sheet);
+// The contents of one envelope without reset or page eject, at the places the job worked out
+// from the live setup at its start: both address blocks, bar code and FIM, pictures, attention
+// line, and for the test sheet the envelope's outline.
+void print_envelope_items(const Placement& placement, bool test_sheet);
 // Selects font group g's font: its downloaded soft font, or its internal font's PCL text.
 void printer_select_group_font(int g);

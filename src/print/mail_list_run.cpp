@@ -12,7 +12,6 @@
 #include "platform/scope_guard.h"
 #include "print/envelope_job.h"
 #include "printer/printer.h"
-#include "setup/placement.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
 #include "ui/mouse.h"
@@ -197,14 +196,14 @@ void print_mail_list_run(bool tagged_only) {
     // next envelope starts the printer afresh.
     ScopeExit printer_unknown([] { forget_printer_resources(); });
     printer_reset();
-    place_envelope();
+    const Placement placement = place_envelope(setup);
     printer_job_setup();
     download_job_resources();
     for (uint32_t n = 1; n <= count && read_next_record(); ++n) {
         if (tagged_only && !record_is_tagged(n)) continue;
         show_progress(n);
         if (esc_pressed()) break;
-        print_envelope_items(false);
+        print_envelope_items(placement, false);
         printer_send_byte(form_feed);
         // A printer's envelope feed needs the pause; a file or a rendered PDF does not.
         if (platform::printer_port_feeds_paper(setup.printer_port) &&

@@ -1,29 +1,30 @@
 // Where the envelope and its items lie on the printer's landscape letter page (dots, x 0..3300
-// along the long edge, y 0..2550 across it). Live values derived from the live setup; never
-// saved. place_envelope() recomputes them whenever their inputs may have changed.
+// along the long edge, y 0..2550 across it). A value worked out from a setup whenever it is
+// needed; never kept and never saved, so it cannot fall behind the setup.
 #pragma once
 #include <cstdint>
 
 #include "setup/setup.h"
 
-extern int16_t current_envelope_height;  // short side, dots
-extern int16_t current_envelope_width;   // long side, dots
-extern int16_t page_origin_x;            // envelope's top left corner on the page
-extern int16_t page_origin_y;
-extern int16_t return_page_x;  // item positions: origin plus the setup's offsets
-extern int16_t return_page_y;
-extern int16_t dest_page_x;
-extern int16_t dest_page_y;
-extern int16_t attention_page_x;
-extern int16_t attention_page_y;
-extern int16_t picture_page_x[picture_count];
-extern int16_t picture_page_y[picture_count];
-extern int16_t barcode_page_x;  // start of the bar code string
-extern int16_t barcode_page_y;
-extern int16_t fim_page_x;  // left end of the FIM code field
-extern int16_t fim_page_y;
+struct Placement {
+    int16_t current_envelope_height = 0;  // short side, dots
+    int16_t current_envelope_width = 0;   // long side, dots
+    int16_t page_origin_x = 0;            // envelope's top left corner on the page
+    int16_t page_origin_y = 0;
+    int16_t return_page_x = 0;  // item positions: origin plus the setup's offsets
+    int16_t return_page_y = 0;
+    int16_t dest_page_x = 0;
+    int16_t dest_page_y = 0;
+    int16_t attention_page_x = 0;
+    int16_t attention_page_y = 0;
+    int16_t picture_page_x[picture_count] = {};
+    int16_t picture_page_y[picture_count] = {};
+    int16_t barcode_page_x = 0;  // start of the bar code string; (0, 0) with no bar code
+    int16_t barcode_page_y = 0;
+    int16_t fim_page_x = 0;  // left end of the FIM code field
+    int16_t fim_page_y = 0;
+};
 
-// The envelope size and origin alone (with the alignment offsets).
-void set_envelope_origin();
-// Origin, item positions, bar code and FIM positions from the live setup.
-void place_envelope();
+// The envelope's size, origin (with the alignment offsets), item positions, bar code and FIM
+// positions for setup s.
+Placement place_envelope(const Setup& s);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/disk.h"
-#include "setup/placement.h"
 
 const EnvelopeSize envelope_sizes[envelope_size_count] = {
     {"#6 1/2", 1050, 1875, " 3 9/16 x 6 1/4 "},
@@ -137,7 +136,6 @@ void copy_text(char* field, int size, const char* text) {
     std::snprintf(field, static_cast<size_t>(size), "%s", text);
 }
 
-// Steps of the factory defaults up to the envelope placement.
 void fill_factory_record(Setup& s) {
     s = Setup{};
     for (int a = 0; a < return_address_count; ++a) {
@@ -162,9 +160,6 @@ void fill_factory_record(Setup& s) {
     s.tray = 2;
     s.printer_port = 0;
     s.printer_type = 1;
-}
-
-void fill_factory_options(Setup& s) {
     s.barcode_position = 1;
     s.fim_codes = 1;
     s.printer_shared = 0;
@@ -316,14 +311,11 @@ bool store_name(char* field, int field_size, std::string_view name) {
 Setup factory_setup() {
     Setup s;
     fill_factory_record(s);
-    fill_factory_options(s);
     return s;
 }
 
 void reset_setup_to_defaults() {
     fill_factory_record(setup);
-    place_envelope();
-    fill_factory_options(setup);
 }
 
 void set_default_positions(Setup& s) {
@@ -384,10 +376,7 @@ int count_dest_lines(const Setup& s) {
     return n;
 }
 
-void set_default_positions() {
-    set_envelope_origin();
-    set_default_positions(setup);
-}
+void set_default_positions() { set_default_positions(setup); }
 
 void set_default_soft_fonts() { set_default_soft_fonts(setup); }
 void set_default_internal_fonts(bool usa) { set_default_internal_fonts(setup, usa); }

@@ -109,11 +109,11 @@ bool fits_field(std::string_view text, int field_size);
 // not fit.
 bool store_name(char* field, int field_size, std::string_view name);
 
-// The factory defaults as a record (the live setup untouched; page positions not computed).
+// The factory defaults as a record (the live setup untouched).
 Setup factory_setup();
 
 // Operations on the live setup.
-void reset_setup_to_defaults();  // factory defaults; also places the envelope
+void reset_setup_to_defaults();  // factory defaults
 void set_default_positions();    // item offsets for the current envelope
 void set_default_soft_fonts();
 void set_default_internal_fonts(bool usa);

@@ -5,7 +5,6 @@
 
 #include "platform/disk.h"
 #include "platform/program_dir.h"
-#include "setup/placement.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
 #include "ui/windows.h"
@@ -112,7 +111,6 @@ void load_setups_file() {
             return;
         }
     }
-    place_envelope();
     apply_setup_colours();
 }
 
@@ -152,7 +150,6 @@ bool read_setup_slot(int n) {
     }
     deserialize_setup(file.data() + record_offset(n), setup);
     sanitize_setup(setup);
-    place_envelope();
     apply_setup_colours();
     return true;
 }

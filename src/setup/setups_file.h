@@ -11,7 +11,7 @@ constexpr int setups_records_offset = 549;
 
 // Start-up: loads the slot named in the head into the live setup, with the descriptions and
 // current_setup_number; creates the file anew when it is missing, of the wrong size or of
-// another version. Ends by placing the envelope and applying the setup's colours.
+// another version. Ends by applying the setup's colours.
 void load_setups_file();
 // The setup's four screen colours into the toolkit's ui_style.
 void apply_setup_colours();
@@ -20,7 +20,7 @@ void save_current_setup();
 // As save_current_setup, and the head's start-up slot becomes current_setup_number: quitting
 // leaves the file so that the next start opens the setup the user left.
 void save_setup_for_next_start();
-// Record n (0..19) into the live setup; then places the envelope, applies the colours and
+// Record n (0..19) into the live setup; then applies the colours and
 // makes the next print job download its resources again. False, with the live setup as it
 // was and the read error shown, when the record cannot be read.
 bool read_setup_slot(int n);

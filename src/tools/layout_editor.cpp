@@ -225,11 +225,12 @@ int dots_after_move(int dots, int moved_pixels, int scale) {
 void run_layout_editor() {
     hide_mouse();
     draw_desktop();
-    place_envelope();
     compute_line_metrics();
     for (int k = 0; k < picture_count; ++k) refresh_picture_size(k);
 
-    const PreviewGeometry g = preview_geometry(current_envelope_width, current_envelope_height);
+    const Placement at_entry = place_envelope(setup);
+    const PreviewGeometry g =
+        preview_geometry(at_entry.current_envelope_width, at_entry.current_envelope_height);
     EditorItem items[item_count];
     ItemBox dots[item_count];
     for (int i = 0; i < item_count; ++i) {

@@ -86,7 +86,7 @@ TEST(EnvelopeSizeMenu, CustomSizeThroughTheFourQuestions) {
         set_default_positions(expected);
         EXPECT_EQ(positions(setup), positions(expected));
         EXPECT_NE(setup.return_x, 11);
-        EXPECT_EQ(current_envelope_height, r.height);
+        EXPECT_EQ(place_envelope(setup).current_envelope_height, r.height);
         EXPECT_EQ(panel_line_action[0], 0);
     }
 }
@@ -102,7 +102,7 @@ TEST(EnvelopeSizeMenu, EscInAnyCustomQuestionChangesNothing) {
         open_screen(std::string("key M\n") + answers[k] + "key Esc\n");
         envelope_size_menu();
         EXPECT_EQ(bytes_of(setup), bytes_of(before));
-        EXPECT_EQ(current_envelope_height, envelope_sizes[6].height);
+        EXPECT_EQ(place_envelope(setup).current_envelope_height, envelope_sizes[6].height);
     }
 }
 
@@ -127,13 +127,12 @@ TEST(EnvelopeSizeMenu, BreakInAnyCustomQuestionChangesNothing) {
         setup.envelope_size = 11;  // C5, whose numbers differ from the custom row's
         setup.envelope_height = envelope_sizes[11].height;
         setup.envelope_width = envelope_sizes[11].width;
-        place_envelope();
         const ::Setup before = setup;
         open_screen(std::string("key M\n") + r.answers + "break\n");
         EXPECT_THROW(envelope_size_menu(), platform::BreakRequested);
         EXPECT_EQ(bytes_of(setup), bytes_of(before));
-        EXPECT_EQ(current_envelope_height, 1920);
-        EXPECT_EQ(current_envelope_width, 2709);
+        EXPECT_EQ(place_envelope(setup).current_envelope_height, 1920);
+        EXPECT_EQ(place_envelope(setup).current_envelope_width, 2709);
     }
 }
 

@@ -43,8 +43,7 @@ TEST_F(PictureJob, SmallAsymmetricPictureBecomesATurnedMacro) {
     EXPECT_EQ(message_stack_depth(), 0);
 
     // Printed with its right edge at the picture's x + width: the raster runs right to left.
-    place_envelope();
-    print_picture(0);
+    print_picture(place_envelope(setup), 0);
     EXPECT_EQ(readable(take_printer_output()), readable("\x1b*p566x756Y\x1b&f207Y\x1b&f2X"));
 }
 
@@ -121,7 +120,7 @@ TEST_F(PictureJob, SizesComeFromTheHeader) {
     setup.picture_file[0][0] = '\0';
     refresh_picture_size(0);
     EXPECT_EQ(picture_height[0], 0);
-    print_picture(0);
+    print_picture(place_envelope(setup), 0);
     EXPECT_EQ(take_printer_output(), "");
 }
 

@@ -147,11 +147,12 @@ TEST_F(BarcodePrintTest, BarcodeAndFim) {
         std::strcpy(setup.dest_address[1], c.dest_zip_line);
         std::strcpy(setup.return_addresses[2][1], c.return_zip_line);
         if (c.return_further_right) setup.return_x = static_cast<int16_t>(setup.dest_x + 1);
-        barcode_page_x = 2036;
-        barcode_page_y = 1781;
-        fim_page_x = 2531;
-        fim_page_y = 656;
-        print_barcode_and_fim();
+        Placement at;
+        at.barcode_page_x = 2036;
+        at.barcode_page_y = 1781;
+        at.fim_page_x = 2531;
+        at.fim_page_y = 656;
+        print_barcode_and_fim(at);
         const std::string out = output(file);
         EXPECT_EQ(out == "<missing>" ? "" : out, c.expected);
     }

@@ -82,7 +82,8 @@ TEST_F(JobPictures, FactoryEnvelope) {
     const Bitmap sheet = render::rasterize(page);
 
     // The bar code reads back as the destination's ZIP code and its correction digit.
-    const int x = barcode_page_x + landscape_letter_offset, y = barcode_page_y;
+    const Placement at = place_envelope(setup);
+    const int x = at.barcode_page_x + landscape_letter_offset, y = at.barcode_page_y;
     const std::string bars = read_bars(sheet, x - 20, y - 60, x + 1000, y + 60);
     // The ZIP+4 code ends the address's last line; the correction digit makes the digits' sum
     // a multiple of ten.
@@ -105,10 +106,10 @@ TEST_F(JobPictures, FimPatternsReadBackAsTheirBars) {
         {"B", "YNYYNYYNY"},
         {"C", "YYNYNYNYY"},
     };
-    place_envelope();
+    const Placement at = place_envelope(setup);
     for (const Row& row : rows) {
         printer_send_command("&l1o8d0E");  // the envelope job's landscape page
-        print_fim_pattern(row.pattern);
+        print_fim_pattern(at, row.pattern);
         const Document doc = render_output();
         ASSERT_EQ(doc.pages.size(), 1u) << row.name;
         const Bitmap sheet = render::rasterize(doc.pages[0]);
@@ -116,10 +117,10 @@ TEST_F(JobPictures, FimPatternsReadBackAsTheirBars) {
         // edge, or paper.
         std::string read;
         for (int i = 0; i < 9; ++i) {
-            const int left = fim_page_x + landscape_letter_offset + 19 * i;
+            const int left = at.fim_page_x + landscape_letter_offset + 19 * i;
             int ink = 0;
             for (int dx = -5; dx < 14; ++dx)
-                for (int dy = -4; dy < 192; ++dy) ink += sheet.ink(left + dx, fim_page_y + dy);
+                for (int dy = -4; dy < 192; ++dy) ink += sheet.ink(left + dx, at.fim_page_y + dy);
             read += ink == 9 * 188 ? 'Y' : ink == 0 ? 'N' : '?';
         }
         EXPECT_EQ(read, row.pattern) << "FIM " << row.name;
@@ -155,9 +156,9 @@ TEST_F(JobPictures, CustomEnvelopeWithPictureAndAttentionLine) {
     const Bitmap sheet = render::rasterize(single_page("custom_envelope"));
 
     // The picture stands upright with its top left corner at its place.
-    place_envelope();
-    const int px = page_origin_x + setup.picture_x[0] + landscape_letter_offset;
-    const int py = page_origin_y + setup.picture_y[0];
+    const Placement at = place_envelope(setup);
+    const int px = at.page_origin_x + setup.picture_x[0] + landscape_letter_offset;
+    const int py = at.page_origin_y + setup.picture_y[0];
     // (The raster's first row lies one dot right of the cursor's column, as glyph rows do.)
     const auto ink_at = [&](int x, int y) { return sheet.ink(px + 1 + x, py + y); };
     EXPECT_TRUE(ink_at(0, 0));
@@ -201,12 +202,13 @@ TEST_F(JobPictures, TestSheet) {
     const Bitmap sheet = render::rasterize(single_page("test_sheet"));
     // The envelope's outline: its top edge one dot high from the envelope's corner to the
     // sheet's right edge.
-    const int left = page_origin_x + landscape_letter_offset, top = page_origin_y;
+    const Placement at = place_envelope(setup);
+    const int left = at.page_origin_x + landscape_letter_offset, top = at.page_origin_y;
     EXPECT_TRUE(sheet.ink(left, top));
     EXPECT_TRUE(sheet.ink(left + 1000, top));
     EXPECT_FALSE(sheet.ink(left + 1000, top + 1));
     EXPECT_TRUE(sheet.ink(left, top + 600));
-    EXPECT_TRUE(sheet.ink(left + 1000, top + current_envelope_height - 1));
+    EXPECT_TRUE(sheet.ink(left + 1000, top + at.current_envelope_height - 1));
 }
 
 // Every job of the program is read without a command skipped or a mark off its sheet.

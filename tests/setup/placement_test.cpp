@@ -1,4 +1,4 @@
-// Where place_envelope() puts the envelope and its items on the page.
+// Where place_envelope puts the envelope and its items on the page.
 #include <gtest/gtest.h>
 
 #include "setup/placement.h"
@@ -6,33 +6,33 @@
 
 namespace {
 
-class Placement : public ::testing::Test {
+class EnvelopePlacement : public ::testing::Test {
 protected:
     void SetUp() override { setup = factory_setup(); }
     void TearDown() override { reset_setup_to_defaults(); }
 };
 
-TEST_F(Placement, FactorySetup) {
-    place_envelope();
-    EXPECT_EQ(current_envelope_height, 1237);
-    EXPECT_EQ(current_envelope_width, 2850);
-    EXPECT_EQ(page_origin_x, 450);
-    EXPECT_EQ(page_origin_y, 656);
-    EXPECT_EQ(return_page_x, 550);
-    EXPECT_EQ(return_page_y, 726);
-    EXPECT_EQ(dest_page_x, 1725);
-    EXPECT_EQ(dest_page_y, 1224);
-    EXPECT_EQ(attention_page_x, 550);
-    EXPECT_EQ(attention_page_y, 1743);
-    EXPECT_EQ(picture_page_x[2], 550);
-    EXPECT_EQ(picture_page_y[2], 756);
-    EXPECT_EQ(barcode_page_x, 2036);
-    EXPECT_EQ(barcode_page_y, 1781);
-    EXPECT_EQ(fim_page_x, 2531);
-    EXPECT_EQ(fim_page_y, 656);
+TEST_F(EnvelopePlacement, FactorySetup) {
+    const Placement p = place_envelope(setup);
+    EXPECT_EQ(p.current_envelope_height, 1237);
+    EXPECT_EQ(p.current_envelope_width, 2850);
+    EXPECT_EQ(p.page_origin_x, 450);
+    EXPECT_EQ(p.page_origin_y, 656);
+    EXPECT_EQ(p.return_page_x, 550);
+    EXPECT_EQ(p.return_page_y, 726);
+    EXPECT_EQ(p.dest_page_x, 1725);
+    EXPECT_EQ(p.dest_page_y, 1224);
+    EXPECT_EQ(p.attention_page_x, 550);
+    EXPECT_EQ(p.attention_page_y, 1743);
+    EXPECT_EQ(p.picture_page_x[2], 550);
+    EXPECT_EQ(p.picture_page_y[2], 756);
+    EXPECT_EQ(p.barcode_page_x, 2036);
+    EXPECT_EQ(p.barcode_page_y, 1781);
+    EXPECT_EQ(p.fim_page_x, 2531);
+    EXPECT_EQ(p.fim_page_y, 656);
 }
 
-TEST_F(Placement, OriginByPrinterTypeTrayAndAdjustment) {
+TEST_F(EnvelopePlacement, OriginByPrinterTypeTrayAndAdjustment) {
     struct Row {
         const char* what;
         int printer_type, tray, envelope_size, h_adjust, v_adjust;
@@ -62,27 +62,27 @@ TEST_F(Placement, OriginByPrinterTypeTrayAndAdjustment) {
         setup.envelope_size = static_cast<int16_t>(r.envelope_size);
         setup.horizontal_adjust = static_cast<int16_t>(r.h_adjust);
         setup.vertical_adjust = static_cast<int16_t>(r.v_adjust);
-        place_envelope();
-        EXPECT_EQ(page_origin_x, r.x);
-        EXPECT_EQ(page_origin_y, r.y);
-        EXPECT_EQ(dest_page_x, r.x + setup.dest_x);
-        EXPECT_EQ(fim_page_y, r.y);
+        const Placement p = place_envelope(setup);
+        EXPECT_EQ(p.page_origin_x, r.x);
+        EXPECT_EQ(p.page_origin_y, r.y);
+        EXPECT_EQ(p.dest_page_x, r.x + setup.dest_x);
+        EXPECT_EQ(p.fim_page_y, r.y);
     }
 }
 
-TEST_F(Placement, CustomSizeComesFromTheRecordAndMayExceedThePage) {
+TEST_F(EnvelopePlacement, CustomSizeComesFromTheRecordAndMayExceedThePage) {
     setup.envelope_size = 12;
     setup.envelope_height = 1312;  // 4 3/8 in
     setup.envelope_width = 3562;   // 11 7/8 in
-    place_envelope();
-    EXPECT_EQ(current_envelope_height, 1312);
-    EXPECT_EQ(current_envelope_width, 3562);
-    EXPECT_EQ(page_origin_x, 0);
-    EXPECT_EQ(page_origin_y, 619);
-    EXPECT_EQ(fim_page_x, 2793);
+    const Placement p = place_envelope(setup);
+    EXPECT_EQ(p.current_envelope_height, 1312);
+    EXPECT_EQ(p.current_envelope_width, 3562);
+    EXPECT_EQ(p.page_origin_x, 0);
+    EXPECT_EQ(p.page_origin_y, 619);
+    EXPECT_EQ(p.fim_page_x, 2793);
 }
 
-TEST_F(Placement, BarCodePositions) {
+TEST_F(EnvelopePlacement, BarCodePositions) {
     struct Row {
         const char* what;
         int position, printer_type, envelope_size, return_x, dest_x;
@@ -103,18 +103,18 @@ TEST_F(Placement, BarCodePositions) {
         setup.envelope_size = static_cast<int16_t>(r.envelope_size);
         setup.return_x = static_cast<int16_t>(r.return_x);
         setup.dest_x = static_cast<int16_t>(r.dest_x);
-        place_envelope();
-        EXPECT_EQ(barcode_page_x, r.x);
-        EXPECT_EQ(barcode_page_y, r.y);
+        const Placement p = place_envelope(setup);
+        EXPECT_EQ(p.barcode_page_x, r.x);
+        EXPECT_EQ(p.barcode_page_y, r.y);
     }
 }
 
-TEST_F(Placement, BarCodeAboveABlockLowOnThePageIsClamped) {
+TEST_F(EnvelopePlacement, BarCodeAboveABlockLowOnThePageIsClamped) {
     setup.barcode_position = 2;
     setup.printer_type = 2;
     setup.dest_y = 1200;  // origin y 1313: block at 2513, bar code at 2460
-    place_envelope();
-    EXPECT_EQ(barcode_page_y, 2400);
+    const Placement p = place_envelope(setup);
+    EXPECT_EQ(p.barcode_page_y, 2400);
 }
 
 }  // namespace

@@ -407,11 +407,11 @@ TEST(SetupRecord, RandomRecordsBecomeSafe) {
         ASSERT_GE(setup.return_address_choice, 0);
         ASSERT_LE(setup.return_address_choice, 5);
         ASSERT_LT(std::strlen(setup.attention_line), 40u);
-        place_envelope();
+        const Placement p = place_envelope(setup);
         set_default_positions();
-        EXPECT_GE(page_origin_x, 0);
-        EXPECT_GE(page_origin_y, 0);
-        EXPECT_LE(barcode_page_y, 2400);
+        EXPECT_GE(p.page_origin_x, 0);
+        EXPECT_GE(p.page_origin_y, 0);
+        EXPECT_LE(p.barcode_page_y, 2400);
     }
     reset_setup_to_defaults();
 }

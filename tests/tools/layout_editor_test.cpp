@@ -148,7 +148,9 @@ TEST(LayoutEditorRun, WithoutAMouseOnlyEscEndsItAndNothingMoves) {
         EXPECT_EQ(setup.picture_y[k], before.picture_y[k]) << k;
     }
     // The preview was drawn: the envelope's white face with its black edge at the top left.
-    const PreviewGeometry g = preview_geometry(current_envelope_width, current_envelope_height);
+    const Placement at = place_envelope(setup);
+    const PreviewGeometry g =
+        preview_geometry(at.current_envelope_width, at.current_envelope_height);
     EXPECT_EQ(platform::get_pixel(g.left, g.top), platform::BLACK);
     EXPECT_EQ(platform::get_pixel(g.left + 2, g.top + g.height - 2), platform::WHITE);
 }
