@@ -1,5 +1,5 @@
 // The program directory of a benchmark run: a fresh temporary directory made the program
-// directory, the headless screen and the factory setup; removed when the run ends.
+// directory, the headless screen and the run state as start-up finds it; removed when the run ends.
 #pragma once
 #include <cstdlib>
 #include <filesystem>
@@ -7,7 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/program_dir.h"
-#include "setup/setup.h"
+#include "app/run_state.h"
 #include "ui/graphics.h"
 
 struct BenchHome {
@@ -32,6 +32,6 @@ inline bool start_bench_home() {
     platform::BackendOptions options;
     options.headless = true;
     start_graphics(options);
-    reset_setup_to_defaults();
+    reset_run_state();
     return true;
 }

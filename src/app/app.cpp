@@ -12,6 +12,7 @@
 #include "app/print_only.h"
 #include "app/program_menus.h"
 #include "app/render_command.h"
+#include "app/run_state.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
 #include "platform/input.h"
@@ -166,6 +167,7 @@ int app_main(int argc, char** argv) {
     // Start-up always runs to its end: the setups file must be loaded before anything can
     // save it. A break is heeded from the main screen on.
     platform::ignore_breaks(true);
+    reset_run_state();
     start_graphics(options);
     if (is_vga == 0) {
         stop_graphics();
@@ -175,7 +177,6 @@ int app_main(int argc, char** argv) {
     set_cursor_shape(CURSOR_HOURGLASS);
     title_screen();
     load_setups_file();
-    clear_tags();
     set_cursor_shape(CURSOR_ARROW);
     platform::set_wait_context("title screen");
     wait_key_or_click();

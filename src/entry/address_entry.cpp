@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/scope_guard.h"
 #include "platform/text.h"
+#include "setup/colours.h"
 #include "setup/panel.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
@@ -45,7 +46,7 @@ void show_address(int w, bool& drawn, const char (&lines)[address_line_count][ad
 
 // A message in white on red, in the setup's colours again right after it is drawn.
 void show_erase_message(const char* text) {
-    const KeepColours colours(platform::WHITE, platform::RED);
+    const AlarmColours alarm(AfterAlarm::colours_before);
     show_message(0, 13, 0, text, 1);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/scope_guard.h"
 #include "platform/text.h"
+#include "setup/colours.h"
 #include "setup/panel.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
@@ -34,15 +35,10 @@ const char* const prompt_text = " PLEASE SELECT THE ADDRESS YOU WANT  -  F1 HELP
 const char* const first_name_text = " 1 - SEARCH USING FIRST NAME  ";
 const char* const last_name_text = " 2 - SEARCH USING LAST NAME   ";
 
-void setup_colours() {
-    ui_style.text_colour = setup.text_colour;
-    ui_style.window_colour = setup.text_background_colour;
-}
-
 // The program's name along the top of the screen, white on the title bars' green.
 void draw_banner() {
     show_message_in(platform::WHITE, platform::GREEN, 0, 1, 0, banner_text, 0);
-    setup_colours();
+    use_setup_colours();
 }
 
 struct Button {
@@ -107,14 +103,14 @@ void draw_record_line(uint16_t current) {
                   tagged ? " RECORD %5d OF %5d TAGGED " : " RECORD %5d OF %5d        ",
                   int(current), int(record_count));
     show_message_in(platform::WHITE, tagged ? platform::RED : platform::GREEN, 3, 18, 1, text, 0);
-    setup_colours();
+    use_setup_colours();
 }
 
 void draw_list_name() {
     char text[48];
     std::snprintf(text, sizeof text, " MAIL LIST: %.*s ", int(file_name_size),
                   setup.mail_list_name);
-    setup_colours();
+    use_setup_colours();
     show_message(75 - static_cast<int>(std::strlen(text)), 4, 1, text, 0);
 }
 
@@ -164,7 +160,7 @@ void change_search_key(uint8_t key) {
 
 // The main screen again, the destination window showing the record chosen.
 void redraw_screen() {
-    setup_colours();
+    use_setup_colours();
     draw_desktop();
     mark_address_windows_undrawn();
     show_return_address();
@@ -244,7 +240,7 @@ void draw_search_panel() {
                                           int16_t(corner[3].right), int16_t(corner[3].bottom)};
     cursor_held_hidden = 0;
     show_mouse();
-    setup_colours();
+    use_setup_colours();
 }
 
 void browse_mail_list() {
@@ -257,11 +253,11 @@ void browse_mail_list() {
         for (int k : {REGION_BROWSER_BUTTONS, REGION_FIRST_LETTERS, REGION_LAST_LETTERS, REGION_BROWSER_MODE}) {
             click_regions[k] = {};
         }
-        setup_colours();
+        use_setup_colours();
     });
     if (open_mail_list() == 0) {
         close_mail_list_file();
-        setup_colours();
+        use_setup_colours();
         show_message(0, 10, 0, empty_list_text, 0);
         platform::delay(4000);
         redraw_screen();
@@ -272,8 +268,10 @@ void browse_mail_list() {
     draw_search_panel();
     draw_list_name();
     show_tag_count();
-    show_message_in(platform::WHITE, platform::RED, 0, 7, 0, prompt_text, 0);
-    setup_colours();
+    {
+        const AlarmColours alarm(AfterAlarm::setup_colours);
+        show_message(0, 7, 0, prompt_text, 0);
+    }
     draw_buttons();
     mark_address_windows_undrawn();
 
@@ -284,7 +282,7 @@ void browse_mail_list() {
         } else {
             std::memset(setup.dest_address, 0, sizeof setup.dest_address);  // the list is empty
         }
-        setup_colours();
+        use_setup_colours();
         show_dest_address();
         draw_record_line(current);
 

@@ -15,6 +15,7 @@
 #include "platform/disk.h"
 #include "platform/program_dir.h"
 #include "platform/scope_guard.h"
+#include "setup/colours.h"
 #include "setup/panel.h"
 #include "setup/setup.h"
 #include "tools/file_selector.h"
@@ -32,14 +33,9 @@ const char* const other_name_characters = "_-$~!#%&'(){}^@";
 const char new_list_bytes[] = "*\r\n*\r\n";  // two separator lines, no record
 const char import_pattern[] = "*.CSV;*.VCF;*.TXT";
 
-void apply_colours() {
-    ui_style.text_colour = setup.text_colour;
-    ui_style.window_colour = setup.text_background_colour;
-}
-
 // An outcome, in the setup's colours.
 void message_for(const char* text, int ms) {
-    apply_colours();
+    use_setup_colours();
     timed_message(10, text, ms);
 }
 
@@ -79,14 +75,12 @@ void create_list() {
     char field[typed_name_limit + 1] = {};
     int n = 0;
     {
-        ui_style.text_colour = platform::WHITE;
-        ui_style.window_colour = platform::RED;
+        const AlarmColours alarm(AfterAlarm::setup_colours);
         show_message(0, 13, 0, " ENTER VALID FILENAMES ONLY: EG: SOUTHERN ", 1);
         show_message(0, 15, 0, " I WILL ADD THE '.ML' FILE EXTENSION ", 1);
         const ScopeExit close_prompt([] {
             close_message();
             close_message();
-            apply_colours();
         });
         ui_style.window_colour = platform::BLUE;
         n = input_window(WINDOW_MAIL_LIST_NAME, " ENTER FIRST 8 CHARS OF NEW MAIL LIST FILE NAME ", field,
@@ -136,7 +130,7 @@ void show_import_report(const std::string& file, const MergeResult& result) {
 }
 
 bool cut_wanted() {
-    const KeepColours alarm(platform::WHITE, platform::RED);
+    const AlarmColours alarm(AfterAlarm::colours_before);
     const ShownMessage question(0, 10, 0, " CUT THEM AND IMPORT? [Y]es [N]o ");
     const uint16_t answer = wait_key_or_click();
     return (answer & 0xFF) == 'Y' || (answer & 0xFF) == 'y';

@@ -7,6 +7,7 @@
 #include "maillist/mail_list.h"
 #include "platform/canvas.h"
 #include "printer/printer.h"
+#include "setup/colours.h"
 #include "setup/setup.h"
 #include "setup/setups_file.h"
 #include "ui/graphics.h"
@@ -46,8 +47,10 @@ void recall_setup() {
 
 // False when the dialog ended before the slot list was shown.
 bool save_setup() {
-    show_message_in(platform::WHITE, platform::RED, 0, 10, 0,
-                    " PLEASE ENTER A DESCRIPTION FOR THIS SETUP (23 chars max.) ", 1);
+    {
+        const AlarmColours alarm(AfterAlarm::colours_before);
+        show_message(0, 10, 0, " PLEASE ENTER A DESCRIPTION FOR THIS SETUP (23 chars max.) ", 1);
+    }
     char description[description_size] = {};
     int length = 0;
     {
@@ -70,7 +73,7 @@ void reset_setup() {
     reset_setup_to_defaults();
     save_current_setup();
     // What the screen shows is what the next envelope prints, in the factory colours too.
-    apply_setup_colours();
+    use_setup_colours();
     forget_printer_resources();
 }
 

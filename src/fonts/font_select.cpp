@@ -12,6 +12,7 @@
 #include "platform/program_dir.h"
 #include "platform/scope_guard.h"
 #include "platform/text.h"
+#include "setup/colours.h"
 #include "setup/setups_file.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
@@ -236,7 +237,7 @@ const char* pick_soft_font(int g) {
         draw_font_list(names, picker);
         preview_soft_font(names[picker.selected()].c_str(), g);
     }
-    apply_setup_colours();
+    use_setup_colours();
     if (step == PickerStep::cancelled) {
         hide_mouse();
         platform::put_image(kept_box.left, kept_box.top, kept_picture.data(), platform::COPY_PUT);

@@ -10,6 +10,7 @@
 #include "platform/file_io.h"
 #include "platform/program_dir.h"
 #include "platform/scope_guard.h"
+#include "setup/colours.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
@@ -31,12 +32,6 @@ void (*search_panel_drawer)() = nullptr;
 
 std::string list_name() {
     return std::string(setup.mail_list_name, strnlen(setup.mail_list_name, file_name_size));
-}
-
-// After a message in colours of its own the setup's colours come back, however it is left.
-void restore_setup_colours() {
-    ui_style.text_colour = setup.text_colour;
-    ui_style.window_colour = setup.text_background_colour;
 }
 
 void show_cannot_create() { timed_message(10, cannot_create_text, 2000); }
@@ -135,9 +130,7 @@ int open_mail_list() {
     char text[80];
     std::string name = list_name();
     if (!open_mail_list_file()) {
-        ui_style.text_colour = 15;
-        ui_style.window_colour = 4;
-        const ScopeExit setup_colours(restore_setup_colours);
+        const AlarmColours alarm(AfterAlarm::setup_colours);
         std::snprintf(text, sizeof text, missing_text, name.c_str());
         timed_message(10, text, 2000);
         return 0;
@@ -381,6 +374,6 @@ void show_tag_count() {
     std::snprintf(text, sizeof text, tag_count_text, int(tagged_count));
     ui_style.text_colour = 14;
     ui_style.window_colour = 0;
-    const ScopeExit setup_colours(restore_setup_colours);
+    const ScopeExit setup_colours(use_setup_colours);
     show_message(3, 4, 1, text, 0);
 }

@@ -96,7 +96,7 @@ void show_progress(uint32_t n) {
 }  // namespace
 
 std::vector<std::string> run_confirmation_lines(const Setup& s, const char* list_name,
-                                                uint32_t records, int copies) {
+                                                uint32_t records, int copy_count) {
     char text[140];
     std::vector<std::string> lines;
     auto add = [&](const char* format, auto... args) {
@@ -105,7 +105,7 @@ std::vector<std::string> run_confirmation_lines(const Setup& s, const char* list
     };
     add("MAIL FILE: %s\n", list_name);
     add("PRINTING %lu RECORDS FROM THE MAIL LIST\n", static_cast<unsigned long>(records));
-    add("%d COP%s OF EACH ENVELOPE\n", copies, copies == 1 ? "Y" : "IES");
+    add("%d COP%s OF EACH ENVELOPE\n", copy_count, copy_count == 1 ? "Y" : "IES");
     const int size = s.envelope_size >= 0 && s.envelope_size < envelope_size_count
                          ? s.envelope_size
                          : custom_envelope_size;

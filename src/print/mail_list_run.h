@@ -29,7 +29,7 @@ uint32_t open_list_for_printing();
 
 // The lines of the confirmation window, each ending in "\n" but the question.
 std::vector<std::string> run_confirmation_lines(const Setup& s, const char* list_name,
-                                                uint32_t records, int copies);
+                                                uint32_t records, int copy_count);
 
 // Label sheets: 3 columns by 10 rows on US letter, filled down the first column first.
 constexpr int labels_per_column = 10;

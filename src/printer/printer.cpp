@@ -8,6 +8,7 @@
 #include "platform/printer_port.h"
 #include "platform/program_dir.h"
 #include "platform/scope_guard.h"
+#include "setup/colours.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
 #include "ui/windows.h"
@@ -31,12 +32,7 @@ bool is_esc(uint16_t key) { return key == esc_key || (key & 0xFF) == 27; }
 
 // White on red, then the setup's colours again, however the message is left.
 void show_in_alarm_colours(const char* text) {
-    ui_style.text_colour = 15;
-    ui_style.window_colour = 4;
-    const ScopeExit setup_colours([] {
-        ui_style.text_colour = setup.text_colour;
-        ui_style.window_colour = setup.text_background_colour;
-    });
+    const AlarmColours alarm(AfterAlarm::setup_colours);
     timed_message(10, text, 3000);
 }
 

@@ -36,7 +36,7 @@ constexpr Paper papers[] = {
     { 91,        "C5", 1913, 2704, 71, 59},
     {100,        "B5", 2078, 2952, 71, 59},
 };
-constexpr int letter = 1;
+constexpr int letter_paper = 1;  // the page-size code of US letter
 
 constexpr double default_vmi = 50;          // 6 lines per inch
 constexpr double default_top_margin = 150;  // half an inch
@@ -233,7 +233,7 @@ private:
     void reset() {
         end_raster();
         landscape_ = false;
-        paper_ = letter;
+        paper_ = letter_paper;
         copies_ = 1;
         raster_resolution_ = 300;
         raster_presentation_ = 3;
@@ -916,7 +916,7 @@ private:
     size_t internal_bytes_ = 0;
     size_t executed_ = 0;
 
-    int paper_ = letter;
+    int paper_ = letter_paper;
     bool landscape_ = false;
     int copies_ = 1;
     double vmi_ = default_vmi;

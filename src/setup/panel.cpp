@@ -66,7 +66,7 @@ std::string envelope_line(const Setup& s) {
 
 }  // namespace
 
-std::vector<PanelLine> build_panel_lines(const Setup& s, int copies, int setup_number,
+std::vector<PanelLine> build_panel_lines(const Setup& s, int copy_count, int setup_number,
                                          const char* setup_description) {
     std::vector<PanelLine> lines;
     lines.push_back({envelope_line(s), 0});
@@ -78,7 +78,7 @@ std::vector<PanelLine> build_panel_lines(const Setup& s, int copies, int setup_n
                      1});
 
     lines.push_back({std::string("   TRAY & COPIES: ") + pick(tray_texts, 6, s.tray - 1) +
-                         format("%d COP", copies) + (copies == 1 ? "Y" : "IES"),
+                         format("%d COP", copy_count) + (copy_count == 1 ? "Y" : "IES"),
                      2});
 
     for (int g = 0; g < font_group_count; ++g) {

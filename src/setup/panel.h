@@ -18,7 +18,7 @@ struct PanelLine {
 };
 
 // The panel's lines for a setup, without touching the screen.
-std::vector<PanelLine> build_panel_lines(const Setup& s, int copies, int setup_number,
+std::vector<PanelLine> build_panel_lines(const Setup& s, int copy_count, int setup_number,
                                          const char* setup_description);
 
 extern int panel_line_count;

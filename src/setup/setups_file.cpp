@@ -5,6 +5,7 @@
 
 #include "platform/disk.h"
 #include "platform/program_dir.h"
+#include "setup/colours.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
 #include "ui/windows.h"
@@ -111,7 +112,7 @@ void load_setups_file() {
             return;
         }
     }
-    apply_setup_colours();
+    use_setup_colours();
 }
 
 namespace {
@@ -150,13 +151,6 @@ bool read_setup_slot(int n) {
     }
     deserialize_setup(file.data() + record_offset(n), setup);
     sanitize_setup(setup);
-    apply_setup_colours();
+    use_setup_colours();
     return true;
-}
-
-void apply_setup_colours() {
-    ui_style.text_colour = setup.text_colour;
-    ui_style.window_colour = setup.text_background_colour;
-    ui_style.desktop_colour = setup.screen_fill_colour;
-    ui_style.desktop_pattern = setup.screen_fill_pattern;
 }

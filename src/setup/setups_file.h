@@ -13,8 +13,6 @@ constexpr int setups_records_offset = 549;
 // current_setup_number; creates the file anew when it is missing, of the wrong size or of
 // another version. Ends by applying the setup's colours.
 void load_setups_file();
-// The setup's four screen colours into the toolkit's ui_style.
-void apply_setup_colours();
 // The descriptions and the live setup into slot current_setup_number.
 void save_current_setup();
 // As save_current_setup, and the head's start-up slot becomes current_setup_number: quitting

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/scope_guard.h"
 #include "platform/text.h"
+#include "setup/colours.h"
 #include "ui/graphics.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
@@ -68,15 +69,12 @@ struct Listing {
 };
 
 void disk_error_handler(Listing& listing) {
-    const int16_t text = ui_style.text_colour;
-    const int16_t background = ui_style.window_colour;
-    ui_style.text_colour = platform::WHITE;
-    ui_style.window_colour = platform::RED;
-    show_message(0, 10, 0, " CANNOT READ FLOPPY ", 1);
-    platform::delay(2000);
-    close_message();
-    ui_style.text_colour = text;
-    ui_style.window_colour = background;
+    {
+        const AlarmColours alarm(AfterAlarm::colours_before);
+        show_message(0, 10, 0, " CANNOT READ FLOPPY ", 1);
+        platform::delay(2000);
+        close_message();
+    }
     listing.unreadable = true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/text.h"
+#include "setup/colours.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
@@ -132,12 +133,7 @@ void choose_printer_type() {
     draw_desktop();
     draw_choices();
     show_message(0, 21, 0, "PLEASE SELECT YOUR LASER PRINTER TYPE", 0);
-    const ScopeExit setup_colours([] {
-        ui_style.text_colour = setup.text_colour;
-        ui_style.window_colour = setup.text_background_colour;
-    });
-    ui_style.text_colour = platform::WHITE;
-    ui_style.window_colour = platform::RED;
+    const AlarmColours alarm(AfterAlarm::setup_colours);
     show_message(0, 23, 0, " PRESS F1 [help] FOR A PRINTER LIST ", 0);
 
     for (;;) {

@@ -127,16 +127,16 @@ int run_menu(int m, int current) {
         }
         if (event == -1) {
             // The position where the button came up is the one the click counts at.
-            platform::MouseState m = sample_mouse();
-            while (m.left) {
+            platform::MouseState up = sample_mouse();
+            while (up.left) {
                 platform::idle();
-                m = sample_mouse();
+                up = sample_mouse();
             }
-            pointer_x = static_cast<int16_t>(m.x);
-            pointer_y = static_cast<int16_t>(m.y);
+            pointer_x = static_cast<int16_t>(up.x);
+            pointer_y = static_cast<int16_t>(up.y);
             const ClickRegion& items = click_regions[REGION_MENU_ITEMS];
-            if (!(items.left < m.x && m.x < items.right && items.top < m.y && m.y < items.bottom)) continue;
-            const int row = (m.y - client.top) / ui_style.line_height;
+            if (!(items.left < up.x && up.x < items.right && items.top < up.y && up.y < items.bottom)) continue;
+            const int row = (up.y - client.top) / ui_style.line_height;
             if (row < 0 || row >= count || row >= static_cast<int>(d.hot_keys.size())) continue;
             event = static_cast<unsigned char>(d.hot_keys[row]);
         }

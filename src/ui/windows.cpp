@@ -420,13 +420,18 @@ void timed_message(int row, const char* text, int ms) {
     platform::delay(ms);
 }
 
-KeepColours::KeepColours(int text_colour, int window_colour)
-    : text_colour_(ui_style.text_colour), window_colour_(ui_style.window_colour) {
+KeepColours::KeepColours(int text_colour, int window_colour, void (*put_back)())
+    : text_colour_(ui_style.text_colour), window_colour_(ui_style.window_colour),
+      put_back_(put_back) {
     ui_style.text_colour = static_cast<int16_t>(text_colour);
     ui_style.window_colour = static_cast<int16_t>(window_colour);
 }
 
 KeepColours::~KeepColours() {
+    if (put_back_) {
+        put_back_();
+        return;
+    }
     ui_style.text_colour = text_colour_;
     ui_style.window_colour = window_colour_;
 }

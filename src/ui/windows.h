@@ -126,10 +126,11 @@ void put_cell_text(int w, int col, int row, int width, const char* text);
 void draw_frame_tag(int w, const char* text, int at_right);
 
 // The style's text and window colours for the life of a scope (a message in alarm colours),
-// put back when it is left, however it is left.
+// put back when it is left, however it is left. With put_back, the way out calls it instead of
+// restoring the colours found (the toolkit does not know whose colours come back).
 class [[nodiscard]] KeepColours {
 public:
-    KeepColours(int text_colour, int window_colour);
+    KeepColours(int text_colour, int window_colour, void (*put_back)() = nullptr);
     ~KeepColours();
     KeepColours(const KeepColours&) = delete;
     KeepColours& operator=(const KeepColours&) = delete;
@@ -137,6 +138,7 @@ public:
 private:
     int16_t text_colour_;
     int16_t window_colour_;
+    void (*put_back_)();
 };
 
 // A centred (placed 0) or placed one-line message box on text row `row`; with save 1 its

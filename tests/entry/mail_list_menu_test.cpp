@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/run_state.h"
 #include "common/headless_screen.h"
 #include "common/home_dir.h"
 #include "maillist/mail_list.h"
@@ -34,9 +35,8 @@ TEST(NewListName, Table) {
 class ListMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_setup_to_defaults();
+        reset_run_state();
         std::strcpy(setup.mail_list_name, "TVL.ML");
-        clear_tags();
         record_messages();
     }
     void TearDown() override {

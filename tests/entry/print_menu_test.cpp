@@ -31,8 +31,6 @@ protected:
     void SetUp() override {
         PrintFixture::SetUp();
         set_default_internal_fonts(true);
-        clear_tags();
-        print_tagged_only = 0;
         std::memset(setup.dest_address, 0, sizeof setup.dest_address);
         std::strcpy(setup.dest_address[0], "CARL DIAZ");
         std::strcpy(setup.dest_address[1], "9 OAK AVE");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_state.h"
 #include "common/home_dir.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
@@ -30,12 +31,9 @@ protected:
         home_ = home_dir_->path();
         std::filesystem::copy_file(std::string(TARVINEL_BUILD_HOME) + "/TVL.HLP", home_ + "TVL.HLP");
         open_screen("");
-        reset_setup_to_defaults();
+        reset_run_state();
         std::strcpy(setup.mail_list_name, "TEST.ML");
         set_address({});
-        close_mail_list_file();
-        clear_tags();
-        record_count = 0;
         record_messages();
     }
 

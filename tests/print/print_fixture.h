@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_state.h"
 #include "common/home_dir.h"
 #include "platform/file_io.h"
 #include "platform/printer_port.h"
@@ -32,8 +33,7 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         for (int port = 1; port <= 3; ++port) point_port(port, "LPT" + std::to_string(port) + ".OUT");
-        setup = factory_setup();
-        ui_style = initial_ui_style;
+        reset_run_state();
         record_messages();
     }
     void TearDown() override {

@@ -45,8 +45,6 @@ protected:
     void SetUp() override {
         PrintFixture::SetUp();
         set_default_internal_fonts(true);  // no soft font files needed
-        clear_tags();
-        print_tagged_only = 0;
         set_dest("KEPT ADDRESS");
     }
     void TearDown() override {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_state.h"
 #include "common/home_dir.h"
 #include "platform/backend.h"
 #include "platform/disk.h"
@@ -34,9 +35,7 @@ protected:
             options.headless = true;
             start_graphics(options);
         }
-        reset_setup_to_defaults();
-        copies = 1;
-        forget_printer_resources();
+        reset_run_state();
         record_messages();
     }
 

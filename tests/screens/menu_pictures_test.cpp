@@ -40,8 +40,8 @@ TEST_P(MenuPicture, MatchesKeptPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenuPicture, ::testing::ValuesIn(unreached_menus),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return menu_name(info.param);
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return menu_name(row.param);
                          });
 
 }  // namespace

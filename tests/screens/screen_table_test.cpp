@@ -138,8 +138,8 @@ TEST_P(ScreenTable, MatchesKeptPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScreenTable, ::testing::ValuesIn(runnable_rows()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return info.param;
+                         [](const ::testing::TestParamInfo<std::string>& row) {
+                             return row.param;
                          });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Where place_envelope puts the envelope and its items on the page.
 #include <gtest/gtest.h>
 
+#include "app/run_state.h"
 #include "setup/placement.h"
 #include "setup/setup.h"
 
@@ -8,8 +9,7 @@ namespace {
 
 class EnvelopePlacement : public ::testing::Test {
 protected:
-    void SetUp() override { setup = factory_setup(); }
-    void TearDown() override { reset_setup_to_defaults(); }
+    void SetUp() override { reset_run_state(); }
 };
 
 TEST_F(EnvelopePlacement, FactorySetup) {

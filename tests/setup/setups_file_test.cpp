@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_state.h"
 #include "common/home_dir.h"
 #include "setup/setup.h"
 #include "setup/setups_file.h"
@@ -45,10 +46,9 @@ std::vector<uint8_t> marked_file() {
 class SetupsFile : public ::testing::Test {
 protected:
     void SetUp() override {
+        reset_run_state();
         shown.clear();
         set_message_listener(remember);
-        current_setup_number = 0;
-        std::memset(setup_descriptions, 0, sizeof setup_descriptions);
         path = home.path() + "TVL.OVL";
     }
     void TearDown() override {
