@@ -70,6 +70,8 @@ TEST(TextViewer, Expansion) {
 }
 
 TEST(TextViewer, LineIndex) {
+    const std::string long_line(700, 'x');
+    const std::string line_of_344 = std::string(343, 'x') + "\n";
     struct Case {
         const char* what;
         std::string bytes;
@@ -80,8 +82,8 @@ TEST(TextViewer, LineIndex) {
         {"two lines", "a\nbc\n", {0, 2, 5}, 3},
         {"no LF at the end", "a\nbc", {0, 2, 4}, 3},
         {"CR LF", "a\r\nb\r\n", {0, 3, 6}, 3},
-        {"a long line is several", std::string(700, 'x'), {0, 344, 688, 700}, 4},
-        {"exactly 344 bytes with its LF", std::string(343, 'x') + "\n", {0, 344}, 2},
+        {"a long line is several", long_line, {0, 344, 688, 700}, 4},
+        {"exactly 344 bytes with its LF", line_of_344, {0, 344}, 2},
     };
     for (const Case& c : cases) {
         MemoryInput input(c.bytes);

@@ -331,6 +331,7 @@ const BadRecord bad_records[] = {
 
 TEST(SetupRecord, NamesThatDoNotFitTheirFieldAreRefusedNeverCut) {
     const std::string long_path = "/" + std::string(98, 'p');
+    const std::string with_nul("AB\0CD", 5);
     const struct {
         const char* what;
         std::string name;
@@ -342,7 +343,7 @@ TEST(SetupRecord, NamesThatDoNotFitTheirFieldAreRefusedNeverCut) {
         /* 3 */ {"empty", "", file_name_size, true},
         /* 4 */ {"99 characters in a picture path", long_path, picture_path_size, true},
         /* 5 */ {"100 characters in a picture path", long_path + "x", picture_path_size, false},
-        /* 6 */ {"a NUL would cut it", std::string("AB\0CD", 5), file_name_size, false},
+        /* 6 */ {"a NUL would cut it", with_nul, file_name_size, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fits_field(c.name, c.field_size), c.fits) << c.what;

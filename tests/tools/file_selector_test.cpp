@@ -87,13 +87,15 @@ TEST(FileSelectorListing, UnicodeNamesShowInTheCodePage) {
         std::string name;  // as the disk has it
         std::string cell;
     };
+    const std::string six_cells = std::string(6, '\x84') + ".pcx";
+    const std::string cut_cells = std::string(9, '\x84') + ".p" + '\xAF';
     const Row rows[] = {
         {"1 a umlaut", "b\xC3\xA4" "d.pcx", "b\x84" "d.pcx"},
         {"2 capital E acute", "\xC3\x89T\xC3\x89.ML", "\x90T\x90.ML"},
         {"3 a character the code page lacks", "\xE6\x97\xA5.pcx", "?.pcx"},
         {"4 bytes that are not UTF-8", "\xE9t\xE9.pcx", "?t?.pcx"},
-        {"5 ten cells from sixteen bytes: not cut", ae(6) + ".pcx", std::string(6, '\x84') + ".pcx"},
-        {"6 thirteen cells: cut", ae(9) + ".pcx", std::string(9, '\x84') + ".p" + '\xAF'},
+        {"5 ten cells from sixteen bytes: not cut", ae(6) + ".pcx", six_cells},
+        {"6 thirteen cells: cut", ae(9) + ".pcx", cut_cells},
     };
     for (const Row& row : rows) EXPECT_EQ(entry_cell_text(row.name), row.cell) << row.what;
 }
