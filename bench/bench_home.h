@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/run_state.h"
 #include "platform/backend.h"
 #include "platform/program_dir.h"
-#include "app/run_state.h"
 #include "ui/graphics.h"
 
 struct BenchHome {

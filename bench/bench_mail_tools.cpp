@@ -11,8 +11,8 @@
 #include <string>
 
 #include "bench_home.h"
-#include "maillist/mail_list.h"
 #include "entry/mail_list_browser.h"
+#include "maillist/mail_list.h"
 #include "maillist/text_viewer.h"
 #include "platform/backend.h"
 #include "platform/disk.h"

@@ -27,7 +27,8 @@ const std::string& full_list() {
         char record[128];
         for (int i = 0; i < record_total; ++i) {
             std::snprintf(record, sizeof record,
-                          "*\r\n*\r\nNAME %05d SURNAME JR\r\n%04d Long Street Name\r\nSPRINGFIELD IL 62701-1234",
+                          "*\r\n*\r\nNAME %05d SURNAME JR\r\n%04d Long Street Name\r\nSPRINGFIELD "
+                          "IL 62701-1234",
                           i, i % 10000);
             bytes += record;
             if (i + 1 < record_total) bytes += "\r\n";

@@ -1,10 +1,10 @@
 // The bar-code font's expansion and the printer channel's throughput into a file port.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "platform/file_io.h"
 #include "platform/printer_port.h"

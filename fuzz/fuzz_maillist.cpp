@@ -1,8 +1,8 @@
 // The mail list reader on arbitrary files: no crash, no record line over 39 characters, every
 // record at most six lines, and deleting a record leaves every other record as it was.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < record_line_count; ++i) check(records[n - 1][i] == lines[i]);
         check(deletion_range(reader, separator, uint32_t(n), span));
         check(span.first_byte <= span.end_byte && span.end_byte <= bytes.size());
-        auto after = read_all(bytes.substr(0, span.first_byte) + bytes.substr(span.end_byte),
-                              separator);
+        auto after =
+            read_all(bytes.substr(0, span.first_byte) + bytes.substr(span.end_byte), separator);
         auto expected = records;
         expected.erase(expected.begin() + long(n - 1));
         check(without_closing_end_marks(after) == without_closing_end_marks(expected));
@@ -100,8 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // record, and no other record changes.
     {
         RecordLines fresh = {};
-        if (!records.empty()) std::strncpy(fresh[0], records[0][0].c_str(), record_line_max);
-        else std::strcpy(fresh[0], "FIRST");
+        if (!records.empty())
+            std::strncpy(fresh[0], records[0][0].c_str(), record_line_max);
+        else
+            std::strcpy(fresh[0], "FIRST");
         std::strcpy(fresh[1], "NEW LINE");
         MemoryInput input(bytes);
         LineReader reader(input);

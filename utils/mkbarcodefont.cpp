@@ -15,7 +15,8 @@ int main() {
         return 1;
     }
     const std::vector<uint8_t> stream = lzw_compress(font);
-    std::printf("// Made by utils/mkbarcodefont from print/barcode_font_source.cpp; do not edit.\n");
+    std::printf(
+        "// Made by utils/mkbarcodefont from print/barcode_font_source.cpp; do not edit.\n");
     std::printf("// The bar-code soft font, %zu bytes expanded, LZW-compressed.\n", font.size());
     std::printf("#include \"print/barcode_font.h\"\n\n");
     std::printf("namespace {\n\nconst uint8_t stored_stream[%zu] = {", stream.size());

@@ -21,7 +21,7 @@
 namespace {
 
 struct CodeChar {
-    int code;        // code page 437
+    int code;  // code page 437
     char32_t unicode;
 };
 
@@ -30,15 +30,40 @@ std::vector<CodeChar> character_set() {
     for (int c = 32; c <= 126; ++c) set.push_back({c, static_cast<char32_t>(c)});
     // The letters of code page 437 with accents (and the few other letters of those rows).
     const CodeChar letters[] = {
-        {0x80, U'\u00C7'}, {0x81, U'\u00FC'}, {0x82, U'\u00E9'}, {0x83, U'\u00E2'},
-        {0x84, U'\u00E4'}, {0x85, U'\u00E0'}, {0x86, U'\u00E5'}, {0x87, U'\u00E7'},
-        {0x88, U'\u00EA'}, {0x89, U'\u00EB'}, {0x8A, U'\u00E8'}, {0x8B, U'\u00EF'},
-        {0x8C, U'\u00EE'}, {0x8D, U'\u00EC'}, {0x8E, U'\u00C4'}, {0x8F, U'\u00C5'},
-        {0x90, U'\u00C9'}, {0x91, U'\u00E6'}, {0x92, U'\u00C6'}, {0x93, U'\u00F4'},
-        {0x94, U'\u00F6'}, {0x95, U'\u00F2'}, {0x96, U'\u00FB'}, {0x97, U'\u00F9'},
-        {0x98, U'\u00FF'}, {0x99, U'\u00D6'}, {0x9A, U'\u00DC'}, {0xA0, U'\u00E1'},
-        {0xA1, U'\u00ED'}, {0xA2, U'\u00F3'}, {0xA3, U'\u00FA'}, {0xA4, U'\u00F1'},
-        {0xA5, U'\u00D1'}, {0xE1, U'\u00DF'},
+        {0x80, U'\u00C7'},
+        {0x81, U'\u00FC'},
+        {0x82, U'\u00E9'},
+        {0x83, U'\u00E2'},
+        {0x84, U'\u00E4'},
+        {0x85, U'\u00E0'},
+        {0x86, U'\u00E5'},
+        {0x87, U'\u00E7'},
+        {0x88, U'\u00EA'},
+        {0x89, U'\u00EB'},
+        {0x8A, U'\u00E8'},
+        {0x8B, U'\u00EF'},
+        {0x8C, U'\u00EE'},
+        {0x8D, U'\u00EC'},
+        {0x8E, U'\u00C4'},
+        {0x8F, U'\u00C5'},
+        {0x90, U'\u00C9'},
+        {0x91, U'\u00E6'},
+        {0x92, U'\u00C6'},
+        {0x93, U'\u00F4'},
+        {0x94, U'\u00F6'},
+        {0x95, U'\u00F2'},
+        {0x96, U'\u00FB'},
+        {0x97, U'\u00F9'},
+        {0x98, U'\u00FF'},
+        {0x99, U'\u00D6'},
+        {0x9A, U'\u00DC'},
+        {0xA0, U'\u00E1'},
+        {0xA1, U'\u00ED'},
+        {0xA2, U'\u00F3'},
+        {0xA3, U'\u00FA'},
+        {0xA4, U'\u00F1'},
+        {0xA5, U'\u00D1'},
+        {0xE1, U'\u00DF'},
     };
     set.insert(set.end(), std::begin(letters), std::end(letters));
     return set;
@@ -47,9 +72,9 @@ std::vector<CodeChar> character_set() {
 // One rendered glyph, upright: rows top to bottom, a bool per pixel.
 struct Glyph {
     int code = 0;
-    int left = 0;     // pixels from the pen to the first column
-    int top = 0;      // rows from the baseline up to the first row
-    int width = 0;    // columns
+    int left = 0;   // pixels from the pen to the first column
+    int top = 0;    // rows from the baseline up to the first row
+    int width = 0;  // columns
     int rows = 0;
     int advance = 0;  // dots
     std::vector<bool> pixels;
@@ -61,7 +86,9 @@ void put16(std::vector<uint8_t>& out, size_t at, int value) {
     out[at + 1] = static_cast<uint8_t>(value & 0xFF);
 }
 
-void append(std::vector<uint8_t>& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
+void append(std::vector<uint8_t>& out, const std::string& s) {
+    out.insert(out.end(), s.begin(), s.end());
+}
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "mkfont: %s\n", what.c_str());
@@ -87,7 +114,8 @@ int main(int argc, char** argv) {
     std::vector<Glyph> glyphs;
     for (const CodeChar& cc : character_set()) {
         if (FT_Get_Char_Index(face, cc.unicode) == 0) continue;
-        if (FT_Load_Char(face, cc.unicode, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
+        if (FT_Load_Char(face, cc.unicode,
+                         FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
             continue;
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
@@ -130,27 +158,27 @@ int main(int argc, char** argv) {
     const int last_code = glyphs.back().code;
 
     std::vector<uint8_t> d(64, 0);
-    put16(d, 0, 64);                      // descriptor size
-    d[2] = 0;                             // format 0: PCL bitmap
-    d[3] = 2;                             // font type: all 256 codes (PC-8)
-    put16(d, 6, ascent);                  // baseline position
+    put16(d, 0, 64);      // descriptor size
+    d[2] = 0;             // format 0: PCL bitmap
+    d[3] = 2;             // font type: all 256 codes (PC-8)
+    put16(d, 6, ascent);  // baseline position
     put16(d, 8, cell_width);
     put16(d, 10, cell_height);
-    d[12] = 1;                            // landscape
-    d[13] = 1;                            // proportional
-    put16(d, 14, 10 * 32 + ('U' - 64));   // symbol set 10U, PC-8
-    put16(d, 16, space * 4);              // pitch: the space, quarter dots
+    d[12] = 1;                           // landscape
+    d[13] = 1;                           // proportional
+    put16(d, 14, 10 * 32 + ('U' - 64));  // symbol set 10U, PC-8
+    put16(d, 16, space * 4);             // pitch: the space, quarter dots
     put16(d, 18, height_quarter_dots);
     put16(d, 20, x_height * 4);
-    d[24] = 3;                            // stroke weight: bold
-    d[25] = serif ? 5 : 4;                // typeface: Times / Helvetica class
-    d[27] = serif ? 128 : 64;             // serif style: serif / sans serif
-    d[28] = 2;                            // letter quality
+    d[24] = 3;                                                // stroke weight: bold
+    d[25] = serif ? 5 : 4;                                    // typeface: Times / Helvetica class
+    d[27] = serif ? 128 : 64;                                 // serif style: serif / sans serif
+    d[28] = 2;                                                // letter quality
     d[30] = static_cast<uint8_t>(-std::max(1, descent / 3));  // underline below the baseline
-    d[31] = static_cast<uint8_t>(std::max(1, points / 4));     // underline thickness
-    put16(d, 32, cell_height * 4);        // text height
+    d[31] = static_cast<uint8_t>(std::max(1, points / 4));    // underline thickness
+    put16(d, 32, cell_height * 4);                            // text height
     put16(d, 34, lower_count ? static_cast<int>(lower_sum * 4 / lower_count) : space * 4);
-    put16(d, 36, 32);                     // first code
+    put16(d, 36, 32);  // first code
     put16(d, 38, last_code);
     std::string name = std::string(serif ? "TVL Serif Bold" : "TVL Sans Bold");
     name.resize(16, ' ');
@@ -164,16 +192,16 @@ int main(int argc, char** argv) {
         // Landscape raster: one row per upright column, right to left; a row's bits run from
         // the glyph's top down. An empty glyph (the space) gets one blank dot.
         const bool blank = g.width == 0 || g.rows == 0;
-        const int bits = blank ? 1 : g.rows;     // character width on the physical page
-        const int lines = blank ? 1 : g.width;   // character height on the physical page
+        const int bits = blank ? 1 : g.rows;    // character width on the physical page
+        const int lines = blank ? 1 : g.width;  // character height on the physical page
         const int row_bytes = (bits + 7) / 8;
         std::vector<uint8_t> c(16 + static_cast<size_t>(row_bytes) * lines, 0);
-        c[0] = 4;   // format: bitmap
-        c[2] = 14;  // descriptor size
-        c[3] = 1;   // class: uncompressed
-        c[4] = 1;   // landscape
-        put16(c, 6, blank ? 0 : -g.top);                 // left offset: up to the glyph's top
-        put16(c, 8, blank ? 0 : g.left + g.width - 1);   // top offset: to its rightmost column
+        c[0] = 4;                                       // format: bitmap
+        c[2] = 14;                                      // descriptor size
+        c[3] = 1;                                       // class: uncompressed
+        c[4] = 1;                                       // landscape
+        put16(c, 6, blank ? 0 : -g.top);                // left offset: up to the glyph's top
+        put16(c, 8, blank ? 0 : g.left + g.width - 1);  // top offset: to its rightmost column
         put16(c, 10, bits);
         put16(c, 12, lines);
         put16(c, 14, g.advance * 4);
@@ -194,7 +222,7 @@ int main(int argc, char** argv) {
     FT_Done_FreeType(library);
     if (!platform::write_file_replacing(out_path, out)) fail("cannot write " + out_path);
     std::printf("%s: %d point, %zu characters, baseline %d, cell %d x %d, pitch %d, height %d\n",
-                out_path.c_str(), points, glyphs.size(), ascent, cell_width, cell_height,
-                space * 4, height_quarter_dots);
+                out_path.c_str(), points, glyphs.size(), ascent, cell_width, cell_height, space * 4,
+                height_quarter_dots);
     return 0;
 }

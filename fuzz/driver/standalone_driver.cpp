@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
         std::sort(files.begin(), files.end());
         for (auto& f : files) {
             std::ifstream in(f, std::ios::binary);
-            seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            seeds.emplace_back(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
         }
     }
     if (seeds.empty()) seeds.emplace_back();
@@ -43,18 +44,18 @@ int main(int argc, char** argv) {
         int edits = 1 + static_cast<int>(rng() % 16);
         for (int e = 0; e < edits; ++e) {
             switch (rng() % 4) {
-            case 0:
-                if (!d.empty()) d[rng() % d.size()] = static_cast<uint8_t>(rng());
-                break;
-            case 1:
-                if (!d.empty()) d[rng() % d.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
-                break;
-            case 2:
-                if (!d.empty()) d.resize(rng() % (d.size() + 1));
-                break;
-            default:
-                d.insert(d.begin() + static_cast<long>(d.empty() ? 0 : rng() % d.size()),
-                         static_cast<uint8_t>(rng()));
+                case 0:
+                    if (!d.empty()) d[rng() % d.size()] = static_cast<uint8_t>(rng());
+                    break;
+                case 1:
+                    if (!d.empty()) d[rng() % d.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+                    break;
+                case 2:
+                    if (!d.empty()) d.resize(rng() % (d.size() + 1));
+                    break;
+                default:
+                    d.insert(d.begin() + static_cast<long>(d.empty() ? 0 : rng() % d.size()),
+                             static_cast<uint8_t>(rng()));
             }
         }
         LLVMFuzzerTestOneInput(d.data(), d.size());

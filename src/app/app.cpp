@@ -151,9 +151,10 @@ int app_main(int argc, char** argv) {
         return 0;
     }
     if (mode == Mode::version) {
-        std::printf("program version: tarvinel %s\n"
-                    "setups-file version: %s (TVL.OVL; the version the title screen shows)\n",
-                    program_version, setups_file_version());
+        std::printf(
+            "program version: tarvinel %s\n"
+            "setups-file version: %s (TVL.OVL; the version the title screen shows)\n",
+            program_version, setups_file_version());
         return 0;
     }
     if (mode == Mode::render) return run_render(command.file, command.output);

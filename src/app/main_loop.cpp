@@ -7,7 +7,7 @@
 #include "entry/mail_list_menu.h"
 #include "entry/options.h"
 #include "entry/print_menu.h"
-#include "tools/picture_menu.h"
+#include "entry/setup_dialogs.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -19,10 +19,10 @@
 #include "printer/printer.h"
 #include "setup/panel.h"
 #include "setup/setup.h"
-#include "entry/setup_dialogs.h"
 #include "setup/setups_file.h"
 #include "tools/colours.h"
 #include "tools/layout_editor.h"
+#include "tools/picture_menu.h"
 #include "tools/printer_type.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
@@ -110,17 +110,17 @@ void show_title_again() {
     wait_key_or_click();
 }
 const MenuTwoItem menu_two_items[menu_two_item_count + 1] = {
-    {nullptr, false},
-    {run_layout_editor, true},      // 1 S address locations (layout editor)
-    {enter_attention_line, false},  // 2 A attention line
-    {nullptr, false},               // 3 X pictures (leaves for the layout editor when one is new)
-    {barcode_menu, false},          // 4 B bar code options
-    {tray_menu, false},             // 5 T tray
-    {choose_printer_type, true},    // 6 P printer type
-    {port_menu, false},             // 7 O port
-    {lan_menu, false},              // 8 L LAN option
-    {alignment_menu, false},        // 9 R alignment
-    {show_title_again, true},       // 10 C title screen with the support lines
+    {             nullptr, false},
+    {   run_layout_editor,  true}, // 1 S address locations (layout editor)
+    {enter_attention_line, false}, // 2 A attention line
+    {             nullptr, false}, // 3 X pictures (leaves for the layout editor when one is new)
+    {        barcode_menu, false}, // 4 B bar code options
+    {           tray_menu, false}, // 5 T tray
+    { choose_printer_type,  true}, // 6 P printer type
+    {           port_menu, false}, // 7 O port
+    {            lan_menu, false}, // 8 L LAN option
+    {      alignment_menu, false}, // 9 R alignment
+    {    show_title_again,  true}, // 10 C title screen with the support lines
 };
 
 // What a click on a settings-panel line runs, by the line's action code; codes past the table
@@ -221,11 +221,8 @@ void title_screen() {
     platform::set_colour(platform::RED);
     platform::out_text_xy(239, e + 55, "====== VERSION 2.01 ======");
     static const char* const maker_lines[] = {
-        "Tarvinel - envelopes and labels",
-        "for PCL laser printers.",
-        "",
-        "Setup, printers and support:",
-        "see README.md beside the program.",
+        "Tarvinel - envelopes and labels", "for PCL laser printers.",           "",
+        "Setup, printers and support:",    "see README.md beside the program.",
     };
     platform::set_colour(platform::BLACK);
     int y = e + 85;
@@ -334,7 +331,8 @@ void run_main_loop() {
 
 void quit_program() {
     if (printer_command_count != 0 && setup.printer_shared == 0) {
-        const int port = setup.printer_port >= 0 && setup.printer_port <= 2 ? setup.printer_port : 0;
+        const int port =
+            setup.printer_port >= 0 && setup.printer_port <= 2 ? setup.printer_port : 0;
         if (platform::printer_status(port) & platform::printer_not_busy) {
             platform::printer_send(port, 27);
             platform::delay(300);
@@ -353,29 +351,30 @@ void enter_main_screen() {
 }
 
 void define_main_menus() {
-    define_menu(MENU_MAIN, {4, 4, HELP_MAIN_MENU, " \xFE MAIN MENU \xFE ", "DRPMENFS2CQ",
-                            {" D - Destination address  ",
-                             " R - Return address       ",
-                             " P - Print                ",
-                             " M - Mailing list options ",
-                             " E - Envelope Size        ",
-                             " N - Number of copies     ",
-                             " F - Font Selection       ",
-                             " S - Setups - Recall/Save ",
-                             " 2 - MENU TWO             ",
-                             " C - change Colors        ",
-                             " Q - Quit                 "}});
-    define_menu(MENU_TWO, {6, 6, HELP_MENU_TWO, " MENU2 ITEMS ", "SAXBTPOLRC",
-                           {" S - SET ADDRESS locations   ",
-                            " A - ATTENTION line settings ",
-                            " X - set .PCX file options   ",
-                            " B - set Barcode option      ",
-                            " T - printer Tray select     ",
-                            " P - select Printer type     ",
-                            " O - printer pOrt select     ",
-                            " L - set Lan option          ",
-                            " R - Printer Alignment Menu  ",
-                            " C - Customer Support Lines  "}});
-    define_menu(MENU_SPARE, {2, 2, HELP_PRINTER_TYPES, "spare", "spare",
-                             {}});
+    define_menu(MENU_MAIN, {
+                               4,
+                               4,
+                               HELP_MAIN_MENU,
+                               " \xFE MAIN MENU \xFE ",
+                               "DRPMENFS2CQ",
+                               {" D - Destination address  ", " R - Return address       ",
+                                 " P - Print                ", " M - Mailing list options ",
+                                 " E - Envelope Size        ", " N - Number of copies     ",
+                                 " F - Font Selection       ", " S - Setups - Recall/Save ",
+                                 " 2 - MENU TWO             ", " C - change Colors        ",
+                                 " Q - Quit                 "}
+    });
+    define_menu(MENU_TWO, {
+                              6,
+                              6,
+                              HELP_MENU_TWO,
+                              " MENU2 ITEMS ",
+                              "SAXBTPOLRC",
+                              {" S - SET ADDRESS locations   ", " A - ATTENTION line settings ",
+                                " X - set .PCX file options   ", " B - set Barcode option      ",
+                                " T - printer Tray select     ", " P - select Printer type     ",
+                                " O - printer pOrt select     ", " L - set Lan option          ",
+                                " R - Printer Alignment Menu  ", " C - Customer Support Lines  "}
+    });
+    define_menu(MENU_SPARE, {2, 2, HELP_PRINTER_TYPES, "spare", "spare", {}});
 }

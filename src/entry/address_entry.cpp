@@ -63,18 +63,18 @@ int erase_hook(uint16_t key) {
     close_message();
     if (key != KEY_DELETE) return 0;
     switch (erase_target) {
-    case EraseTarget::dest:
-        std::memset(setup.dest_address, 0, sizeof setup.dest_address);
-        show_dest_address();
-        break;
-    case EraseTarget::chosen_return:
-        std::memset(setup.return_addresses[setup.return_address_choice], 0,
-                    sizeof setup.return_addresses[0]);
-        show_return_address();
-        break;
-    case EraseTarget::attention:
-        std::memset(setup.attention_line, 0, sizeof setup.attention_line);
-        break;
+        case EraseTarget::dest:
+            std::memset(setup.dest_address, 0, sizeof setup.dest_address);
+            show_dest_address();
+            break;
+        case EraseTarget::chosen_return:
+            std::memset(setup.return_addresses[setup.return_address_choice], 0,
+                        sizeof setup.return_addresses[0]);
+            show_return_address();
+            break;
+        case EraseTarget::attention:
+            std::memset(setup.attention_line, 0, sizeof setup.attention_line);
+            break;
     }
     return 1;
 }
@@ -203,14 +203,16 @@ void mark_address_windows_undrawn() {
 }
 
 void show_return_address() {
-    const int a = setup.return_address_choice >= 0 &&
-                          setup.return_address_choice < return_address_count
-                      ? setup.return_address_choice
-                      : 0;
+    const int a =
+        setup.return_address_choice >= 0 && setup.return_address_choice < return_address_count
+            ? setup.return_address_choice
+            : 0;
     show_address(WINDOW_RETURN_ADDRESS, return_window_drawn, setup.return_addresses[a]);
 }
 
-void show_dest_address() { show_address(WINDOW_DESTINATION_ADDRESS, dest_window_drawn, setup.dest_address); }
+void show_dest_address() {
+    show_address(WINDOW_DESTINATION_ADDRESS, dest_window_drawn, setup.dest_address);
+}
 
 void enter_dest_address() {
     enter_address(setup.dest_address, " Please Enter address line # %d ", EraseTarget::dest,

@@ -90,8 +90,8 @@ void draw_button(int x, const Button& b) {
 void draw_buttons() {
     hide_mouse();
     click_regions[REGION_BROWSER_BUTTONS] = {button_left, button_top,
-                                    button_left + button_count * button_width,
-                                    button_top + button_height - 1};
+                                             button_left + button_count * button_width,
+                                             button_top + button_height - 1};
     for (int i = 0; i < button_count; ++i) draw_button(button_left + i * button_width, buttons[i]);
     show_mouse();
 }
@@ -218,8 +218,8 @@ void draw_search_panel() {
     const PixelRect first_box = last_message_box;
     show_message_in(last_colour, platform::RED, 3, 22, 1, last_name_text, 0);
     click_regions[REGION_BROWSER_MODE] = {int16_t(first_box.left), int16_t(first_box.top),
-                                  int16_t(last_message_box.right),
-                                  int16_t(last_message_box.bottom)};
+                                          int16_t(last_message_box.right),
+                                          int16_t(last_message_box.bottom)};
     cursor_held_hidden = 1;
     hide_mouse();
     PixelRect corner[4];
@@ -250,7 +250,8 @@ void browse_mail_list() {
     const ScopeExit give_back([] {
         close_mail_list_file();
         set_search_panel_drawer(nullptr);
-        for (int k : {REGION_BROWSER_BUTTONS, REGION_FIRST_LETTERS, REGION_LAST_LETTERS, REGION_BROWSER_MODE}) {
+        for (int k : {REGION_BROWSER_BUTTONS, REGION_FIRST_LETTERS, REGION_LAST_LETTERS,
+                      REGION_BROWSER_MODE}) {
             click_regions[k] = {};
         }
         use_setup_colours();

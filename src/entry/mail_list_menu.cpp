@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "entry/mail_list_browser.h"
 #include "maillist/address_exchange.h"
 #include "maillist/mail_list.h"
-#include "entry/mail_list_browser.h"
 #include "maillist/text_viewer.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -83,16 +83,15 @@ void create_list() {
             close_message();
         });
         ui_style.window_colour = platform::BLUE;
-        n = input_window(WINDOW_MAIL_LIST_NAME, " ENTER FIRST 8 CHARS OF NEW MAIL LIST FILE NAME ", field,
-                         typed_name_limit, 1);
+        n = input_window(WINDOW_MAIL_LIST_NAME, " ENTER FIRST 8 CHARS OF NEW MAIL LIST FILE NAME ",
+                         field, typed_name_limit, 1);
     }
     if (n <= 0) return;
     const std::string name = new_list_file_name(field);
     if (name.empty()) {
         // The refusal names every character a name may hold.
-        const std::string refusal =
-            std::string(" NOT A VALID NAME: UP TO 8 LETTERS, DIGITS AND ") + other_name_characters +
-            " ";
+        const std::string refusal = std::string(" NOT A VALID NAME: UP TO 8 LETTERS, DIGITS AND ") +
+                                    other_name_characters + " ";
         message_for(refusal.c_str(), 3000);
         return;
     }
@@ -219,13 +218,17 @@ int mail_list_menu(int first_item) {
 }
 
 void define_mail_list_menu() {
-    define_menu(MENU_MAIL_LIST, {9, 8, HELP_MAIL_LIST_MENU, " SELECT MAIL LIST OPERATION ", "12345678",
-                                 {" 1 - ADD the currently showing address to this MAIL LIST     ",
-                                  " 2 - VIEW \xFE GET \xFE TAG \xFE DELETE an Address from the MAIL LIST ",
-                                  " 3 - LOOK at MAIL LIST in raw ASCII TEXT format              ",
-                                  " 4 - CHANGE the currently active MAIL LIST                   ",
-                                  " 5 - CREATE a NEW MAIL LIST name                             ",
-                                  " 6 - FORCE MAIL LIST to add new addresses BY DATE            ",
-                                  " 7 - FORCE MAIL LIST to add new addresses ALPHABETICALLY     ",
-                                  " 8 - IMPORT addresses from a CSV or vCard file               "}});
+    define_menu(MENU_MAIL_LIST,
+                {
+                    9,
+                    8,
+                    HELP_MAIL_LIST_MENU,
+                    " SELECT MAIL LIST OPERATION ",
+                    "12345678",
+                    {" 1 - ADD the currently showing address to this MAIL LIST     ",
+                      " 2 - VIEW \xFE GET \xFE TAG \xFE DELETE an Address from the MAIL LIST ", " 3 - LOOK at MAIL LIST in raw ASCII TEXT format              ",
+                      " 4 - CHANGE the currently active MAIL LIST                   ", " 5 - CREATE a NEW MAIL LIST name                             ",
+                      " 6 - FORCE MAIL LIST to add new addresses BY DATE            ", " 7 - FORCE MAIL LIST to add new addresses ALPHABETICALLY     ",
+                      " 8 - IMPORT addresses from a CSV or vCard file               "}
+    });
 }

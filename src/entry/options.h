@@ -31,5 +31,6 @@ constexpr int max_copies = 99;
 bool apply_tray(Setup& s, int tray);
 // Bar-code menu item 1..6 into s. True when the printer must be sent the bar-code font again.
 bool apply_barcode_item(Setup& s, int item);
-// Puts the menus of the envelope, printer and spacing options in the menu table as the program starts.
+// Puts the menus of the envelope, printer and spacing options in the menu table as the program
+// starts.
 void define_option_menus();

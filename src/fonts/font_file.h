@@ -72,9 +72,9 @@ struct FontPreview {
 
 // What reading a preview file has to tell the user, in the order it happened.
 enum class PreviewNoteKind {
-    corrupted,   // descriptor count above 600: nothing loaded
-    bad_code,    // character code above 254 (above 255 it is skipped)
-    too_big,     // character data of 2000 bytes or more: skipped
+    corrupted,  // descriptor count above 600: nothing loaded
+    bad_code,   // character code above 254 (above 255 it is skipped)
+    too_big,    // character data of 2000 bytes or more: skipped
 };
 struct PreviewNote {
     PreviewNoteKind kind;

@@ -44,11 +44,11 @@ private:
 // Null when closed; whoever opens it closes it (close_mail_list_file).
 extern std::unique_ptr<MailListFile> mail_list_file;
 extern char record_separator;
-extern uint16_t record_count;       // at most max_record_count
-extern uint16_t letter_first[26];   // A..Z: first record with that key letter, 0 = none
-extern uint16_t letter_next[26];    // A..Z: where the next quick search continues, 0 = start
-extern RecordSpan record_span;      // set by load_record
-extern uint16_t tagged_count;       // 0..max_tagged_records
+extern uint16_t record_count;      // at most max_record_count
+extern uint16_t letter_first[26];  // A..Z: first record with that key letter, 0 = none
+extern uint16_t letter_next[26];   // A..Z: where the next quick search continues, 0 = start
+extern RecordSpan record_span;     // set by load_record
+extern uint16_t tagged_count;      // 0..max_tagged_records
 extern uint16_t tagged_records[max_tagged_records];  // in the order they were tagged
 
 // The active list's path; empty when mail_list_name is not a bare name (lists live in the

@@ -160,7 +160,6 @@ const char latin_a_plain[] =
     "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLl"
     "NnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
 
-
 void clear_lines(RecordLines& lines) { std::memset(lines, 0, sizeof(RecordLines)); }
 
 // From the reader's start: record n, or null when there are fewer.
@@ -279,7 +278,6 @@ char plain_letter(uint32_t c) {
         default: return '?';
     }
 }
-
 
 bool sorts_after(std::string_view file_first_line, std::string_view new_first_line) {
     // The file line carries its line end, the new line ends with its terminator.

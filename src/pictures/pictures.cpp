@@ -71,8 +71,8 @@ void download_picture(int k, int macro_id) {
     }
     std::vector<uint8_t> image(image_size, 0);
     char text[80];
-    std::snprintf(text, sizeof text, " DOWNLOADING %d x %d PCX IMAGE: SIZE %lu ", bytes_per_line * 8,
-                  height, static_cast<unsigned long>(image_size));
+    std::snprintf(text, sizeof text, " DOWNLOADING %d x %d PCX IMAGE: SIZE %lu ",
+                  bytes_per_line * 8, height, static_cast<unsigned long>(image_size));
     const ShownMessage downloading(0, 10, 0, text);
 
     const int row_bytes = turned_row_bytes(height);

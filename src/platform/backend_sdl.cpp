@@ -239,8 +239,10 @@ private:
                                                                       : -1;
                 if (index >= 0) {
                     ButtonLatch& b = buttons_[static_cast<size_t>(index)];
-                    if (down) b.press();
-                    else b.release();
+                    if (down)
+                        b.press();
+                    else
+                        b.release();
                 }
                 mouse_.left = buttons_[0].down();
                 mouse_.right = buttons_[1].down();

@@ -11,15 +11,40 @@ constexpr int screen_width = 640;
 constexpr int screen_height = 480;
 
 enum Colour : int {
-    BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
-    DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
+    BLACK,
+    BLUE,
+    GREEN,
+    CYAN,
+    RED,
+    MAGENTA,
+    BROWN,
+    LIGHTGRAY,
+    DARKGRAY,
+    LIGHTBLUE,
+    LIGHTGREEN,
+    LIGHTCYAN,
+    LIGHTRED,
+    LIGHTMAGENTA,
+    YELLOW,
+    WHITE
 };
 
 // Fill patterns 0..12: empty, solid, lines, light slashes, slashes, backslashes,
 // light backslashes, hatch, cross-hatch, interleave, wide dots, close dots, user.
 enum FillPattern : int {
-    EMPTY_FILL, SOLID_FILL, LINE_FILL, LTSLASH_FILL, SLASH_FILL, BKSLASH_FILL, LTBKSLASH_FILL,
-    HATCH_FILL, XHATCH_FILL, INTERLEAVE_FILL, WIDE_DOT_FILL, CLOSE_DOT_FILL, USER_FILL
+    EMPTY_FILL,
+    SOLID_FILL,
+    LINE_FILL,
+    LTSLASH_FILL,
+    SLASH_FILL,
+    BKSLASH_FILL,
+    LTBKSLASH_FILL,
+    HATCH_FILL,
+    XHATCH_FILL,
+    INTERLEAVE_FILL,
+    WIDE_DOT_FILL,
+    CLOSE_DOT_FILL,
+    USER_FILL
 };
 
 enum PutOp : int { COPY_PUT = 0, XOR_PUT = 1 };
@@ -47,8 +72,8 @@ unsigned image_size(int left, int top, int right, int bottom);
 void get_image(int left, int top, int right, int bottom, uint8_t* image);
 void put_image(int x, int y, const uint8_t* image, int op);
 
-int get_max_x();  // 639
-int get_max_y();  // 479
+int get_max_x();       // 639
+int get_max_y();       // 479
 int get_max_colour();  // 15
 
 // The whole screen, row by row, one colour index per byte (for presenting and screenshots).

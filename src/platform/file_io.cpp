@@ -1,10 +1,10 @@
 #include "platform/file_io.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 namespace platform {
 
@@ -97,9 +97,12 @@ bool OutputFile::flush_buffer() {
     size_t done = 0;
     while (!failed_ && done < buffer_.size()) {
         ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (put > 0) done += static_cast<size_t>(put);
-        else if (put < 0 && errno == EINTR) continue;
-        else failed_ = true;
+        if (put > 0)
+            done += static_cast<size_t>(put);
+        else if (put < 0 && errno == EINTR)
+            continue;
+        else
+            failed_ = true;
     }
     buffer_.clear();
     return !failed_;

@@ -105,7 +105,8 @@ void configure(Port& p, int index, const char* value) {
                 return;
             }
             p.host = rest.substr(1, close - 1);
-            if (close + 1 < rest.size() && rest[close + 1] == ':') p.service = rest.substr(close + 2);
+            if (close + 1 < rest.size() && rest[close + 1] == ':')
+                p.service = rest.substr(close + 2);
         } else {
             const size_t colon = rest.rfind(':');
             p.host = rest.substr(0, colon);
@@ -147,8 +148,8 @@ bool connect_socket(Port& p) {
     addrinfo* found = nullptr;
     if (::getaddrinfo(p.host.c_str(), p.service.c_str(), &hints, &found) != 0) return false;
     for (addrinfo* a = found; a; a = a->ai_next) {
-        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                a->ai_protocol);
+        const int fd =
+            ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) continue;
         bool up = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
         if (!up && errno == EINPROGRESS) {
@@ -214,8 +215,8 @@ bool open_file(Port& p) {
     // A printer device or pipe whose reader went away must fail the write, not end the program.
     static const bool pipe_signal_ignored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
     (void)pipe_signal_ignored;
-    const int fd = ::open(p.target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
-                          0666);
+    const int fd =
+        ::open(p.target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return false;
     struct stat st {};
     const bool known = ::fstat(fd, &st) == 0;
@@ -230,12 +231,12 @@ bool open_target(Port& p) {
     if (p.fd >= 0) return true;
     p.last_byte = Clock::now();
     switch (p.kind) {
-    case Kind::none: return false;
-    case Kind::file: return open_file(p);
-    case Kind::socket: return connect_socket(p);
-    case Kind::spooler: return start_spooler(p, true);
-    case Kind::print: return start_spooler(p, false);
-    case Kind::pdf: return false;  // written whole at the job's end
+        case Kind::none: return false;
+        case Kind::file: return open_file(p);
+        case Kind::socket: return connect_socket(p);
+        case Kind::spooler: return start_spooler(p, true);
+        case Kind::print: return start_spooler(p, false);
+        case Kind::pdf: return false;  // written whole at the job's end
     }
     return false;
 }
@@ -329,7 +330,7 @@ Port* current(int port) {
     if (port < 0 || port >= port_count) return nullptr;
     Port& p = ports[port];
     static const char* const names[port_count] = {"TARVINEL_LPT1", "TARVINEL_LPT2",
-                                                   "TARVINEL_LPT3"};
+                                                  "TARVINEL_LPT3"};
     const char* value = std::getenv(names[port]);
     if (!p.seen || p.env_set != (value != nullptr) || (value && p.env_value != value)) {
         if (p.seen) finish(p);
@@ -501,16 +502,16 @@ bool printer_port_feeds_paper(int port) {
     Port* p = current(port);
     if (!p) return true;
     switch (p->kind) {
-    case Kind::file: {
-        struct stat st {};
-        const bool plain = ::stat(p->target.c_str(), &st) != 0 || S_ISREG(st.st_mode);
-        return !plain;  // a device or a pipe to one
-    }
-    case Kind::pdf:
-    case Kind::print: return false;
-    case Kind::none:
-    case Kind::socket:
-    case Kind::spooler: return true;
+        case Kind::file: {
+            struct stat st {};
+            const bool plain = ::stat(p->target.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+            return !plain;  // a device or a pipe to one
+        }
+        case Kind::pdf:
+        case Kind::print: return false;
+        case Kind::none:
+        case Kind::socket:
+        case Kind::spooler: return true;
     }
     return true;
 }

@@ -24,9 +24,9 @@ uint8_t printer_send(int port, uint8_t byte);
 enum class JobEnd { done, waiting, failed };
 // Hands the job on without blocking: what is queued goes out, then a spooler's input is closed
 // and its command's result read, a connection closed; a pdf: or print: job is rendered first
-// (a pdf: job is then written, replacing the file an earlier job left). `waiting` while the target still has
-// bytes to take or the spooler still runs; `failed` when the target failed during the job (the
-// spooler could not start, stopped reading or ended in error). The next byte starts a new job.
+// (a pdf: job is then written, replacing the file an earlier job left). `waiting` while the target
+// still has bytes to take or the spooler still runs; `failed` when the target failed during the job
+// (the spooler could not start, stopped reading or ended in error). The next byte starts a new job.
 JobEnd printer_end_job(int port);
 // The job is given up: what is queued is dropped and a spooler's command stopped before it can
 // hand the part it has on.

@@ -61,8 +61,7 @@ void print_fim_pattern(const Placement& at, const char* pattern) {
     for (int i = 0; i < 9 && pattern[i] != '\0'; ++i) {
         if (pattern[i] == 'N') continue;
         char move[26];
-        std::snprintf(move, sizeof move, "*p%dx%dY", at.fim_page_x + 19 * i,
-                      int{at.fim_page_y});
+        std::snprintf(move, sizeof move, "*p%dx%dY", at.fim_page_x + 19 * i, int{at.fim_page_y});
         printer_send_command(move);
         printer_send_command("*c0P");
     }

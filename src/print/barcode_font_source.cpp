@@ -3,18 +3,20 @@
 #include <string>
 #include <string_view>
 
-const std::array<std::array<uint8_t, 5>, 10> postnet_bars = {{
-    {1, 1, 0, 0, 0},  // 0
-    {0, 0, 0, 1, 1},  // 1
-    {0, 0, 1, 0, 1},  // 2
-    {0, 0, 1, 1, 0},  // 3
-    {0, 1, 0, 0, 1},  // 4
-    {0, 1, 0, 1, 0},  // 5
-    {0, 1, 1, 0, 0},  // 6
-    {1, 0, 0, 0, 1},  // 7
-    {1, 0, 0, 1, 0},  // 8
-    {1, 0, 1, 0, 0},  // 9
-}};
+const std::array<std::array<uint8_t, 5>, 10> postnet_bars = {
+    {
+     {1, 1, 0, 0, 0}, // 0
+ {0, 0, 0, 1, 1}, // 1
+ {0, 0, 1, 0, 1}, // 2
+ {0, 0, 1, 1, 0}, // 3
+ {0, 1, 0, 0, 1}, // 4
+ {0, 1, 0, 1, 0}, // 5
+ {0, 1, 1, 0, 0}, // 6
+ {1, 0, 0, 0, 1}, // 7
+ {1, 0, 0, 1, 0}, // 8
+ {1, 0, 1, 0, 0}, // 9
+    }
+};
 
 namespace {
 
@@ -74,12 +76,12 @@ void put_glyph(std::vector<uint8_t>& out, int code, int top_offset, int delta_x_
     put_escape(out, "*c" + std::to_string(code) + "E");
     const int count = 16 + static_cast<int>(rows.size()) * barcode_font_row_bytes;
     put_escape(out, "(s" + std::to_string(count) + "W");
-    out.push_back(4);   // format
-    out.push_back(0);   // continuation
-    out.push_back(14);  // descriptor size
-    out.push_back(1);   // bitmap
-    out.push_back(1);   // landscape
-    out.push_back(0);   // reserved
+    out.push_back(4);            // format
+    out.push_back(0);            // continuation
+    out.push_back(14);           // descriptor size
+    out.push_back(1);            // bitmap
+    out.push_back(1);            // landscape
+    out.push_back(0);            // reserved
     put_word(out, -1 & 0xFFFF);  // left offset
     put_word(out, top_offset);
     put_word(out, 38);  // width
@@ -108,7 +110,8 @@ std::vector<uint8_t> build_barcode_font() {
     const std::vector<uint8_t> descriptor = font_descriptor();
     put_escape(out, ")s" + std::to_string(descriptor.size()) + "W");
     out.insert(out.end(), descriptor.begin(), descriptor.end());
-    for (int digit = 0; digit < 10; ++digit) put_glyph(out, '0' + digit, 64, 296, digit_rows(digit));
+    for (int digit = 0; digit < 10; ++digit)
+        put_glyph(out, '0' + digit, 64, 296, digit_rows(digit));
     std::vector<Row> opening;
     put_bar(opening, full_row);
     opening.insert(opening.end(), lead_in_rows, gap_row);

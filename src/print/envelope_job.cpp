@@ -1,5 +1,6 @@
 #include "print/envelope_job.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -8,7 +9,6 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <strings.h>
 
 #include "fonts/soft_fonts.h"
 #include "pictures/pictures.h"

@@ -16,10 +16,10 @@ constexpr int lzw_table_size = 18041;
 constexpr int lzw_stack_steps = 4000;
 
 // Results of lzw_expand.
-constexpr int lzw_finished = 1;           // the end code was reached
-constexpr int lzw_stream_broken = 0;      // input ran out or a code made no sense before the end
-constexpr int lzw_no_tables = -4;         // lzw_allocate was not called (or failed)
-constexpr int lzw_out_of_memory = -2;     // result of lzw_allocate
+constexpr int lzw_finished = 1;        // the end code was reached
+constexpr int lzw_stream_broken = 0;   // input ran out or a code made no sense before the end
+constexpr int lzw_no_tables = -4;      // lzw_allocate was not called (or failed)
+constexpr int lzw_out_of_memory = -2;  // result of lzw_allocate
 
 // Takes the three tables (about 88 KB) for one expansion: 0, or -2 when memory is short.
 int lzw_allocate();

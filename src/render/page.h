@@ -22,7 +22,7 @@ struct Bitmap {
     std::vector<uint8_t> bits;
 
     Bitmap() = default;
-    Bitmap(int w, int h);  // all paper; negative sizes give an empty bitmap
+    Bitmap(int w, int h);          // all paper; negative sizes give an empty bitmap
     bool ink(int x, int y) const;  // false outside the bitmap
     void set(int x, int y);        // nothing outside the bitmap
 };
@@ -44,11 +44,11 @@ struct Mark {
 // A printed sheet, whole (not only the printable area), seen the way the page was printed: a
 // landscape page is wider than it is high.
 struct Page {
-    int width = 0;   // dots
-    int height = 0;  // dots
+    int width = 0;      // dots
+    int height = 0;     // dots
     std::string paper;  // "Letter", "Legal", "A4", "Com-10", "Monarch", "C5", "DL", ...
     bool landscape = false;
-    int copies = 1;  // the printer prints the page this many times
+    int copies = 1;    // the printer prints the page this many times
     int origin_x = 0;  // where PCL's (0, 0) lay on the sheet: the logical page's left edge
     int origin_y = 0;  // and the top margin, dots
     std::vector<Mark> marks;
@@ -57,15 +57,15 @@ struct Page {
 // Bounds that keep an untrusted stream from costing without end.
 struct Limits {
     std::size_t max_pages = 20000;
-    std::size_t max_marks = 20'000'000;          // over the whole document
-    std::size_t max_image_bytes = 256u << 20;    // all glyph and raster images together
-    std::size_t max_executed_bytes = 1u << 30;   // bytes read, macro replays included
+    std::size_t max_marks = 20'000'000;         // over the whole document
+    std::size_t max_image_bytes = 256u << 20;   // all glyph and raster images together
+    std::size_t max_executed_bytes = 1u << 30;  // bytes read, macro replays included
 };
 
 struct Document {
     std::vector<Page> pages;
-    int skipped_commands = 0;  // well-formed commands that change nothing we draw
-    int clipped_marks = 0;     // marks that lay wholly or partly off their sheet
+    int skipped_commands = 0;    // well-formed commands that change nothing we draw
+    int clipped_marks = 0;       // marks that lay wholly or partly off their sheet
     bool limit_reached = false;  // a Limits bound stopped the reading early
 };
 

@@ -9,7 +9,6 @@
 #include "ui/mouse.h"
 #include "ui/windows.h"
 
-
 PixelRect last_panel_row_rect;
 std::array<int, 4> panel_colours = {0, 12, 7, 0};
 int panel_line_count = 0;
@@ -17,14 +16,14 @@ int panel_line_action[panel_max_lines] = {};
 
 namespace {
 
-const char* const printer_type_texts[6] = {
-    "LEFT   - STAMP FIRST ", "CENTER - STAMP FIRST ", "RIGHT  - STAMP FIRST ",
-    "LEFT   - STAMP LAST ",  "CENTER - STAMP LAST ",  "RIGHT  - STAMP LAST "};
-const char* const tray_texts[6] = {"AUTO ",           "MANUAL ",      "ENVELOPE COM-10 ",
-                                   "ENVELOPE MONARC ", "ENVELOPE C5 ", "ENVELOPE DL "};
-const char* const font_labels[font_group_count] = {"RETURN ADR FONT1: ", "RETURN ADR FONT2: ",
-                                                   "  DEST ADR FONT1: ", "  DEST ADR FONT2: ",
-                                                   " ATTN. LINE FONT: "};
+const char* const printer_type_texts[6] = {"LEFT   - STAMP FIRST ", "CENTER - STAMP FIRST ",
+                                           "RIGHT  - STAMP FIRST ", "LEFT   - STAMP LAST ",
+                                           "CENTER - STAMP LAST ",  "RIGHT  - STAMP LAST "};
+const char* const tray_texts[6] = {
+    "AUTO ", "MANUAL ", "ENVELOPE COM-10 ", "ENVELOPE MONARC ", "ENVELOPE C5 ", "ENVELOPE DL "};
+const char* const font_labels[font_group_count] = {
+    "RETURN ADR FONT1: ", "RETURN ADR FONT2: ", "  DEST ADR FONT1: ", "  DEST ADR FONT2: ",
+    " ATTN. LINE FONT: "};
 constexpr std::size_t picture_path_cells = 23;  // the rest of a panel line's 41 cells
 const char* const barcode_texts[4] = {"NO   ", "LOWER RIGHT", "ABOVE DEST ", "BELOW DEST "};
 
@@ -73,8 +72,8 @@ std::vector<PanelLine> build_panel_lines(const Setup& s, int copy_count, int set
 
     static const char* const ports[3] = {"LPT1 ", "LPT2 ", "LPT3 "};
     lines.push_back({std::string(pick(ports, 3, s.printer_port)) +
-                         (s.printer_shared == 1 ? "LAN" : "   ") + " PRINTER: " +
-                         pick(printer_type_texts, 6, s.printer_type),
+                         (s.printer_shared == 1 ? "LAN" : "   ") +
+                         " PRINTER: " + pick(printer_type_texts, 6, s.printer_type),
                      1});
 
     lines.push_back({std::string("   TRAY & COPIES: ") + pick(tray_texts, 6, s.tray - 1) +
@@ -90,8 +89,7 @@ std::vector<PanelLine> build_panel_lines(const Setup& s, int copy_count, int set
         lines.push_back({text, 3 + g});
     }
 
-    lines.push_back(
-        {"  MAIL LIST FILE: " + field_text(s.mail_list_name, file_name_size), 8});
+    lines.push_back({"  MAIL LIST FILE: " + field_text(s.mail_list_name, file_name_size), 8});
     lines.push_back({s.mail_list_insert_order == 0 ? "MAIL LIST INSERT: BY DATE "
                                                    : "MAIL LIST INSERT: ALPHABETICAL",
                      9});
@@ -162,12 +160,11 @@ void refresh_settings_panel() {
     platform::set_fill_style(ui_style.desktop_pattern, ui_style.desktop_colour);
     platform::bar(264, 42, platform::screen_width - 3, 307);
 
-    const std::vector<PanelLine> lines =
-        build_panel_lines(setup, copies, current_setup_number,
-                          setup_descriptions[current_setup_number >= 0 &&
-                                                     current_setup_number < setup_slot_count
-                                                 ? current_setup_number
-                                                 : 0]);
+    const std::vector<PanelLine> lines = build_panel_lines(
+        setup, copies, current_setup_number,
+        setup_descriptions[current_setup_number >= 0 && current_setup_number < setup_slot_count
+                               ? current_setup_number
+                               : 0]);
     panel_line_count = 0;
     PixelRect first{}, last{};
     for (const PanelLine& line : lines) {
@@ -177,6 +174,7 @@ void refresh_settings_panel() {
         last = last_panel_row_rect;
         panel_line_action[panel_line_count++] = line.action;
     }
-    click_regions[REGION_SETTINGS_PANEL] = {static_cast<int16_t>(first.left), static_cast<int16_t>(first.top),
-                         static_cast<int16_t>(first.right), static_cast<int16_t>(last.bottom)};
+    click_regions[REGION_SETTINGS_PANEL] = {
+        static_cast<int16_t>(first.left), static_cast<int16_t>(first.top),
+        static_cast<int16_t>(first.right), static_cast<int16_t>(last.bottom)};
 }

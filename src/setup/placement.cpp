@@ -28,16 +28,37 @@ Placement place_envelope(const Setup& s) {
     switch (s.printer_type) {
         case 1: y = (page_height - h) / 2; break;
         case 2: y = page_height - h; break;
-        case 3: y = page_height - h; x = 0; break;
-        case 4: y = (page_height - h) / 2; x = 0; break;
-        case 5: y = 0; x = 0; break;
+        case 3:
+            y = page_height - h;
+            x = 0;
+            break;
+        case 4:
+            y = (page_height - h) / 2;
+            x = 0;
+            break;
+        case 5:
+            y = 0;
+            x = 0;
+            break;
         default: y = 0; break;
     }
     switch (s.tray) {
-        case 3: x = 0; y = 0; break;
-        case 4: x = 1050; y = 694; break;
-        case 5: x = 596; y = 318; break;
-        case 6: x = 702; y = 625; break;
+        case 3:
+            x = 0;
+            y = 0;
+            break;
+        case 4:
+            x = 1050;
+            y = 694;
+            break;
+        case 5:
+            x = 596;
+            y = 318;
+            break;
+        case 6:
+            x = 702;
+            y = 625;
+            break;
         default: break;
     }
     x += s.horizontal_adjust;

@@ -7,18 +7,18 @@
 
 const EnvelopeSize envelope_sizes[envelope_size_count] = {
     {"#6 1/2", 1050, 1875, " 3 9/16 x 6 1/4 "},
-    {"#6 3/4", 1087, 1950, " 3 5/8 x 6 1/2 "},
-    {"#7    ", 1125, 2025, " 3 3/4 x 6 3/4 "},
-    {"#7 3/4", 1162, 2250, " 3 7/8 x 7 1/2 "},
-    {"#8 5/8", 1087, 2587, " 3 5/8 x 8 5/8 "},
-    {"#9    ", 1162, 2662, " 3 7/8 x 8 7/8 "},
-    {"#10   ", 1237, 2850, " 4 1/8 x 9 1/2 "},
-    {"DL    ", 1313, 2607, " 110mm x 220mm "},
+    {"#6 3/4", 1087, 1950,  " 3 5/8 x 6 1/2 "},
+    {"#7    ", 1125, 2025,  " 3 3/4 x 6 3/4 "},
+    {"#7 3/4", 1162, 2250,  " 3 7/8 x 7 1/2 "},
+    {"#8 5/8", 1087, 2587,  " 3 5/8 x 8 5/8 "},
+    {"#9    ", 1162, 2662,  " 3 7/8 x 8 7/8 "},
+    {"#10   ", 1237, 2850,  " 4 1/8 x 9 1/2 "},
+    {"DL    ", 1313, 2607,  " 110mm x 220mm "},
     {"#11   ", 1350, 3112, " 4 1/2 x 10 3/8 "},
-    {"#12   ", 1425, 3300, " 4 3/4 x 11 "},
-    {"#14   ", 1500, 3450, " 5 x 11 1/2 "},
-    {"C5    ", 1920, 2709, " 162mm x 229mm "},
-    {"CUSTOM", 1237, 2850, ""},
+    {"#12   ", 1425, 3300,     " 4 3/4 x 11 "},
+    {"#14   ", 1500, 3450,     " 5 x 11 1/2 "},
+    {"C5    ", 1920, 2709,  " 162mm x 229mm "},
+    {"CUSTOM", 1237, 2850,                 ""},
 };
 
 const int16_t eighths_dots[8] = {0, 38, 75, 112, 150, 187, 225, 262};
@@ -248,15 +248,14 @@ int sanitize_setup(Setup& s) {
          changed);
     mend(s.custom_height_inches, in_range(s.custom_height_inches, 3, 8), f.custom_height_inches,
          changed);
-    mend(s.custom_height_eighths, in_range(s.custom_height_eighths, 0, 7),
-         f.custom_height_eighths, changed);
+    mend(s.custom_height_eighths, in_range(s.custom_height_eighths, 0, 7), f.custom_height_eighths,
+         changed);
     mend(s.custom_width_inches, in_range(s.custom_width_inches, 3, 11), f.custom_width_inches,
          changed);
     mend(s.custom_width_eighths, in_range(s.custom_width_eighths, 0, 7), f.custom_width_eighths,
          changed);
     mend(s.return_top_spacing, is_spacing(s.return_top_spacing), f.return_top_spacing, changed);
-    mend(s.return_next_spacing, is_spacing(s.return_next_spacing), f.return_next_spacing,
-         changed);
+    mend(s.return_next_spacing, is_spacing(s.return_next_spacing), f.return_next_spacing, changed);
     mend(s.dest_top_spacing, is_spacing(s.dest_top_spacing), f.dest_top_spacing, changed);
     mend(s.dest_next_spacing, is_spacing(s.dest_next_spacing), f.dest_next_spacing, changed);
     mend(s.tray, in_range(s.tray, 1, 6), f.tray, changed);
@@ -268,8 +267,8 @@ int sanitize_setup(Setup& s) {
     mend(s.mail_list_insert_order, s.mail_list_insert_order <= 1, f.mail_list_insert_order,
          changed);
     mend(s.mail_list_search_key, s.mail_list_search_key <= 1, f.mail_list_search_key, changed);
-    mend(s.return_address_choice, in_range(s.return_address_choice, 0, 5),
-         f.return_address_choice, changed);
+    mend(s.return_address_choice, in_range(s.return_address_choice, 0, 5), f.return_address_choice,
+         changed);
     mend(s.barcode_position, in_range(s.barcode_position, 0, 3), f.barcode_position, changed);
     mend(s.fim_codes, in_range(s.fim_codes, 0, 1), f.fim_codes, changed);
     mend(s.printer_shared, in_range(s.printer_shared, 0, 1), f.printer_shared, changed);
@@ -314,9 +313,7 @@ Setup factory_setup() {
     return s;
 }
 
-void reset_setup_to_defaults() {
-    fill_factory_record(setup);
-}
+void reset_setup_to_defaults() { fill_factory_record(setup); }
 
 void set_default_positions(Setup& s) {
     int h = 0;

@@ -16,12 +16,12 @@ constexpr int font_group_count = 5;      // 0 return line 1, 1 return lines 2-6,
 constexpr int picture_count = 4;
 constexpr int return_address_count = 6;
 constexpr int address_line_count = 6;
-constexpr int address_line_size = 40;     // 39 characters and the terminator
-constexpr int file_name_size = 13;        // an 8.3 name and the terminator
+constexpr int address_line_size = 40;  // 39 characters and the terminator
+constexpr int file_name_size = 13;     // an 8.3 name and the terminator
 constexpr int font_codes_size = 60;
 constexpr int picture_path_size = 100;
 constexpr int setup_slot_count = 20;
-constexpr int description_size = 24;      // 23 characters and the terminator
+constexpr int description_size = 24;  // 23 characters and the terminator
 
 // Field order and widths are those of the record on disk (see serialize_setup); text fields
 // hold NUL-terminated text. A value-initialised Setup is all zero.
@@ -62,9 +62,9 @@ struct Setup {
     char return_addresses[return_address_count][address_line_count][address_line_size] = {};
     char dest_address[address_line_count][address_line_size] = {};
     char attention_line[address_line_size] = {};
-    int16_t barcode_position = 0;  // 0 none, 1 lower right, 2 above dest, 3 below dest
-    int16_t fim_codes = 0;         // 0/1
-    int16_t printer_shared = 0;    // 0/1
+    int16_t barcode_position = 0;   // 0 none, 1 lower right, 2 above dest, 3 below dest
+    int16_t fim_codes = 0;          // 0/1
+    int16_t printer_shared = 0;     // 0/1
     int16_t horizontal_adjust = 0;  // dots, -120..120
     int16_t vertical_adjust = 0;    // dots, -120..120
     char picture_file[picture_count][picture_path_size] = {};

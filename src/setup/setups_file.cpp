@@ -28,7 +28,8 @@ constexpr int version_byte = 66;
 constexpr int descriptions_size = setup_slot_count * description_size;
 
 size_t record_offset(int slot) {
-    return static_cast<size_t>(setups_records_offset) + static_cast<size_t>(setup_record_size) * slot;
+    return static_cast<size_t>(setups_records_offset) +
+           static_cast<size_t>(setup_record_size) * slot;
 }
 
 char fold(uint8_t c) { return static_cast<char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c); }

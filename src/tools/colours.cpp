@@ -244,7 +244,9 @@ void choose_colours() {
         if (has_mouse && m.left) {
             for (int region = REGION_PALETTE; region <= REGION_PATTERNS; ++region) {
                 if (!in_click_region(region)) continue;
-                const int rows = region == REGION_PALETTE ? 16 : region == REGION_DESKTOP_COLOURS ? 16 : 11;
+                const int rows = region == REGION_PALETTE           ? 16
+                                 : region == REGION_DESKTOP_COLOURS ? 16
+                                                                    : 11;
                 const int cols = region == REGION_PALETTE ? 15 : 1;
                 click_region_cell(rows, cols, region);
                 redraw = colour_click(c, region, region_cell_row, region_cell_col);

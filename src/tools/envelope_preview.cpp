@@ -198,9 +198,9 @@ void preview_envelope() {
     const render::Page& page = document.pages.front();
     const render::Bitmap sheet = render::rasterize(page);
     const Placement at = place_envelope(setup);
-    const DotArea area = envelope_area(page, {at.page_origin_x, at.page_origin_y,
-                                              at.current_envelope_width,
-                                              at.current_envelope_height});
+    const DotArea area =
+        envelope_area(page, {at.page_origin_x, at.page_origin_y, at.current_envelope_width,
+                             at.current_envelope_height});
     const PictureSize room = preview_room();
     const PictureSize size = fit_picture(area.width, area.height, room.width, room.height);
     show_preview_picture(preview_picture(sheet, area, size.width, size.height));

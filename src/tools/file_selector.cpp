@@ -151,10 +151,10 @@ void show_selector_status(const Listing& listing) {
     put_cell_text(WINDOW_SELECT_FILE, 0, status_row, line_cells, status_text(listing).c_str());
     ui_style.text_colour = platform::RED;
     ui_style.window_colour = background;
-    const std::string where = listing.unreadable ? std::string(" == CAN'T READ THE FLOPPY == ")
-                                                 : text_tail(platform::cp437_from_utf8(
-                                                                 listing.directory),
-                                                             directory_cells);
+    const std::string where =
+        listing.unreadable
+            ? std::string(" == CAN'T READ THE FLOPPY == ")
+            : text_tail(platform::cp437_from_utf8(listing.directory), directory_cells);
     put_cell_text(WINDOW_SELECT_FILE, 0, directory_row, line_cells, where.c_str());
     ui_style.text_colour = text;
 }

@@ -127,8 +127,9 @@ void draw_preview(const PreviewGeometry& g, const EditorItem (&items)[item_count
             platform::set_colour(platform::WHITE);
             platform::rectangle(x1, y1, x2, y2);
             draw_label(x1, y1, x2, i);
-            click_regions[REGION_LAYOUT_ITEMS + i] = {static_cast<int16_t>(x1), static_cast<int16_t>(y1),
-                                static_cast<int16_t>(x2), static_cast<int16_t>(y2)};
+            click_regions[REGION_LAYOUT_ITEMS + i] = {
+                static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                static_cast<int16_t>(y2)};
         }
         const KeepColours colours(platform::WHITE, platform::GREEN);
         show_message(0, 20, 0,

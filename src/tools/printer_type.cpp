@@ -5,6 +5,7 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/scope_guard.h"
 #include "platform/text.h"
 #include "setup/colours.h"
 #include "setup/setup.h"
@@ -12,7 +13,6 @@
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
-#include "platform/scope_guard.h"
 #include "ui/windows.h"
 
 namespace {
@@ -64,7 +64,8 @@ void draw_choice(int i) {
     const int y = printer_type_box_y(i);
     const bool current = i == setup.printer_type;
     click_regions[REGION_PRINTER_TYPES + i] = {static_cast<int16_t>(x), static_cast<int16_t>(y),
-                            static_cast<int16_t>(x + 100), static_cast<int16_t>(y + 100)};
+                                               static_cast<int16_t>(x + 100),
+                                               static_cast<int16_t>(y + 100)};
 
     platform::set_fill_style(platform::SOLID_FILL, current ? platform::WHITE : platform::LIGHTGRAY);
     platform::bar(x, y, x + 100, y + 100);

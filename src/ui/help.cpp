@@ -72,17 +72,17 @@ std::vector<std::string> help_page_lines(std::string_view file, int page) {
 
 int help_scroll(int first, int line_count, unsigned key) {
     switch (key) {
-    case KEY_DOWN: ++first; break;  // Down
-    case KEY_UP: --first; break;  // Up
-    case KEY_PGDN:                  // PgDn
-        if (line_count <= visible_rows) return first;
-        first += page_step;
-        break;
-    case KEY_PGUP:  // PgUp
-        if (line_count <= visible_rows) return first;
-        first -= page_step;
-        break;
-    default: return -1;
+        case KEY_DOWN: ++first; break;  // Down
+        case KEY_UP: --first; break;    // Up
+        case KEY_PGDN:                  // PgDn
+            if (line_count <= visible_rows) return first;
+            first += page_step;
+            break;
+        case KEY_PGUP:  // PgUp
+            if (line_count <= visible_rows) return first;
+            first -= page_step;
+            break;
+        default: return -1;
     }
     if (first + visible_rows > line_count) first = line_count - visible_rows;
     if (first < 0) first = 0;
@@ -173,14 +173,15 @@ void show_display_info() {
     const KeepScreenUnder kept_screen(WINDOW_HELP, 0);
     draw_window(WINDOW_HELP);
     platform::set_colour(ui_style.text_colour);
-    window_printf(WINDOW_HELP, "Graphics device    : %-10s (%d)\n", graphics_driver_name(), graphics_driver);
+    window_printf(WINDOW_HELP, "Graphics device    : %-10s (%d)\n", graphics_driver_name(),
+                  graphics_driver);
     window_printf(WINDOW_HELP, "Graphics mode      : %-10s (%d)\n", "640x480x16", graphics_mode);
     window_printf(WINDOW_HELP, "Screen resolution  : ( 0, 0, %d, %d )\n", max_x, max_y);
     window_printf(WINDOW_HELP, "Colors available   : %d\n", platform::get_max_colour() + 1);
     window_printf(WINDOW_HELP, "Current text color : %d\n", ui_style.text_colour);
     window_printf(WINDOW_HELP, "Current fill color : %d\n", ui_style.window_colour);
-    window_printf(WINDOW_HELP, "Character size     : width %d  height %d", platform::text_width("E"),
-                  platform::text_height("E"));
+    window_printf(WINDOW_HELP, "Character size     : width %d  height %d",
+                  platform::text_width("E"), platform::text_height("E"));
     // A click that closes the box must not reach the menu underneath as well.
     if (wait_key_or_click() == 0) {
         platform::MouseState m = platform::mouse_read();

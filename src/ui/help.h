@@ -41,8 +41,8 @@ enum HelpPage {
     HELP_MAIL_LIST_BROWSER = 32,
 };
 
-// Shows help page `page` of the help file (help_file_path()) in the help window until a key other than the arrows and page keys, or
-// the right button; a key still waiting afterwards is discarded.
+// Shows help page `page` of the help file (help_file_path()) in the help window until a key other
+// than the arrows and page keys, or the right button; a key still waiting afterwards is discarded.
 void show_help(int page);
 // Shows the display, mode, colours and character size until a key or a mouse button.
 void show_display_info();

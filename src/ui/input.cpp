@@ -77,28 +77,28 @@ EditAction apply_edit_key(EditField& field, uint16_t key, bool esc_is_text) {
     const int length = static_cast<int>(std::strlen(field.buffer));
     if (character == 0) {
         switch (key) {
-        case KEY_HOME: field.pos = 0; return EditAction::none;
-        case KEY_END: field.pos = length; return EditAction::none;
-        case KEY_LEFT: field.pos = std::max(field.pos - 1, 0); return EditAction::none;
-        case KEY_RIGHT: field.pos = std::min(field.pos + 1, length); return EditAction::none;
-        case KEY_CTRL_LEFT:
-            if (field.pos > 0) {
-                do {
-                    --field.pos;
-                } while (field.pos > 0 &&
-                         !(field.buffer[field.pos - 1] == ' ' && is_word_char(field.buffer[field.pos])));
-            }
-            return EditAction::none;
-        case KEY_CTRL_RIGHT:
-            if (field.pos < length) {
-                do {
-                    ++field.pos;
-                } while (field.pos < length &&
-                         !(is_word_char(field.buffer[field.pos]) && field.buffer[field.pos - 1] == ' '));
-            }
-            return EditAction::none;
-        case KEY_DELETE: break;  // handled as the character 127 below
-        default: return EditAction::none;
+            case KEY_HOME: field.pos = 0; return EditAction::none;
+            case KEY_END: field.pos = length; return EditAction::none;
+            case KEY_LEFT: field.pos = std::max(field.pos - 1, 0); return EditAction::none;
+            case KEY_RIGHT: field.pos = std::min(field.pos + 1, length); return EditAction::none;
+            case KEY_CTRL_LEFT:
+                if (field.pos > 0) {
+                    do {
+                        --field.pos;
+                    } while (field.pos > 0 && !(field.buffer[field.pos - 1] == ' ' &&
+                                                is_word_char(field.buffer[field.pos])));
+                }
+                return EditAction::none;
+            case KEY_CTRL_RIGHT:
+                if (field.pos < length) {
+                    do {
+                        ++field.pos;
+                    } while (field.pos < length && !(is_word_char(field.buffer[field.pos]) &&
+                                                     field.buffer[field.pos - 1] == ' '));
+                }
+                return EditAction::none;
+            case KEY_DELETE: break;  // handled as the character 127 below
+            default: return EditAction::none;
         }
     }
     const unsigned c = character == 0 ? 127 : character;

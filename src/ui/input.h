@@ -28,7 +28,7 @@ struct EditField {
     int pos = 0;          // caret, 0..strlen(buffer)
     bool redraw = false;  // the field must be cleared and drawn again
     bool done = false;
-    bool cancelled = false;  // the last character handled was Esc
+    bool cancelled = false;        // the last character handled was Esc
     bool replace_pending = false;  // the next typed character replaces the whole text
 };
 enum class EditAction { none, show_help };

@@ -1,10 +1,10 @@
 #include "ui/menus.h"
 
+#include <unistd.h>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <unistd.h>
 
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -28,7 +28,6 @@ platform::MouseState sample_mouse() {
     if (!has_mouse) m.left = m.right = false;
     return m;
 }
-
 
 void show_memory() {
     char text[40];
@@ -71,7 +70,8 @@ void draw_menu_item(int col, int row, const std::string& text, int colour) {
     const int x = col * ui_style.char_width;
     const int y = row * ui_style.line_height;
     hide_mouse();
-    platform::set_fill_style(platform::SOLID_FILL, normal ? ui_style.window_colour : ui_style.text_colour);
+    platform::set_fill_style(platform::SOLID_FILL,
+                             normal ? ui_style.window_colour : ui_style.text_colour);
     platform::bar(x, y, x + static_cast<int>(text.size()) * ui_style.char_width - 1,
                   y + ui_style.line_height - 1);
     platform::set_colour(normal ? ui_style.text_colour : ui_style.window_colour);
@@ -104,12 +104,14 @@ int run_menu(int m, int current) {
     current_menu = m;
     menu_geometry(m);
     const PixelRect client = last_client_rect;
-    click_regions[REGION_MENU_ITEMS] = {static_cast<int16_t>(client.left), static_cast<int16_t>(client.top),
-                        static_cast<int16_t>(client.right), static_cast<int16_t>(client.bottom)};
+    click_regions[REGION_MENU_ITEMS] = {
+        static_cast<int16_t>(client.left), static_cast<int16_t>(client.top),
+        static_cast<int16_t>(client.right), static_cast<int16_t>(client.bottom)};
 
     hide_mouse();
     draw_box(client.left, client.top, client.right, client.bottom, d.title);
-    for (int i = 1; i <= count; ++i) draw_menu_item(d.left, d.top + i - 1, d.items[i - 1], ui_style.text_colour);
+    for (int i = 1; i <= count; ++i)
+        draw_menu_item(d.left, d.top + i - 1, d.items[i - 1], ui_style.text_colour);
     wait_buttons_released();
     show_mouse();
     current_help_topic = d.help_topic;
@@ -135,7 +137,9 @@ int run_menu(int m, int current) {
             pointer_x = static_cast<int16_t>(up.x);
             pointer_y = static_cast<int16_t>(up.y);
             const ClickRegion& items = click_regions[REGION_MENU_ITEMS];
-            if (!(items.left < up.x && up.x < items.right && items.top < up.y && up.y < items.bottom)) continue;
+            if (!(items.left < up.x && up.x < items.right && items.top < up.y &&
+                  up.y < items.bottom))
+                continue;
             const int row = (up.y - client.top) / ui_style.line_height;
             if (row < 0 || row >= count || row >= static_cast<int>(d.hot_keys.size())) continue;
             event = static_cast<unsigned char>(d.hot_keys[row]);
@@ -157,20 +161,20 @@ int run_menu(int m, int current) {
         }
         const int scan = (event >> 8) & 0xFF;
         switch (event) {
-        case KEY_UP: --n; break;
-        case KEY_DOWN: ++n; break;
-        case KEY_PGUP:
-        case KEY_PGDN: n = 1; break;
-        case KEY_F1: show_help(current_help_topic); break;
-        case KEY_F2: show_memory(); break;
-        case KEY_F3: show_display_info(); break;
-        case KEY_F4:
-        case KEY_F5:
-        case KEY_F6:
-        case KEY_F7:
-            if (m == MENU_MAIN) result = scan;
-            break;
-        default: break;
+            case KEY_UP: --n; break;
+            case KEY_DOWN: ++n; break;
+            case KEY_PGUP:
+            case KEY_PGDN: n = 1; break;
+            case KEY_F1: show_help(current_help_topic); break;
+            case KEY_F2: show_memory(); break;
+            case KEY_F3: show_display_info(); break;
+            case KEY_F4:
+            case KEY_F5:
+            case KEY_F6:
+            case KEY_F7:
+                if (m == MENU_MAIN) result = scan;
+                break;
+            default: break;
         }
         if (n > count) n = count;
         if (n < 1) n = 1;

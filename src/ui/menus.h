@@ -8,9 +8,9 @@
 #include "ui/windows.h"
 
 struct MenuDescriptor {
-    int left = 0;    // text cell of the first character of item 1
+    int left = 0;  // text cell of the first character of item 1
     int top = 0;
-    int right = 0;   // computed on first use and kept; 0 until then
+    int right = 0;  // computed on first use and kept; 0 until then
     int bottom = 0;
     int help_topic = 0;
     SavedBackground saved;

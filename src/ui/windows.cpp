@@ -28,23 +28,23 @@ struct InitialWindow {
 
 // Cells, help topic and title of every window as the program starts.
 constexpr InitialWindow initial_windows[window_count] = {
-    {5, 3, 75, 20, HELP_NONE, "   HELP   "},
-    {0, 0, 0, 0, HELP_NONE, " SELECT FILE "},
-    {15, 4, 65, 21, HELP_NONE, " WELCOME "},
-    {10, 1, 70, 3, HELP_NONE, " "},
-    {20, 10, 60, 12, HELP_ADDRESS_LINE, " ENTER RETURN ADDRESS: LINE # n "},
-    {4, 19, 43, 26, HELP_NONE, " RETURN ADDRESS "},
-    {48, 19, 88, 26, HELP_NONE, " DESTINATION ADDRESS "},
-    {49, 4, 78, 12, HELP_NONE, " CURRENT SETTINGS "},
-    {20, 10, 60, 12, HELP_NUMBER_ENTRY, " ENTER NUMBER OF COPIES (DIGITS ONLY) "},
-    {10, 10, 70, 12, HELP_TEXT_ENTRY, " "},
-    {15, 8, 65, 19, HELP_NONE, " THIS IS WHAT WILL PRINT "},
-    {15, 8, 65, 19, HELP_NONE, " CURRENTLY PRINTING "},
-    {20, 5, 70, 24, HELP_NONE, " "},
-    {20, 10, 60, 12, HELP_MAIL_LIST_NAME, " NEW MAIL LIST NAME "},
-    {15, 6, 65, 18, HELP_SPACING, " SELECT YOUR NEW SPACING "},
-    {33, 13, 57, 15, HELP_SETUP_DESCRIPTION, " SETUP DESCRIPTON "},
-    {3, 3, 16, 28, HELP_FONT_NAMES, " FONT NAME "},
+    { 5,  3, 75, 20,              HELP_NONE,                             "   HELP   "},
+    { 0,  0,  0,  0,              HELP_NONE,                          " SELECT FILE "},
+    {15,  4, 65, 21,              HELP_NONE,                              " WELCOME "},
+    {10,  1, 70,  3,              HELP_NONE,                                      " "},
+    {20, 10, 60, 12,      HELP_ADDRESS_LINE,       " ENTER RETURN ADDRESS: LINE # n "},
+    { 4, 19, 43, 26,              HELP_NONE,                       " RETURN ADDRESS "},
+    {48, 19, 88, 26,              HELP_NONE,                  " DESTINATION ADDRESS "},
+    {49,  4, 78, 12,              HELP_NONE,                     " CURRENT SETTINGS "},
+    {20, 10, 60, 12,      HELP_NUMBER_ENTRY, " ENTER NUMBER OF COPIES (DIGITS ONLY) "},
+    {10, 10, 70, 12,        HELP_TEXT_ENTRY,                                      " "},
+    {15,  8, 65, 19,              HELP_NONE,              " THIS IS WHAT WILL PRINT "},
+    {15,  8, 65, 19,              HELP_NONE,                   " CURRENTLY PRINTING "},
+    {20,  5, 70, 24,              HELP_NONE,                                      " "},
+    {20, 10, 60, 12,    HELP_MAIL_LIST_NAME,                   " NEW MAIL LIST NAME "},
+    {15,  6, 65, 18,           HELP_SPACING,              " SELECT YOUR NEW SPACING "},
+    {33, 13, 57, 15, HELP_SETUP_DESCRIPTION,                     " SETUP DESCRIPTON "},
+    { 3,  3, 16, 28,        HELP_FONT_NAMES,                            " FONT NAME "},
 };
 
 const char* const top_offscreen_text = "WARNING: TOP OF BOX OFFSCREEN";
@@ -421,7 +421,8 @@ void timed_message(int row, const char* text, int ms) {
 }
 
 KeepColours::KeepColours(int text_colour, int window_colour, void (*put_back)())
-    : text_colour_(ui_style.text_colour), window_colour_(ui_style.window_colour),
+    : text_colour_(ui_style.text_colour),
+      window_colour_(ui_style.window_colour),
       put_back_(put_back) {
     ui_style.text_colour = static_cast<int16_t>(text_colour);
     ui_style.window_colour = static_cast<int16_t>(window_colour);

@@ -36,10 +36,10 @@ struct WindowDescriptor {
 
 // The program's windows, by number.
 enum WindowNumber {
-    WINDOW_HELP = 0,         // the help viewer's; show_warning and the display information borrow it
+    WINDOW_HELP = 0,  // the help viewer's; show_warning and the display information borrow it
     WINDOW_SELECT_FILE = 1,  // the file selector's; the text viewer borrows it
     WINDOW_WELCOME = 2,
-    WINDOW_TOP_LINE = 3,  // one row under the screen's top edge; no dialog uses it
+    WINDOW_TOP_LINE = 3,      // one row under the screen's top edge; no dialog uses it
     WINDOW_ADDRESS_LINE = 4,  // one line of an address, the attention line, a font's codes
     WINDOW_RETURN_ADDRESS = 5,
     WINDOW_DESTINATION_ADDRESS = 6,

@@ -92,19 +92,19 @@ TEST_F(AddressCommand, CommandLineOptions) {
         int status;
         const char* says;
     } cases[] = {
-        {                         "--help", 0,             "TARVINEL_LPT1..3"},
-        {                      "--version", 0,                  "tarvinel 1."},
-        {                      "--version", 0, "program version: tarvinel 1.0\n"},
+        {                         "--help", 0,                   "TARVINEL_LPT1..3"},
+        {                      "--version", 0,                        "tarvinel 1."},
+        {                      "--version", 0,    "program version: tarvinel 1.0\n"},
         {                      "--version", 0, "setups-file version: 2.01 (TVL.OVL"},
-        {                   "--frobnicate", 2,  "unknown option --frobnicate"},
-        {                "--import in.csv", 2,                       "usage:"},
-        { "--export A.ML out.csv --sorted", 2,                       "usage:"},
-        {"--import in.csv NEW.ML --sorted", 0, "NEW.ML: 1 addresses imported"},
-        {        "--export NEW.ML out.csv", 0,   "NEW.ML: 1 records exported"},
-        {      "--export NONE.ML out2.csv", 1,   "NONE.ML: no such mail list"},
-        {               "--render in.csv", 2,                       "usage:"},
-        {                         "--help", 0,         "pdf:FILE, each job's"},
-        {                         "--help", 0,     "--render JOB.pcl OUT.pdf"},
+        {                   "--frobnicate", 2,        "unknown option --frobnicate"},
+        {                "--import in.csv", 2,                             "usage:"},
+        { "--export A.ML out.csv --sorted", 2,                             "usage:"},
+        {"--import in.csv NEW.ML --sorted", 0,       "NEW.ML: 1 addresses imported"},
+        {        "--export NEW.ML out.csv", 0,         "NEW.ML: 1 records exported"},
+        {      "--export NONE.ML out2.csv", 1,         "NONE.ML: no such mail list"},
+        {                "--render in.csv", 2,                             "usage:"},
+        {                         "--help", 0,               "pdf:FILE, each job's"},
+        {                         "--help", 0,           "--render JOB.pcl OUT.pdf"},
     };
     for (const auto& c : cases) {
         const std::string log = path("log.txt");

@@ -74,7 +74,7 @@ TEST(Journey, DestinationAddressSurvivesARestart) {
     ASSERT_EQ(dir.run(script), 0);
     const auto file = dir.read("TVL.OVL");
     ASSERT_EQ(file.size(), setups_size);
-    const char* expected[6] = {"ANNA BERG", "12 HARBOUR ROAD", "SUITE 5",
+    const char* expected[6] = {"ANNA BERG", "12 HARBOUR ROAD",        "SUITE 5",
                                "PO BOX 9",  "BAYVIEW, ME 04101-2233", "USA"};
     for (int l = 0; l < 6; ++l) EXPECT_EQ(dest_line(file, l), expected[l]) << "line " << l + 1;
 
@@ -103,18 +103,15 @@ TEST(Journey, EditingKeysOfTheAddressEntry) {
         const char* lines[6];
     };
     const Case cases[] = {
-        {"1 Delete first erases the whole address", "key Delete\ntype A\nkey Enter\nkey Enter\n",
-         {"A", "", "", "", "", ""}},
-        {"2 Delete after a typed key deletes one character",
-         "key End\ntype Z\nkey Left\nkey Delete\nkey Esc\n",
-         {"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"}},
-        {"3 Enter on an empty line 3 keeps lines 4 to 6",
+        {                        "1 Delete first erases the whole address",
+         "key Delete\ntype A\nkey Enter\nkey Enter\n",                      {"A", "", "", "", "", ""}                                     },
+        {               "2 Delete after a typed key deletes one character",
+         "key End\ntype Z\nkey Left\nkey Delete\nkey Esc\n", {"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"}                               },
+        {                  "3 Enter on an empty line 3 keeps lines 4 to 6",
          "key Enter\nkey Enter\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
-         "key Backspace\nkey Enter\n",
-         {"ONE", "TWO", "", "FOUR", "FIVE", "SIX"}},
+         "key Backspace\nkey Enter\n",      {"ONE", "TWO", "", "FOUR", "FIVE", "SIX"}                                                     },
         {"4 F1 first shows help and keeps the erase hook for the next key",
-         "key F1\nwait 100\nkey Esc\nwait 100\nkey Delete\ntype B\nkey Enter\nkey Enter\n",
-         {"B", "", "", "", "", ""}},
+         "key F1\nwait 100\nkey Esc\nwait 100\nkey Delete\ntype B\nkey Enter\nkey Enter\n",                      {"B", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         ProgramDir dir;
@@ -160,10 +157,10 @@ TEST(Journey, CardChooser) {
     EXPECT_EQ(cards.count(vga_red, 140, 129, 168, 160), 0);
 
     // A click on card 4 chooses it and opens its first line for editing.
-    ASSERT_EQ(dir.run(std::string(start) +
-                      "key r\nclick 300 240\nkey Delete\ntype HOME OFFICE\nkey Enter\nkey Esc\n" +
-                      quit),
-              0);
+    ASSERT_EQ(
+        dir.run(std::string(start) +
+                "key r\nclick 300 240\nkey Delete\ntype HOME OFFICE\nkey Enter\nkey Esc\n" + quit),
+        0);
     file = dir.read("TVL.OVL");
     EXPECT_EQ(file[slot0 + return_choice_offset], 3);
     EXPECT_EQ(text_at(file, slot0 + return_offset + 240 * 3), "HOME OFFICE");
@@ -209,9 +206,9 @@ TEST(Journey, TheNextStartOpensTheSetupInUseAtQuit) {
         int slot;
     };
     const Row rows[] = {
-        {"slot C recalled", "key s\nkey 1\nkey c\n", 2},
-        {"saved under slot E", "key s\nkey 2\ntype MY FIFTH\nkey Enter\nkey e\n", 4},
-        {"nothing recalled: slot A", "", 0},
+        {         "slot C recalled",                           "key s\nkey 1\nkey c\n", 2},
+        {      "saved under slot E", "key s\nkey 2\ntype MY FIFTH\nkey Enter\nkey e\n", 4},
+        {"nothing recalled: slot A",                                                "", 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -239,10 +236,10 @@ TEST(Journey, ColoursOnTheScreenAreTheSetupsOnEveryWayOut) {
         const char* way_out;
         const char* script;  // in the dialog, after the window colour was moved down one
     } rows[] = {
-        {       "Enter",  "key Enter\n"},
-        {         "Esc",    "key Esc\n"},
-        {"right button",     "rclick\n"},
-        {  "Ctrl-Break",      "break\n"},
+        {       "Enter", "key Enter\n"},
+        {         "Esc",   "key Esc\n"},
+        {"right button",    "rclick\n"},
+        {  "Ctrl-Break",     "break\n"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.way_out);
@@ -293,9 +290,10 @@ TEST(Journey, StartedFromAnotherDirectoryFindsItsOwnFiles) {
     ProgramDir dir;
     ProgramDir elsewhere;
     dir.copy_in(fs::path(TARVINEL_BUILD_HOME) / "TVL.HLP");
-    ASSERT_EQ(dir.run(std::string(start) + "key F1\nwait 100\nshot help.png\nkey Esc\nwait 100\n" + quit,
-                      elsewhere.path()),
-              0);
+    ASSERT_EQ(
+        dir.run(std::string(start) + "key F1\nwait 100\nshot help.png\nkey Esc\nwait 100\n" + quit,
+                elsewhere.path()),
+        0);
     EXPECT_TRUE(dir.exists("TVL.OVL"));
     EXPECT_FALSE(elsewhere.exists("TVL.OVL"));
     // The help window shows text from the help file: window 0's client area is not empty.

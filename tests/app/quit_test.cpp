@@ -40,8 +40,10 @@ std::string run_quit(int commands_sent, int shared, const char* port_target) {
     EXPECT_EXIT(
         {
             ::setenv("TARVINEL_HOME", home.c_str(), 1);
-            if (port_target) ::setenv("TARVINEL_LPT1", port_target, 1);
-            else ::unsetenv("TARVINEL_LPT1");
+            if (port_target)
+                ::setenv("TARVINEL_LPT1", port_target, 1);
+            else
+                ::unsetenv("TARVINEL_LPT1");
             set_program_directory("tarvinel");
             platform::BackendOptions options;
             options.headless = true;
@@ -87,12 +89,15 @@ TEST(QuitDeathTest, PrinterResetRule) {
         const char* printed;
     };
     const Row rows[] = {
-        {"1 nothing printed: nothing sent", 0, 0, nullptr, ""},
-        {"2 printed, not shared: ESC E", 3, 0, nullptr, "\x1b" "E"},
-        {"3 printed, shared: no reset", 3, 1, nullptr, ""},
-        {"4 printer busy: no reset, nothing reported", 3, 0, "none", ""},
+        {           "1 nothing printed: nothing sent", 0, 0, nullptr,""                                                                     },
+        {              "2 printed, not shared: ESC E", 3, 0, nullptr,
+         "\x1b"
+         "E"                                                            },
+        {               "3 printed, shared: no reset", 3, 1, nullptr, ""},
+        {"4 printer busy: no reset, nothing reported", 3, 0,  "none", ""},
     };
-    for (const Row& r : rows) EXPECT_EQ(run_quit(r.commands_sent, r.shared, r.port), r.printed) << r.what;
+    for (const Row& r : rows)
+        EXPECT_EQ(run_quit(r.commands_sent, r.shared, r.port), r.printed) << r.what;
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "app/render_command.h"
-#include "common/fake_spooler.h"
 #include "common/command_test.h"
+#include "common/fake_spooler.h"
 #include "common/pdf_info.h"
 #include "common/program_run.h"
 #include "render/bitmap_png.h"

@@ -83,9 +83,9 @@ TEST_F(FontMenu, CodesTypedAfterTheOnesInUseTakeTheLastHeight) {
         const char* typed;  // after the codes in use, 12 point
         int size;
     } rows[] = {
-        {"a larger height", "(s18V", 18},
-        {"a smaller one in a full command", "(s1p8v0s0b4101T", 8},
-        {"a command without a height", "&l6D", 12},
+        {                "a larger height",           "(s18V", 18},
+        {"a smaller one in a full command", "(s1p8v0s0b4101T",  8},
+        {     "a command without a height",            "&l6D", 12},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);

@@ -22,12 +22,22 @@ TEST(NewListName, Table) {
         const char* typed;
         const char* file;  // empty: refused
     } cases[] = {
-        {"SOUTHERN", "SOUTHERN.ML"},  {"southern", "SOUTHERN.ML"}, {"A_B-1$~", "A_B-1$~.ML"},
-        {"(X){Y}", "(X){Y}.ML"},      {"!#%&'^@", "!#%&'^@.ML"},   {"../X", ""},
-        {"A B", ""},                  {"*", ""},                   {"A?", ""},
-        {"", ""},                     {"NINECHARS", ""},           {"A.B", ""},
-        {"A\\B", ""},                 {"A:B", ""},                 {"TAB\t", ""},
-        {"\x82", ""},
+        { "SOUTHERN", "SOUTHERN.ML"},
+        { "southern", "SOUTHERN.ML"},
+        {  "A_B-1$~",  "A_B-1$~.ML"},
+        {   "(X){Y}",   "(X){Y}.ML"},
+        {  "!#%&'^@",  "!#%&'^@.ML"},
+        {     "../X",            ""},
+        {      "A B",            ""},
+        {        "*",            ""},
+        {       "A?",            ""},
+        {         "",            ""},
+        {"NINECHARS",            ""},
+        {      "A.B",            ""},
+        {     "A\\B",            ""},
+        {      "A:B",            ""},
+        {    "TAB\t",            ""},
+        {     "\x82",            ""},
     };
     for (const Case& c : cases) EXPECT_EQ(new_list_file_name(c.typed), c.file) << c.typed;
 }
@@ -131,11 +141,11 @@ TEST_F(ListMenu, OutcomeMessagesAreInTheSetupsColours) {
         std::string message;
     };
     const Row rows[] = {
-        {"1 created", "NEWONE", false, " NEW MAIL LIST FILE: NEWONE.ML WAS CREATED "},
-        {"2 already there", "SOUTHERN", false, " THAT FILE ALREADY EXISTS! - NO PROBLEM "},
-        {"3 refused", "A B", false,
-         " NOT A VALID NAME: UP TO 8 LETTERS, DIGITS AND _-$~!#%&'(){}^@ "},
-        {"4 disk full", "FULL", true, " UNABLE TO CREATE THIS FILE -- DISK FULL? "},
+        {      "1 created",   "NEWONE", false," NEW MAIL LIST FILE: NEWONE.ML WAS CREATED "                                              },
+        {"2 already there", "SOUTHERN", false,    " THAT FILE ALREADY EXISTS! - NO PROBLEM "},
+        {      "3 refused",      "A B", false,
+         " NOT A VALID NAME: UP TO 8 LETTERS, DIGITS AND _-$~!#%&'(){}^@ "                  },
+        {    "4 disk full",     "FULL",  true,  " UNABLE TO CREATE THIS FILE -- DISK FULL? "},
     };
     write("SOUTHERN.ML", "*\r\n*\r\nAMY\r\n");
     for (const Row& row : rows) {
@@ -165,9 +175,9 @@ TEST_F(ListMenu, ChangingTheList) {
         const char* name;
         uint16_t tags;
     } cases[] = {
-        {"Esc in the selector keeps the list and its tags", "key 4\nkey Esc\n", "TVL.ML", 2},
-        {"the same list again keeps the tags", "key 4\ntype TVL.ML\n", "TVL.ML", 2},
-        {"another list clears them", "key 4\ntype OTHER.ML\n", "OTHER.ML", 0},
+        {"Esc in the selector keeps the list and its tags",       "key 4\nkey Esc\n",   "TVL.ML", 2},
+        {             "the same list again keeps the tags",   "key 4\ntype TVL.ML\n",   "TVL.ML", 2},
+        {                       "another list clears them", "key 4\ntype OTHER.ML\n", "OTHER.ML", 0},
     };
     for (const Case& c : cases) {
         std::strcpy(setup.mail_list_name, "TVL.ML");

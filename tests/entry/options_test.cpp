@@ -115,10 +115,10 @@ TEST(EnvelopeSizeMenu, BreakInAnyCustomQuestionChangesNothing) {
         const char* what;
         const char* answers;  // after M, before the break
     } rows[] = {
-        {           "as M is chosen", ""},
-        {   "after the height inches", "key C\n"},
-        {          "after the height", "key C\nkey D\n"},
-        {    "after the width inches", "key C\nkey D\nkey G\n"},
+        {             "as M is chosen",                             ""},
+        {    "after the height inches",                      "key C\n"},
+        {           "after the height",               "key C\nkey D\n"},
+        {     "after the width inches",        "key C\nkey D\nkey G\n"},
         {"as the last answer is given", "key C\nkey D\nkey G\nkey C\n"},
     };
     for (const auto& r : rows) {
@@ -311,8 +311,8 @@ TEST(PortAndLan, ChoicesAndThePrinterLoad) {
         const char* keys;
         int new_port, new_shared, loaded;
     } rows[] = {
-        // A new port needs nothing here: the envelope job sees the port differ from what it
-        // loaded and starts that printer afresh.
+  // A new port needs nothing here: the envelope job sees the port differ from what it
+  // loaded and starts that printer afresh.
         {port_menu, 0, 0,     "key 2\n", 1, 0, 7},
         {port_menu, 1, 0,     "key 3\n", 2, 0, 7},
         {port_menu, 2, 0, "key Enter\n", 2, 0, 7},

@@ -9,7 +9,8 @@ namespace {
 
 // A font descriptor with the fields the program reads; the rest zero.
 std::string descriptor(size_t size, int baseline, int cell_height, int orientation = 1,
-                       int spacing = 1, int pitch_quarter_dots = 40, int height_quarter_dots = 200) {
+                       int spacing = 1, int pitch_quarter_dots = 40,
+                       int height_quarter_dots = 200) {
     std::string d(size, '\0');
     auto put = [&](size_t i, int v) {
         if (i < d.size()) d[i] = static_cast<char>(v);
@@ -69,11 +70,10 @@ TEST(SoftFontMetrics, DescriptorCountDigitsDecideWhereTheFieldsLie) {
         {5, "high bytes of the fields ignored",
          descriptor_command(std::string(6, '\x01') + std::string("\x01\x2d\x00\x00\x01\x3a", 6) +
                                 std::string(58, '\0'),
-                            "64"),
+         "64"),
          45, 58},
-        {6, "file cut before the cell height", descriptor_command(descriptor(64, 45, 58), "64")
-                                                   .substr(0, 16),
-         45, 0},
+        {6, "file cut before the cell height",
+         descriptor_command(descriptor(64, 45, 58), "64").substr(0, 16), 45, 0},
         {7, "not a font at all", "hello, world", 0, 0},
     };
     for (const Row& row : rows) {
@@ -93,24 +93,24 @@ TEST(InternalFontMetrics, PointSizeOfTheLastSizeCommand) {
         int ascent;
     };
     const Row rows[] = {
-        {1, "factory bold font", "\x1b(10U\x1b(s0p10.00h12.0v0s3b3T", 12, 49, 34},
-        {2, "size text alone", "(s0p10.00h12.0v", 12, 49, 34},
-        {3, "no V: keeps 30 and 42", "\x1b(s0p10.00h0s3b3T", 0, 42, 30},
-        {4, "size 6 counts as 10", "\x1b(s6v", 10, 41, 29},
-        {5, "size 100 counts as 10", "\x1b(s100V", 10, 41, 29},
-        {6, "smallest size kept", "\x1b(s7V", 7, 29, 20},
-        {7, "largest size kept", "\x1b(s99.9V", 99, 411, 288},
-        {8, "fraction truncated", "\x1b(s0p16.67h8.5v", 8, 33, 23},
-        {9, "no number before V", "\x1b(sV", 10, 42, 30},
-        {10, "number of six characters", "\x1b(s12.000V", 10, 42, 30},
-        {11, "number at the very start", "14V", 14, 58, 40},
-        {12, "empty text", "", 0, 42, 30},
-        // Codes typed after the ones in use: the printer prints in the last height given.
-        {13, "a second command after the factory one",
-         "\x1b(10U\x1b(s0p10.00h12.0v0s3b3T\x1b(s1p18v0s0b4101T", 18, 74, 52},
-        {14, "a height typed after it", "\x1b(s0p10.00h12.0v0s3b3T\x1b(s8V", 8, 33, 23},
-        {15, "a V after no number comes after the last size", "\x1b(s14v\x1b(sV", 14, 58, 40},
-        {16, "three heights", "\x1b(s9V\x1b(s24V\x1b(s16.5v", 16, 66, 46},
+        { 1,                             "factory bold font","\x1b(10U\x1b(s0p10.00h12.0v0s3b3T", 12,  49,  34                                                             },
+        { 2,                               "size text alone",                   "(s0p10.00h12.0v", 12,  49,  34},
+        { 3,                         "no V: keeps 30 and 42",              "\x1b(s0p10.00h0s3b3T",  0,  42,  30},
+        { 4,                           "size 6 counts as 10",                          "\x1b(s6v", 10,  41,  29},
+        { 5,                         "size 100 counts as 10",                        "\x1b(s100V", 10,  41,  29},
+        { 6,                            "smallest size kept",                          "\x1b(s7V",  7,  29,  20},
+        { 7,                             "largest size kept",                       "\x1b(s99.9V", 99, 411, 288},
+        { 8,                            "fraction truncated",                "\x1b(s0p16.67h8.5v",  8,  33,  23},
+        { 9,                            "no number before V",                           "\x1b(sV", 10,  42,  30},
+        {10,                      "number of six characters",                     "\x1b(s12.000V", 10,  42,  30},
+        {11,                      "number at the very start",                               "14V", 14,  58,  40},
+        {12,                                    "empty text",                                  "",  0,  42,  30},
+ // Codes typed after the ones in use: the printer prints in the last height given.
+        {13,        "a second command after the factory one",
+         "\x1b(10U\x1b(s0p10.00h12.0v0s3b3T\x1b(s1p18v0s0b4101T", 18,  74,  52                                 },
+        {14,                       "a height typed after it", "\x1b(s0p10.00h12.0v0s3b3T\x1b(s8V",  8,  33,  23},
+        {15, "a V after no number comes after the last size",                  "\x1b(s14v\x1b(sV", 14,  58,  40},
+        {16,                                 "three heights",      "\x1b(s9V\x1b(s24V\x1b(s16.5v", 16,  66,  46},
     };
     for (const Row& row : rows) {
         FontMetrics m{-1, -1};
@@ -178,30 +178,56 @@ TEST(FontPreview, OddFilesLoadWhatTheyCanAndSayWhy) {
     };
     const Row rows[] = {
         {1, "no descriptor command", "\x1b*c65E", false, {}, {'A'}, {}},
-        {2, "descriptor count without digits", "\x1b)sW" + character('A', raster_a), false, {},
-         {'A'}, {}},
-        {3, "descriptor count above 600", descriptor_command(descriptor(601, 45, 58), "601"),
-         false, {}, {}, {PreviewNoteKind::corrupted}},
-        {4, "descriptor of 600 bytes", descriptor_command(descriptor(600, 45, 58), "600") +
-                                           character('A', raster_a),
-         true, {'A'}, {}, {}},
-        {5, "code 0 ends the reading", head + character('A', raster_a) + character(0, "") +
-                                           character('B', raster_a),
-         true, {'A'}, {'B'}, {}},
-        {6, "code 255 is reported but kept", head + character(255, raster_a), true, {255}, {},
+        {2,
+         "descriptor count without digits", "\x1b)sW" + character('A', raster_a),
+         false, {},
+         {'A'},
+         {}},
+        {3,
+         "descriptor count above 600", descriptor_command(descriptor(601, 45, 58), "601"),
+         false, {},
+         {},
+         {PreviewNoteKind::corrupted}},
+        {4,
+         "descriptor of 600 bytes", descriptor_command(descriptor(600, 45, 58), "600") + character('A', raster_a),
+         true, {'A'},
+         {},
+         {}},
+        {5,
+         "code 0 ends the reading", head + character('A', raster_a) + character(0, "") + character('B', raster_a),
+         true, {'A'},
+         {'B'},
+         {}},
+        {6,
+         "code 255 is reported but kept", head + character(255, raster_a),
+         true, {255},
+         {},
          {PreviewNoteKind::bad_code}},
-        {7, "code 256 is reported and skipped", head + character(256, raster_a) +
-                                                    character('B', raster_a),
-         true, {'B'}, {0}, {PreviewNoteKind::bad_code}},
-        {8, "code 9999 is reported and skipped", head + character(9999, raster_a), true, {},
-         {15}, {PreviewNoteKind::bad_code}},
-        {9, "data of 2000 bytes is passed over", head + character('A', huge) +
-                                                     character('B', raster_a),
-         true, {'B'}, {'A'}, {PreviewNoteKind::too_big}},
-        {10, "file ends inside a glyph", head + character('A', raster_a).substr(0, 20), true,
-         {'A'}, {}, {}},
-        {11, "descriptor without escapes", head.substr(1) + "*c66E(s18W" + std::string(18, '\0'),
-         true, {'B'}, {}, {}},
+        {7,
+         "code 256 is reported and skipped", head + character(256, raster_a) + character('B', raster_a),
+         true, {'B'},
+         {0},
+         {PreviewNoteKind::bad_code}},
+        {8,
+         "code 9999 is reported and skipped", head + character(9999, raster_a),
+         true, {},
+         {15},
+         {PreviewNoteKind::bad_code}},
+        {9,
+         "data of 2000 bytes is passed over", head + character('A', huge) + character('B', raster_a),
+         true, {'B'},
+         {'A'},
+         {PreviewNoteKind::too_big}},
+        {10,
+         "file ends inside a glyph", head + character('A', raster_a).substr(0, 20),
+         true, {'A'},
+         {},
+         {}},
+        {11,
+         "descriptor without escapes", head.substr(1) + "*c66E(s18W" + std::string(18, '\0'),
+         true, {'B'},
+         {},
+         {}},
     };
     for (const Row& row : rows) {
         Parsed p = parse(row.file);
@@ -217,8 +243,8 @@ TEST(FontPreview, OddFilesLoadWhatTheyCanAndSayWhy) {
 }
 
 TEST(FontPreview, NotesCarryTheCodeAndCount) {
-    std::string file = descriptor_command(descriptor(64, 45, 58), "64") +
-                       character(300, raster_a) + character('A', std::string(2100, '\0'));
+    std::string file = descriptor_command(descriptor(64, 45, 58), "64") + character(300, raster_a) +
+                       character('A', std::string(2100, '\0'));
     Parsed p = parse(file);
     ASSERT_EQ(p.notes.size(), 2u);
     EXPECT_EQ(p.notes[0].code, 300);
@@ -247,22 +273,25 @@ TEST(SoftFontRecords, OnlyWholeFontRecordsFromAWholeHeader) {
     const std::string head65 = descriptor_command(descriptor(65, 40, 52), "65");
     const size_t h = head.size(), with_a = h + a.size();
     const Row rows[] = {
-        { 1,                         "a whole font",                    head + a + b, h, with_a + b.size()},
-        { 2,            "NUL padding after records",                 head + a + nul9, h,      with_a + 9},
-        { 3, "the last character runs past the end",                head + a + cut_b, h,          with_a},
-        { 4,                  "a form feed after a",             head + a + "\f" + b, h,          with_a},
-        { 5,                  "text after the font",    head + a + "PRINTED\x1b" "E", h,          with_a},
-        { 6,    "a character code without its data",         head + a + "\x1b*c66E", h,          with_a},
-        { 7,   "a code, padding, then nothing else",  head + a + "\x1b*c66E" + nul4, h,          with_a},
-        { 8,   "another command between characters",    head + a + "\x1b*c201D" + b, h,          with_a},
-        { 9,                       "no font header",                           a + b, 0,               0},
-        {10,                        "an empty file",                              "", 0,               0},
-        {11,               "a text file named .SFL",                "HELLO\fWORLD\f", 0,               0},
-        {12,     "the descriptor runs past the end",              head.substr(0, 50), 0,               0},
-        {13,             "a descriptor of 63 bytes",                      head63 + a, 0,               0},
-        {14,            "no ESC before the command",              head.substr(1) + a, 0,               0},
-        {15,               "a count without digits", "\x1b)sW" + descriptor(64, 40, 52), 0,               0},
-        {16,     "a descriptor of 65 bytes, then a",                      head65 + a, h + 1,  with_a + 1},
+        {1, "a whole font", head + a + b, h, with_a + b.size()},
+        {2, "NUL padding after records", head + a + nul9, h, with_a + 9},
+        {3, "the last character runs past the end", head + a + cut_b, h, with_a},
+        {4, "a form feed after a", head + a + "\f" + b, h, with_a},
+        {5, "text after the font",
+         head + a +
+             "PRINTED\x1b"
+             "E", h, with_a},
+        {6, "a character code without its data", head + a + "\x1b*c66E", h, with_a},
+        {7, "a code, padding, then nothing else", head + a + "\x1b*c66E" + nul4, h, with_a},
+        {8, "another command between characters", head + a + "\x1b*c201D" + b, h, with_a},
+        {9, "no font header", a + b, 0, 0},
+        {10, "an empty file", "", 0, 0},
+        {11, "a text file named .SFL", "HELLO\fWORLD\f", 0, 0},
+        {12, "the descriptor runs past the end", head.substr(0, 50), 0, 0},
+        {13, "a descriptor of 63 bytes", head63 + a, 0, 0},
+        {14, "no ESC before the command", head.substr(1) + a, 0, 0},
+        {15, "a count without digits", "\x1b)sW" + descriptor(64, 40, 52), 0, 0},
+        {16, "a descriptor of 65 bytes, then a", head65 + a, h + 1, with_a + 1},
     };
     for (const Row& row : rows) {
         const std::vector<uint8_t> file = bytes(row.file);

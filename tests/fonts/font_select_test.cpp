@@ -38,20 +38,20 @@ TEST_F(FontScan, ListsWhatTheSetupCanHoldSorted) {
         bool font_header = true;  // the file starts with a whole font descriptor
     };
     const Row rows[] = {
-        { 1,                "at the size limit",          "LIMIT.SFL", 60000,  true},
-        { 2,          "one byte over the limit",           "OVER.SFL", 60001, false},
-        { 3,                      "a .USL file",           "UNIT.USL",  1200,  true},
-        { 4,             "lower-case extension",          "lower.sfl",  1200,  true},
-        { 5,             "mixed-case extension",          "Mixed.Usl",  1200,  true},
-        { 6,  "twelve characters fit the field",       "ABCDEFGH.SFL",  1200,  true},
-        { 7,       "thirteen characters do not",      "ABCDEFGHI.SFL",  1200, false},
-        { 8, "a long name is left out, not cut", "LONGFONTNAME12.SFL",  1200, false},
-        { 9,                      "a directory",         "FOLDER.SFL",    -1, false},
-        {10, "a link to nothing cannot be read",           "GONE.SFL",    -2, false},
-        {11,      "an empty file holds no font",          "EMPTY.SFL",     0, false},
-        {12,                "another extension",          "OTHER.TXT",  1200, false},
-        {13,       "text without a font header",           "TEXT.SFL",  1200, false,false},
-        {14, "a font header cut off by its end",          "SHORT.SFL",    50, false     },
+        {1, "at the size limit", "LIMIT.SFL", 60000, true},
+        {2, "one byte over the limit", "OVER.SFL", 60001, false},
+        {3, "a .USL file", "UNIT.USL", 1200, true},
+        {4, "lower-case extension", "lower.sfl", 1200, true},
+        {5, "mixed-case extension", "Mixed.Usl", 1200, true},
+        {6, "twelve characters fit the field", "ABCDEFGH.SFL", 1200, true},
+        {7, "thirteen characters do not", "ABCDEFGHI.SFL", 1200, false},
+        {8, "a long name is left out, not cut", "LONGFONTNAME12.SFL", 1200, false},
+        {9, "a directory", "FOLDER.SFL", -1, false},
+        {10, "a link to nothing cannot be read", "GONE.SFL", -2, false},
+        {11, "an empty file holds no font", "EMPTY.SFL", 0, false},
+        {12, "another extension", "OTHER.TXT", 1200, false},
+        {13, "text without a font header", "TEXT.SFL", 1200, false, false},
+        {14, "a font header cut off by its end", "SHORT.SFL", 50, false},
     };
     for (const Row& row : rows) {
         const std::string path = home() + row.name;
@@ -115,14 +115,20 @@ TEST(FontNames, TheFontsInUseKeepTheirPlacesInAFullList) {
         std::vector<std::string> unlisted;  // these must not
     };
     const Row rows[] = {
-        // number, what, in use, listed, not listed
-        {1, "no font in use", {}, {"U0.USL", "U1.USL"}, {"U2.USL", "U3.USL"}},
-        {2, "the last two files in use", {"U3.USL", "U2.USL"}, {"U2.USL", "U3.USL"},
-         {"U0.USL", "U1.USL"}},
-        {3, "a name in use in another case", {"u3.usl", "S100.SFL"}, {"U3.USL", "U0.USL"},
-         {"U1.USL"}},
-        {4, "files in use that cannot be listed", {"HEADLESS.SFL", "BIG.USL", "GONE.SFL"},
-         {"U0.USL", "U1.USL"}, {"HEADLESS.SFL", "BIG.USL"}},
+  // number, what, in use, listed, not listed
+        {1,       "no font in use",                                      {},{"U0.USL", "U1.USL"},{"U2.USL", "U3.USL"}               },
+        {2,
+         "the last two files in use",                    {"U3.USL", "U2.USL"},
+         {"U2.USL", "U3.USL"},
+         {"U0.USL", "U1.USL"}       },
+        {3,
+         "a name in use in another case",                  {"u3.usl", "S100.SFL"},
+         {"U3.USL", "U0.USL"},
+         {"U1.USL"}                 },
+        {4,
+         "files in use that cannot be listed", {"HEADLESS.SFL", "BIG.USL", "GONE.SFL"},
+         {"U0.USL", "U1.USL"},
+         {"HEADLESS.SFL", "BIG.USL"}},
     };
     for (const Row& row : rows) {
         const FontList list = choose_font_names(found, row.in_use);

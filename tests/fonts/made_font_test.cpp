@@ -21,8 +21,8 @@ std::vector<uint8_t> read_built_file(const std::string& name) {
 
 // A glyph turned back upright: column x of the upright glyph is raster row width - 1 - x.
 struct Upright {
-    int width = 0;   // columns (raster rows)
-    int height = 0;  // rows (bits per raster row)
+    int width = 0;                         // columns (raster rows)
+    int height = 0;                        // rows (bits per raster row)
     std::vector<std::vector<bool>> pixel;  // [y][x]
 
     explicit Upright(const GlyphView& g) : width(g.height), height(g.width) {
@@ -244,7 +244,7 @@ TEST(MadeSoftFonts, FieldsReadBackByThePclFormat) {
             }
         }
         EXPECT_EQ(font.u16(6), baseline);
-        EXPECT_EQ(font.u16(10), baseline + descent);     // cell height
+        EXPECT_EQ(font.u16(10), baseline + descent);          // cell height
         EXPECT_EQ(font.u16(16), by_code[int{' '}]->delta_x);  // pitch: the space
 
         // Letters standing on the baseline reach exactly down to it; descenders go below.

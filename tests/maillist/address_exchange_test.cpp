@@ -101,7 +101,8 @@ TEST(AddressImport, MalformedFilesAreRefusedWithTheirPlace) {
 
 TEST(AddressImport, ReplacedCharactersAndLongLinesAreReportedByRecord) {
     const std::string file =
-        "Name,Street\nAl,1 St\n\xC5\x81" "ee,2 St\n"
+        "Name,Street\nAl,1 St\n\xC5\x81"
+        "ee,2 St\n"
         "Bo,1234567890123456789012345678901234567890\n";
     ImportResult read = read_addresses(file);
     ASSERT_TRUE(read.ok);
@@ -144,14 +145,12 @@ TEST(AddressImport, RecordsWithoutAnAddressAreReportedAndBlankRowsAreNot) {
         std::vector<std::string> records;
     } cases[] = {
         {"CSV: a row of unknown columns only, a blank row",
-         "Name,E-mail,City\r\nAl,,Reno\r\n,al@example.com,\r\n,,\r\nBo,,\r\n",
-         {"line 3: no name or address (skipped)"},
-         {"Al|Reno", "Bo"}},
-        {"vCard: an empty card, a card without ADR",
+         "Name,E-mail,City\r\nAl,,Reno\r\n,al@example.com,\r\n,,\r\nBo,,\r\n",                              {"line 3: no name or address (skipped)"},
+         {"Al|Reno", "Bo"}                   },
+        {       "vCard: an empty card, a card without ADR",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Al\r\nADR:;;1 St;Reno;NV;89501;\r\nEND:VCARD\r\n"
          "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:x@example.com\r\nEND:VCARD\r\n"
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo\r\nORG:Acme\r\nEND:VCARD\r\n",
-         {"card 2: no name or address (skipped)", "card 3: no postal address"},
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo\r\nORG:Acme\r\nEND:VCARD\r\n", {"card 2: no name or address (skipped)", "card 3: no postal address"},
          {"Al|1 St|Reno NV 89501", "Bo|Acme"}},
     };
     for (const Case& c : cases) {

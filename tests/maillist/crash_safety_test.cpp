@@ -1,10 +1,10 @@
 // A rewrite of a list that fails or is interrupted at any point leaves either the old list or
 // the new one, whole: the new copy is written under a fresh name and renamed over the list only
 // when all of it reached the disk.
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "list_fixture.h"
 
@@ -16,7 +16,8 @@ std::string big_list(int records) {
     std::string list;
     char line[64];
     for (int i = 0; i < records; ++i) {
-        std::snprintf(line, sizeof line, "*\r\n*\r\nNAME %05d\r\n%d Long Street\r\nSPRINGFIELD", i, i);
+        std::snprintf(line, sizeof line, "*\r\n*\r\nNAME %05d\r\n%d Long Street\r\nSPRINGFIELD", i,
+                      i);
         list += line;
         if (i + 1 < records) list += "\r\n";
     }
@@ -63,7 +64,10 @@ TEST_F(CrashSafety, InterruptedRewriteLeavesOldOrNewList) {
     const struct {
         const char* what;
         void (*work)();
-    } operations[] = {{"insert", insert_middle}, {"delete", delete_middle}};
+    } operations[] = {
+        {"insert", insert_middle},
+        {"delete", delete_middle}
+    };
     for (const auto& op : operations) {
         write_list(old_list);
         op.work();
@@ -77,13 +81,13 @@ TEST_F(CrashSafety, InterruptedRewriteLeavesOldOrNewList) {
             bool die;
             bool completes;
         } cases[] = {
-            {"1 killed before the first byte", 1, true, false},
-            {"2 killed after one buffer", 64 * 1024 + 10, true, false},
-            {"3 killed half way", size / 2, true, false},
-            {"4 killed one byte short", size - 1, true, false},
-            {"5 disk full half way", size / 2, false, false},
-            {"6 disk full on the last byte", size - 1, false, false},
-            {"7 room enough", size + 1000, true, true},
+            {"1 killed before the first byte",              1,  true, false},
+            {     "2 killed after one buffer", 64 * 1024 + 10,  true, false},
+            {             "3 killed half way",       size / 2,  true, false},
+            {       "4 killed one byte short",       size - 1,  true, false},
+            {          "5 disk full half way",       size / 2, false, false},
+            {  "6 disk full on the last byte",       size - 1, false, false},
+            {                 "7 room enough",    size + 1000,  true,  true},
         };
         for (const auto& c : cases) {
             write_list(old_list);
@@ -146,7 +150,10 @@ TEST_F(CrashSafety, FailedCreateOrRenameKeepsListAndTags) {
     const struct {
         const char* what;
         bool copy_fails;  // else the rename over the list fails
-    } cases[] = {{"1 no copy can be created", true}, {"2 the rename fails", false}};
+    } cases[] = {
+        {"1 no copy can be created",  true},
+        {      "2 the rename fails", false}
+    };
     for (const auto& c : cases) {
         write_list(list);
         platform::inject_disk_fault(c.copy_fails ? home() : list_path(), false, true);

@@ -23,13 +23,13 @@
 #include "ui/graphics.h"
 #include "ui/windows.h"
 
-
 class ListFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         home_dir_ = std::make_unique<HomeDir>();
         home_ = home_dir_->path();
-        std::filesystem::copy_file(std::string(TARVINEL_BUILD_HOME) + "/TVL.HLP", home_ + "TVL.HLP");
+        std::filesystem::copy_file(std::string(TARVINEL_BUILD_HOME) + "/TVL.HLP",
+                                   home_ + "TVL.HLP");
         open_screen("");
         reset_run_state();
         std::strcpy(setup.mail_list_name, "TEST.ML");
@@ -73,7 +73,8 @@ protected:
 
     static void set_address(const std::vector<std::string>& lines) {
         std::memset(setup.dest_address, 0, sizeof setup.dest_address);
-        for (size_t i = 0; i < lines.size(); ++i) std::strcpy(setup.dest_address[i], lines[i].c_str());
+        for (size_t i = 0; i < lines.size(); ++i)
+            std::strcpy(setup.dest_address[i], lines[i].c_str());
     }
     static std::vector<std::string> address() {
         std::vector<std::string> lines;

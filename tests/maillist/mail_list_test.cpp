@@ -19,15 +19,18 @@ TEST_F(MailList, AppendWritesTwoSeparatorsAndTheLines) {
         std::vector<std::string> address;
         std::string after;
     } cases[] = {
-        {"1 a missing list is created", nullptr, {"Ann Lee", "2 Elm"}, "*\r\n*\r\nAnn Lee\r\n2 Elm"},
-        {"2 the list's own separator", "#\r\n#\r\nA", {"B"}, "#\r\n#\r\nA\r\n#\r\n#\r\nB"},
-        {"3 after a line end no empty line", "*\r\n*\r\n", {"B"}, "*\r\n*\r\n*\r\n*\r\nB"},
-        {"4 no line end: exactly one first", "*\r\n*\r\nA", {"B"}, "*\r\n*\r\nA\r\n*\r\n*\r\nB"},
-        {"5 empty address: nothing written", "*\r\n*\r\nA", {}, "*\r\n*\r\nA"},
-        {"6 empty address, missing list: none made", nullptr, {}, "(missing)"},
-        {"7 empty lines between filled lines left out", "*\n", {"A", "", "C"},
-         "*\n*\r\n*\r\nA\r\nC"},
-        {"8 an empty list counts as missing", "", {"B"}, "*\r\n*\r\nB"},
+        {                "1 a missing list is created",
+         nullptr, {"Ann Lee", "2 Elm"},
+         "*\r\n*\r\nAnn Lee\r\n2 Elm"                                                                                    },
+        {                 "2 the list's own separator", "#\r\n#\r\nA",                {"B"}, "#\r\n#\r\nA\r\n#\r\n#\r\nB"},
+        {           "3 after a line end no empty line",  "*\r\n*\r\n",                {"B"},      "*\r\n*\r\n*\r\n*\r\nB"},
+        {           "4 no line end: exactly one first", "*\r\n*\r\nA",                {"B"}, "*\r\n*\r\nA\r\n*\r\n*\r\nB"},
+        {           "5 empty address: nothing written", "*\r\n*\r\nA",                   {},                "*\r\n*\r\nA"},
+        {   "6 empty address, missing list: none made",       nullptr,                   {},                  "(missing)"},
+        {"7 empty lines between filled lines left out",
+         "*\n",       {"A", "", "C"},
+         "*\n*\r\n*\r\nA\r\nC"                                                                                           },
+        {          "8 an empty list counts as missing",            "",                {"B"},                "*\r\n*\r\nB"},
     };
     for (const auto& c : cases) {
         platform::remove_file(list_path());
@@ -49,7 +52,8 @@ TEST_F(MailList, AppendToAFileThatIsNoListShowsHelpAndWritesNothing) {
 }
 
 TEST_F(MailList, SortedInsertGoesBeforeTheFirstRecordSortingAtOrAfter) {
-    const std::string list = "*\r\n*\r\nADAMS\r\n*\r\n*\r\nSMITH JOHN\r\n1 Elm\r\n*\r\n*\r\nTAYLOR\r\n";
+    const std::string list =
+        "*\r\n*\r\nADAMS\r\n*\r\n*\r\nSMITH JOHN\r\n1 Elm\r\n*\r\n*\r\nTAYLOR\r\n";
     const std::string before_smith = "*\r\n*\r\nADAMS\r\n*\r\n*\r\n";
     const std::string from_smith = "SMITH JOHN\r\n1 Elm\r\n*\r\n*\r\nTAYLOR\r\n";
     const struct {
@@ -57,12 +61,17 @@ TEST_F(MailList, SortedInsertGoesBeforeTheFirstRecordSortingAtOrAfter) {
         std::vector<std::string> address;
         std::string after;
     } cases[] = {
-        {"1 same first line goes first", {"SMITH JOHN", "9 Oak"},
-         before_smith + "SMITH JOHN\r\n9 Oak\r\n*\r\n*\r\n" + from_smith},
-        {"2 smith sorts before SMITH JOHN", {"smith"}, before_smith + "smith\r\n*\r\n*\r\n" + from_smith},
-        {"3 ZZZ is appended", {"ZZZ"}, list + "*\r\n*\r\nZZZ"},
-        {"4 before the first record", {"aaron"}, "*\r\n*\r\naaron\r\n*\r\n*\r\nADAMS\r\n" +
-                                                     list.substr(std::string("*\r\n*\r\nADAMS\r\n").size())},
+        {   "1 same first line goes first",
+         {"SMITH JOHN", "9 Oak"},
+         before_smith + "SMITH JOHN\r\n9 Oak\r\n*\r\n*\r\n" + from_smith                   },
+        {"2 smith sorts before SMITH JOHN",
+         {"smith"},
+         before_smith + "smith\r\n*\r\n*\r\n" + from_smith                                 },
+        {              "3 ZZZ is appended", {"ZZZ"},                 list + "*\r\n*\r\nZZZ"},
+        {      "4 before the first record",
+         {"aaron"},
+         "*\r\n*\r\naaron\r\n*\r\n*\r\nADAMS\r\n" +
+         list.substr(std::string("*\r\n*\r\nADAMS\r\n").size())                            },
     };
     for (const auto& c : cases) {
         write_list(list);
@@ -80,8 +89,9 @@ TEST_F(MailList, SortedInsertGoesBeforeTheFirstRecordSortingAtOrAfter) {
 }
 
 TEST_F(MailList, OpenCountsRecordsAndIndexesKeyLetters) {
-    write_list("*\r\n*\r\nJohn Smith\r\n*\r\n*\r\nMrs. Ann Lee\r\n*\r\n*\r\n1st Bank\r\n*\r\n*\r\n"
-               "Sam Spade\r\n*\r\n*\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
+    write_list(
+        "*\r\n*\r\nJohn Smith\r\n*\r\n*\r\nMrs. Ann Lee\r\n*\r\n*\r\n1st Bank\r\n*\r\n*\r\n"
+        "Sam Spade\r\n*\r\n*\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
     const struct {
         uint8_t key;
         std::vector<std::pair<char, int>> first;
@@ -141,10 +151,10 @@ TEST_F(MailList, LoadAndReadRecordsIntoTheDestinationAddress) {
         std::vector<std::string> lines;
         uint32_t first_line, last_line;
     } cases[] = {
-        {2, 1, {"SMITH JOHN"}, 5, 7},
-        {1, 1, {"ADAMS", "1 Main St"}, 1, 4},
-        {3, 1, {"TAYLOR"}, 8, 10},
-        {4, 0, {}, 0, 0},
+        {2, 1,         {"SMITH JOHN"}, 5,  7},
+        {1, 1, {"ADAMS", "1 Main St"}, 1,  4},
+        {3, 1,             {"TAYLOR"}, 8, 10},
+        {4, 0,                     {}, 0,  0},
     };
     for (const auto& c : cases) {
         set_address({"old", "lines"});
@@ -173,8 +183,9 @@ TEST_F(MailList, DeleteRemovesTheRecordAndRenumbersTags) {
     for (uint16_t n : {2, 3, 5, 7}) toggle_tag(n);
     shown_messages().clear();
     delete_record(3);
-    EXPECT_EQ(read_list(), "*\r\n*\r\nADAMS\r\n1 Main St\r\n*\r\n*\r\nSMITH JOHN\r\n*\r\n*\r\nD\r\n"
-                           "*\r\n*\r\nE\r\n*\r\n*\r\nF\r\n*\r\n*\r\nG");
+    EXPECT_EQ(read_list(),
+              "*\r\n*\r\nADAMS\r\n1 Main St\r\n*\r\n*\r\nSMITH JOHN\r\n*\r\n*\r\nD\r\n"
+              "*\r\n*\r\nE\r\n*\r\n*\r\nF\r\n*\r\n*\r\nG");
     EXPECT_EQ(tags(), (std::vector<uint16_t>{2, 4, 6}));
     EXPECT_EQ(record_count, 6);
     EXPECT_TRUE(mail_list_file != nullptr);  // open again on the new list
@@ -195,15 +206,16 @@ TEST_F(MailList, DeleteEdgeCases) {
         int count_after;
         const char* count_line;  // the tag counter drawn afresh; null: not drawn
     } cases[] = {
-        {"1 record 1 of three", three_records, 1, "*\r\n*\r\nSMITH JOHN\r\n*\r\n*\r\nTAYLOR", 2,
-         " 000 RECORDS TAGGED FOR PRINTING "},
-        {"2 the last record", three_records, 3, "*\r\n*\r\nADAMS\r\n1 Main St\r\n*\r\n*\r\nSMITH JOHN\r\n", 2,
-         " 001 RECORDS TAGGED FOR PRINTING "},
-        {"3 the only record", "#\r\n#\r\nADAMS\r\n", 1, "*\r\n", 0,
-         " 000 RECORDS TAGGED FOR PRINTING "},
-        {"4 past the end: nothing", three_records, 4, three_records, 3, nullptr},
+        {                   "1 record 1 of three",                          three_records, 1,"*\r\n*\r\nSMITH JOHN\r\n*\r\n*\r\nTAYLOR", 2,
+         " 000 RECORDS TAGGED FOR PRINTING "                                                                                                                                    },
+        {                     "2 the last record",                          three_records, 3,
+         "*\r\n*\r\nADAMS\r\n1 Main St\r\n*\r\n*\r\nSMITH JOHN\r\n", 2,
+         " 001 RECORDS TAGGED FOR PRINTING "                                                                                                                                    },
+        {                     "3 the only record",                  "#\r\n#\r\nADAMS\r\n", 1,                                    "*\r\n", 0,
+         " 000 RECORDS TAGGED FOR PRINTING "                                                                                                                                    },
+        {               "4 past the end: nothing",                          three_records, 4,                              three_records, 3,                             nullptr},
         {"5 a six-line record followed by a line", "*\n*\nA\n*\n*\n1\n2\n3\n4\n5\n6\n7\n", 2,
-         "*\n*\nA\n*\n*\n7\n", 2, " 001 RECORDS TAGGED FOR PRINTING "},
+         "*\n*\nA\n*\n*\n7\n", 2, " 001 RECORDS TAGGED FOR PRINTING "                                                                                                           },
     };
     for (const auto& c : cases) {
         close_mail_list_file();
@@ -217,9 +229,10 @@ TEST_F(MailList, DeleteEdgeCases) {
         EXPECT_EQ(record_count, c.count_after) << c.what;
         EXPECT_EQ(is_tagged(1), c.n != 1) << c.what;
         const auto& shown = shown_messages();
-        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
-                                [](const std::string& m) { return m.find(" RECORDS TAGGED") == 4; }),
-                  c.count_line ? 1 : 0)
+        EXPECT_EQ(
+            std::count_if(shown.begin(), shown.end(),
+                          [](const std::string& m) { return m.find(" RECORDS TAGGED") == 4; }),
+            c.count_line ? 1 : 0)
             << c.what;
         if (c.count_line) {
             EXPECT_EQ(shown.back(), c.count_line) << c.what;

@@ -29,7 +29,13 @@ TEST_F(PictureJob, SmallAsymmetricPictureBecomesATurnedMacro) {
     //   X.........
     //   XX........
     //   XXXXXXXXXX
-    use_picture(0, "FLAG.PCX", pcx_file(10, 2, {{0x7F, 0xC0}, {0x3F, 0xC0}, {0x00, 0x00}}));
+    use_picture(0, "FLAG.PCX",
+                pcx_file(10, 2,
+                         {
+                             {0x7F, 0xC0},
+                             {0x3F, 0xC0},
+                             {0x00, 0x00}
+    }));
     download_picture(0, 207);
     std::string expected = "\x1b&f207y0X\x1b*t300R\x1b*r1A";
     const uint8_t rows[16] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x20,
@@ -58,15 +64,17 @@ TEST_F(PictureJob, RasterRowsFollowThePictureSize) {
         int rows;
     };
     const Row rows[] = {
-        {1, "100 lines give rows of 13 bytes", 16, 2, 100, "\x1b*b13W", 16},
-        {2, "17 bytes per line give 136 rows", 136, 17, 5, "\x1b*b1W", 136},
+        {1, "100 lines give rows of 13 bytes",  16,  2, 100, "\x1b*b13W",  16},
+        {2, "17 bytes per line give 136 rows", 136, 17,   5,  "\x1b*b1W", 136},
     };
     for (const Row& row : rows) {
-        use_picture(2, "SIZE.PCX", pcx_file(row.width, row.bytes_per_line,
-                                            white_lines(row.lines, row.bytes_per_line)));
+        use_picture(
+            2, "SIZE.PCX",
+            pcx_file(row.width, row.bytes_per_line, white_lines(row.lines, row.bytes_per_line)));
         download_picture(2, 209);
         const std::string out = take_printer_output();
-        EXPECT_EQ(count_of(out, row.row_command), row.rows) << "row " << row.number << ": " << row.what;
+        EXPECT_EQ(count_of(out, row.row_command), row.rows)
+            << "row " << row.number << ": " << row.what;
         EXPECT_EQ(count_of(out, "\x1b*b"), row.rows) << "row " << row.number;
         EXPECT_EQ(out.substr(0, 11), "\x1b&f209y0X\x1b*") << "row " << row.number;
     }
@@ -93,7 +101,8 @@ TEST_F(PictureJob, UnusableFilesAreReportedAndSendNothing) {
         {1, "missing file", "", " ERROR: CANNOT OPEN YOUR .PCX FILE "},
         {2, "not a PCX file", pcx_file(8, 1, white_lines(2, 1), 1, 11),
          " ERROR: YOUR .PCX FILE IS NON-STANDARD "},
-        {3, "header cut short", std::string("\x0a\x05\x01", 3), " ERROR: YOUR .PCX FILE IS NON-STANDARD "},
+        {3, "header cut short", std::string("\x0a\x05\x01", 3),
+         " ERROR: YOUR .PCX FILE IS NON-STANDARD "},
         {4, "two colour planes", pcx_file(8, 1, white_lines(2, 1), 2),
          " ERROR: YOUR .PCX FILE MUST BE BLACK & WHITE "},
     };

@@ -48,7 +48,8 @@ TEST(Headless, EachEventGoesToTheDeviceThatAsksForIt) {
     EXPECT_EQ(m.x, 7);
     EXPECT_EQ(m.y, 8);
     EXPECT_FALSE(m.left);
-    EXPECT_FALSE(mouse_read().left) << "one mouse event per idle step: both readings of a poll agree";
+    EXPECT_FALSE(mouse_read().left)
+        << "one mouse event per idle step: both readings of a poll agree";
     idle();
     EXPECT_TRUE(mouse_read().left);
     idle();
@@ -120,9 +121,15 @@ TEST(Headless, ARunWithoutAMouseAnswersNoMouse) {
 }
 
 TEST(Headless, ScriptLinesThatCannotBeUnderstoodAreRefused) {
-    const char* bad[] = {"key Enterr\n",  "move 640 10\n", "click 5\n",
-                         "wait -1\n",     "jump 1 2\n",    "press middle\n",
-                         "mouse\n",       "mouse some\n",  "mouse none\nkey a\nrclick\n",
+    const char* bad[] = {"key Enterr\n",
+                         "move 640 10\n",
+                         "click 5\n",
+                         "wait -1\n",
+                         "jump 1 2\n",
+                         "press middle\n",
+                         "mouse\n",
+                         "mouse some\n",
+                         "mouse none\nkey a\nrclick\n",
                          "click 5 5\nmouse none\n"};
     for (const char* script : bad) {
         close_display();

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "font_glyphs.h"
-#include "printer/printer.h"
 #include "print_fixture.h"
+#include "printer/printer.h"
 #include "setup/placement.h"
 
 namespace {
@@ -30,26 +30,32 @@ TEST(PostnetText, ZipSearch) {
         const char* expected;
     };
     const Case cases[] = {
-        {"1: five digits, correction 5 (sum 15)",
-         {"JANE DOE", "1 MAIN ST", "ANYTOWN ST 12345"}, "A123455B"},
-        {"2: ZIP+4, correction 5 (sum 45)",
-         {"JANE DOE", "1 MAIN ST", "ANYTOWN ST 12345-6789"}, "A1234567895B"},
-        {"3: nine digits without the hyphen read as their last five",
-         {"JANE DOE", "ANYTOWN ST 123456789"}, "A567895B"},
-        {"4: a ZIP code on the first line is never found", {"12345"}, ""},
-        {"5: last digit at position 3", {"JANE DOE", "X123"}, ""},
-        {"6: last digit at position 4 with five digits", {"JANE DOE", "12345"}, "A123455B"},
+        {                                   "1: five digits, correction 5 (sum 15)",
+         {"JANE DOE", "1 MAIN ST", "ANYTOWN ST 12345"},
+         "A123455B"                                                                                                                   },
+        {                                         "2: ZIP+4, correction 5 (sum 45)",
+         {"JANE DOE", "1 MAIN ST", "ANYTOWN ST 12345-6789"},
+         "A1234567895B"                                                                                                               },
+        {               "3: nine digits without the hyphen read as their last five",
+         {"JANE DOE", "ANYTOWN ST 123456789"},
+         "A567895B"                                                                                                                   },
+        {                          "4: a ZIP code on the first line is never found",                             {"12345"},         ""},
+        {                                             "5: last digit at position 3",                  {"JANE DOE", "X123"},         ""},
+        {                            "6: last digit at position 4 with five digits",                 {"JANE DOE", "12345"}, "A123455B"},
         {"7: a room number below the city line is taken, its window has two digits",
-         {"JANE DOE", "ANYTOWN ST 12345", "ROOM 12"}, ""},
-        {"8: a line below the city line with five digits in its window",
-         {"JANE DOE", "ANYTOWN ST 12345", "BOX 98765"}, "A987655B"},
-        {"9: ZIP+4 window holding 7 digits", {"JANE DOE", "CITY 1--34-5678"}, ""},
-        {"10: empty lines below are skipped", {"JANE DOE", "ANYTOWN 54321", "", ""}, "A543215B"},
-        {"11: a digit at position 0 is never examined",
-         {"JANE DOE", "ANYTOWN 00000", "7"}, "A000000B"},
-        {"12: text after the ZIP code", {"JANE DOE", "ANYTOWN 99999 USA"}, "A999995B"},
-        {"13: no digit at all", {"JANE DOE", "NOWHERE"}, ""},
-        {"14: a hyphen too near the start for ZIP+4", {"JANE DOE", "1-3456789"}, "A567895B"},
+         {"JANE DOE", "ANYTOWN ST 12345", "ROOM 12"},
+         ""                                                                                                                           },
+        {            "8: a line below the city line with five digits in its window",
+         {"JANE DOE", "ANYTOWN ST 12345", "BOX 98765"},
+         "A987655B"                                                                                                                   },
+        {                                        "9: ZIP+4 window holding 7 digits",       {"JANE DOE", "CITY 1--34-5678"},         ""},
+        {                                       "10: empty lines below are skipped", {"JANE DOE", "ANYTOWN 54321", "", ""}, "A543215B"},
+        {                             "11: a digit at position 0 is never examined",
+         {"JANE DOE", "ANYTOWN 00000", "7"},
+         "A000000B"                                                                                                                   },
+        {                                             "12: text after the ZIP code",     {"JANE DOE", "ANYTOWN 99999 USA"}, "A999995B"},
+        {                                                     "13: no digit at all",               {"JANE DOE", "NOWHERE"},         ""},
+        {                               "14: a hyphen too near the start for ZIP+4",             {"JANE DOE", "1-3456789"}, "A567895B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,8 +96,8 @@ TEST(PostnetText, BarsMatchAnIndependentEncoder) {
                 if (bit % 2 == 0 && ((l >> i) & 1)) expected += ((u >> i) & 1) ? 'F' : 'H';
             }
         }
-        const std::string zip = digits.size() == 9 ? digits.substr(0, 5) + "-" + digits.substr(5)
-                                                   : digits;
+        const std::string zip =
+            digits.size() == 9 ? digits.substr(0, 5) + "-" + digits.substr(5) : digits;
         const std::string text = text_for({"JANE DOE", "1 MAIN ST", "ANYTOWN ST " + zip});
         ASSERT_EQ(text.size(), digits.size() + 3);
         std::string printed;
@@ -127,7 +133,8 @@ TEST_F(BarcodePrintTest, BarcodeAndFim) {
     };
     const std::string code = "\x1b(205X" + move(2036, 1781);
     const Case cases[] = {
-        {"1: bar code and FIM", 1, 1, false, "ANYTOWN 12345", "", code + "A123455B" + fim_at(2531, 656)},
+        {"1: bar code and FIM", 1, 1, false, "ANYTOWN 12345", "",
+         code + "A123455B" + fim_at(2531, 656)},
         {"2: FIM switched off", 1, 0, false, "ANYTOWN 12345", "", code + "A123455B"},
         {"3: no bar code position", 0, 1, false, "ANYTOWN 12345", "", ""},
         {"4: no ZIP code: no FIM either", 1, 1, false, "ANYTOWN", "", ""},
@@ -168,7 +175,7 @@ TEST_F(BarcodePrintTest, FontDownload) {
         const char* second_message;
     };
     const Case cases[] = {
-        {"1: the font between its commands", -1, true, nullptr},
+        {               "1: the font between its commands",   -1,  true,               nullptr},
         {"2: no memory: the commands alone, still counted", 1000, false, " NOT ENOUGH MEMORY "},
     };
     for (const Case& c : cases) {

@@ -20,7 +20,8 @@ inline std::string read_bytes(const std::string& path) {
     auto in = platform::InputFile::open(path);
     if (!in) return "<missing>";
     std::string bytes(in->size(), '\0');
-    if (!bytes.empty()) bytes.resize(in->read(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
+    if (!bytes.empty())
+        bytes.resize(in->read(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
     return bytes;
 }
 
@@ -32,7 +33,8 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        for (int port = 1; port <= 3; ++port) point_port(port, "LPT" + std::to_string(port) + ".OUT");
+        for (int port = 1; port <= 3; ++port)
+            point_port(port, "LPT" + std::to_string(port) + ".OUT");
         reset_run_state();
         record_messages();
     }

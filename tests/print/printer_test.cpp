@@ -47,12 +47,12 @@ TEST_F(ChannelTest, CommandsAndTextAtPositions) {
         int commands;
     };
     const Case cases[] = {
-        // 1: an empty text sends nothing, not even the cursor move
-        {"empty text", 100, 200, "", "", 0},
-        // 2: the cursor move, then the text
-        {"text", 2036, 1781, "A123455B", "\x1b*p2036x1781YA123455B", 1},
-        // 3: negative positions are written as they are
-        {"negative", -5, 0, "x", "\x1b*p-5x0Yx", 1},
+  // 1: an empty text sends nothing, not even the cursor move
+        {"empty text",  100,  200,         "",                         "", 0},
+ // 2: the cursor move, then the text
+        {      "text", 2036, 1781, "A123455B", "\x1b*p2036x1781YA123455B", 1},
+ // 3: negative positions are written as they are
+        {  "negative",   -5,    0,        "x",             "\x1b*p-5x0Yx", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,7 +68,9 @@ TEST_F(ChannelTest, CommandsAndTextAtPositions) {
     printer_send_command("E");
     printer_send_text("abc");
     EXPECT_EQ(printer_command_count, before + 1);
-    EXPECT_EQ(output("negative.OUT"), "\x1b*p-5x0Yx\x1b" "Eabc");
+    EXPECT_EQ(output("negative.OUT"),
+              "\x1b*p-5x0Yx\x1b"
+              "Eabc");
 }
 
 TEST_F(ChannelTest, PortIsReadForEveryByte) {
@@ -115,11 +117,11 @@ TEST_F(ChannelTest, ReadinessByTarget) {
         bool ready;
     };
     const Case cases[] = {
-        {"1: a file that can be opened", path("ok.OUT"), true},
+        {    "1: a file that can be opened",        path("ok.OUT"),  true},
         {"2: a file in a missing directory", path("missing/x.OUT"), false},
-        {"3: none, always busy", "none", false},
-        {"4: a refused connection", refused, false},
-        {"5: a bad network address", "socket://", false},
+        {            "3: none, always busy",                "none", false},
+        {         "4: a refused connection",               refused, false},
+        {        "5: a bad network address",           "socket://", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,7 +186,9 @@ TEST_F(ChannelTest, SpoolerGetsEachJobOnItsInput) {
     EXPECT_TRUE(printer_end_job());
     printer_set_unattended(0);
     EXPECT_EQ(read_bytes(path("args.txt")), "-d office -o raw\n-d office -o raw\n");
-    EXPECT_EQ(read_bytes(path("jobs.txt")), "\x1b" "Ejob text\x0c|\nsecond\x0c|\n");
+    EXPECT_EQ(read_bytes(path("jobs.txt")),
+              "\x1b"
+              "Ejob text\x0c|\nsecond\x0c|\n");
     EXPECT_TRUE(shown_messages().empty());
 }
 

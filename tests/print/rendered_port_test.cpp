@@ -7,8 +7,8 @@
 
 #include "common/fake_spooler.h"
 #include "platform/printer_port.h"
-#include "printer/printer.h"
 #include "print_fixture.h"
+#include "printer/printer.h"
 
 namespace {
 

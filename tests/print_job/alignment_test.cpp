@@ -133,7 +133,7 @@ TEST(AdjustmentText, FormatAndParse) {
         {"-120",         -120},
         { "+15",           15},
         {  " 9",            9},
-        // The whole text must be the number: "000-" is what typing -40 after 000 once left.
+ // The whole text must be the number: "000-" is what typing -40 after 000 once left.
         { "12a", std::nullopt},
         {"000-", std::nullopt},
         { "1 2", std::nullopt},
@@ -188,13 +188,13 @@ TEST_F(AlignmentMenu, TypingReplacesTheShownValue) {
         bool refused;
     };
     const Row rows[] = {
-        {          "1 typed over", "key 3\ntype 20\nkey Enter\n",  20, false},
-        {       "2 a negative one", "key 3\ntype -40\nkey Enter\n", -40, false},
-        {     "3 kept with Enter",            "key 3\nkey Enter\n",  30, false},
-        { "4 edited after End", "key 3\nkey End\nkey Backspace\ntype 5\nkey Enter\n", 35, false},
-        {   "5 edited after Left", "key 3\nkey Left\ntype 5\nkey Enter\n", 30, true},  // 0350
-        {    "6 not wholly a number", "key 3\ntype 12a\nkey Enter\n", 30, true},
-        {   "7 sign after digits", "key 3\nkey End\ntype -\nkey Enter\n", 30, true},  // 030-
+        {         "1 typed over",                        "key 3\ntype 20\nkey Enter\n",  20, false},
+        {     "2 a negative one",                       "key 3\ntype -40\nkey Enter\n", -40, false},
+        {    "3 kept with Enter",                                 "key 3\nkey Enter\n",  30, false},
+        {   "4 edited after End", "key 3\nkey End\nkey Backspace\ntype 5\nkey Enter\n",  35, false},
+        {  "5 edited after Left",               "key 3\nkey Left\ntype 5\nkey Enter\n",  30,  true}, // 0350
+        {"6 not wholly a number",                       "key 3\ntype 12a\nkey Enter\n",  30,  true},
+        {  "7 sign after digits",                "key 3\nkey End\ntype -\nkey Enter\n",  30,  true}, // 030-
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -127,13 +127,13 @@ TEST_F(MailListRun, EveryWayOutPutsBackTheAddressTheFlagAndTheList) {
         {         "2 tagged run to its end", nullptr,                     "key y\n",  true, false, 2, nullptr},
         {             "3 N at the question", nullptr,                     "key n\n", false, false, 0, nullptr},
         {       "4 a click at the question", nullptr,             "click 320 240\n", false, false, 0, nullptr},
-        {  "5 Esc before the second record", "lp:", "key y\nwait 3000\nkey Esc\n", false, false, 1,
+        {  "5 Esc before the second record",   "lp:", "key y\nwait 3000\nkey Esc\n", false, false, 1,
          nullptr                                                                                             },
-        {     "6 other keys do not stop it", "lp:",   "key y\nwait 3000\nkey x\n", false, false, 3,
+        {     "6 other keys do not stop it",   "lp:",   "key y\nwait 3000\nkey x\n", false, false, 3,
          nullptr                                                                                             },
         {                  "7 printer busy",  "none",                            "", false, false, 0,
          " PRINTER BUSY OR OFFLINE - JOB CANCELLED "                                                         },
-        {"8 Ctrl-Break during a tagged run", "lp:",   "key y\nwait 3000\nbreak\n",  true,  true, 1,
+        {"8 Ctrl-Break during a tagged run",   "lp:",   "key y\nwait 3000\nbreak\n",  true,  true, 1,
          nullptr                                                                                             },
         {    "9 Ctrl-Break at the question", nullptr,                     "break\n", false,  true, 0, nullptr},
     };
@@ -183,11 +183,11 @@ TEST_F(MailListRun, EveryWayOutPutsBackTheAddressTheFlagAndTheList) {
 TEST_F(MailListRun, OnlyAPaperFeedGetsThePauseBetweenEnvelopes) {
     const FakeSpooler lp(home(), "cat >> LPT1.PCL");
     struct Row {
-        const char* lpt1;  // null: the file port
+        const char* lpt1;            // null: the file port
         uint64_t least_ms, most_ms;  // on the virtual clock, for three envelopes
     };
     const Row rows[] = {
-        {nullptr, 0, 5999},
+        {    nullptr,        0,            5999},
         {"lp:office", 3 * 6000, 3 * 6000 + 5999},
         {"/dev/null", 3 * 6000, 3 * 6000 + 5999},
     };
@@ -219,8 +219,8 @@ TEST_F(MailListRun, EscAndCtrlBreakInThePauseAnswerAtOnce) {
         bool breaks;
     };
     const Row rows[] = {
-        {"1 Esc", "key y\nwait 3000\nkey Esc\n", false},
-        {"2 Ctrl-Break", "key y\nwait 3000\nbreak\n", true},
+        {       "1 Esc", "key y\nwait 3000\nkey Esc\n", false},
+        {"2 Ctrl-Break",   "key y\nwait 3000\nbreak\n",  true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

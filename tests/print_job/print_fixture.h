@@ -23,7 +23,6 @@
 #include "ui/graphics.h"
 #include "ui/windows.h"
 
-
 class PrintFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,8 +51,7 @@ protected:
     // The default soft fonts made in the build tree, copied into the program directory.
     void copy_default_soft_fonts() {
         for (const char* name : {"TVLTB12.SFL", "TVLTB10.SFL", "TVLHB12.SFL", "TVLHB10.SFL"})
-            std::filesystem::copy_file(std::string(TARVINEL_BUILD_HOME) + "/" + name,
-                                       home_ + name);
+            std::filesystem::copy_file(std::string(TARVINEL_BUILD_HOME) + "/" + name, home_ + name);
     }
 
     void write_home_file(const std::string& name, const std::string& bytes) {
@@ -98,10 +96,14 @@ inline int count_of(const std::string& haystack, const std::string& needle) {
 inline std::string readable(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
-        if (c == 27) out += "\\e";
-        else if (c == 12) out += "\\f";
-        else if (c < 32 || c > 126) out += "?";
-        else out += static_cast<char>(c);
+        if (c == 27)
+            out += "\\e";
+        else if (c == 12)
+            out += "\\f";
+        else if (c < 32 || c > 126)
+            out += "?";
+        else
+            out += static_cast<char>(c);
     }
     return out;
 }

@@ -113,8 +113,10 @@ protected:
 TEST_F(PrintOnly, FreshDirectoryPrintsTheFactoryEnvelopeIntoLpt1File) {
     ASSERT_EQ(run("--print-envelope", nullptr), 0) << stderr_text_;
     const std::string out = read_all(home_ + "LPT1.PCL");
-    const std::string start = "\x1b" "E\x1b&l2H\x1b&l1X\x1b&l0E\x1b&a0l0M\x1b*c1F\x1b&l1o8d0E\x1b&a0l0M"
-                              "\x1b*c200D\x1b)s64W";
+    const std::string start =
+        "\x1b"
+        "E\x1b&l2H\x1b&l1X\x1b&l0E\x1b&a0l0M\x1b*c1F\x1b&l1o8d0E\x1b&a0l0M"
+        "\x1b*c200D\x1b)s64W";
     EXPECT_EQ(out.substr(0, start.size()), start);
     EXPECT_NE(out.find("RETURN ADDRESS 1"), std::string::npos);
     EXPECT_NE(out.find("\x1b(205X\x1b*p2036x1781Y"), std::string::npos);
@@ -134,16 +136,17 @@ TEST_F(PrintOnly, TestSheetAndBusyPrinter) {
         const char* in_stderr;
     };
     const Row rows[] = {
-        {1, "test sheet", "--print-test-sheet", "sheet.pcl", 0, "\x1b&l1h1X\x1b*c1F",
-         " DOWNLOADING FONT:   TVLTB12.SFL "},
-        {2, "printer never ready", "--print-envelope", "none", 1, nullptr,
+        {1,          "test sheet", "--print-test-sheet", "sheet.pcl", 0, "\x1b&l1h1X\x1b*c1F",
+         " DOWNLOADING FONT:   TVLTB12.SFL "        },
+        {2, "printer never ready",   "--print-envelope",      "none", 1,              nullptr,
          " PRINTER BUSY OR OFFLINE - JOB CANCELLED "},
     };
     for (const Row& row : rows) {
         const std::string target = home_ + row.lpt1;
         const bool to_file = std::string(row.lpt1) != "none";
         EXPECT_EQ(run(row.option, to_file ? target.c_str() : row.lpt1), row.status)
-            << "row " << row.number << ": " << row.what << "\n" << stderr_text_;
+            << "row " << row.number << ": " << row.what << "\n"
+            << stderr_text_;
         const std::string out = to_file ? read_all(target) : read_all(home_ + "LPT1.PCL");
         if (row.in_output)
             EXPECT_NE(out.find(row.in_output), std::string::npos) << "row " << row.number;
@@ -208,9 +211,9 @@ TEST_F(PrintOnly, SpoolerQueueGetsOneCommandPerJobAndItsFailureCounts) {
         bool job_received;
     };
     const Row rows[] = {
-        {1, "the command takes the job", "cat > job.pcl", 0, true},
-        {2, "the command reads the job, then fails", "cat > job.pcl; exit 1", 1, true},
-        {3, "the command fails without reading", "exit 2", 1, false},
+        {1,             "the command takes the job",         "cat > job.pcl", 0,  true},
+        {2, "the command reads the job, then fails", "cat > job.pcl; exit 1", 1,  true},
+        {3,     "the command fails without reading",                "exit 2", 1, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("row " + std::to_string(row.number) + ": " + row.what);

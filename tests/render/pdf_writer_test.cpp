@@ -99,19 +99,19 @@ TEST_F(PdfWriter, PagesAtTheirPaperSizeRepeatedForCopies) {
         std::vector<std::pair<int, int>> sizes;  // points; empty: no PDF at all
     };
     const Row rows[] = {
-        {            "1 a landscape Com-10 envelope",{page(2850, 1237)},{{684, 297}}                                                       },
-        {        "2 letter landscape, then portrait",
+        {"1 a landscape Com-10 envelope", {page(2850, 1237)}, {{684, 297}}},
+        {"2 letter landscape, then portrait",
          {page(3300, 2550), page(2550, 3300)},
-         {{792, 612}, {612, 792}}                                              },
-        {     "3 three copies of one page, then one",
+         {{792, 612}, {612, 792}}},
+        {"3 three copies of one page, then one",
          {page(2550, 3300, 3), page(2850, 1237)},
-         {{612, 792}, {612, 792}, {612, 792}, {684, 297}}                      },
+         {{612, 792}, {612, 792}, {612, 792}, {684, 297}}},
         {"4 copies beyond the printer's 999 are 999",
          {page(300, 300, 5000)},
-         std::vector<std::pair<int,                                             int>>(999, {72, 72})},
-        {     "5 a sheet without a size is left out", {page(0, 3300), page(300, 600)},             {{72, 144}}              },
-        {                                "6 no page",                              {},                      {}},
-        {                    "7 no page with a size",     {page(0, 0), page(-5, 100)},                      {}},
+         std::vector<std::pair<int, int>>(999, {72, 72})},
+        {"5 a sheet without a size is left out", {page(0, 3300), page(300, 600)}, {{72, 144}}},
+        {"6 no page", {}, {}},
+        {"7 no page with a size", {page(0, 0), page(-5, 100)}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -25,10 +25,17 @@ std::vector<std::string> names(const std::vector<FileEntry>& entries) {
 
 TEST(FileSelectorListing, EntriesInOrder) {
     const std::vector<DirEntry> everything = {
-        {"#notes", true, 0},          {"..", true, 0},          {".git", true, 0},
-        {"zeta", true, 0},            {"Alpha", true, 0},       {"x.pcx.txt", false, 9},
-        {".hidden.pcx", false, 1},    {"logo.pcx", false, 1},   {"A.PCX", false, 1},
-        {"dir.pcx", true, 0},         {"a_very_long_picture_name.pcx", false, 1},
+        {                      "#notes",  true, 0},
+        {                          "..",  true, 0},
+        {                        ".git",  true, 0},
+        {                        "zeta",  true, 0},
+        {                       "Alpha",  true, 0},
+        {                   "x.pcx.txt", false, 9},
+        {                 ".hidden.pcx", false, 1},
+        {                    "logo.pcx", false, 1},
+        {                       "A.PCX", false, 1},
+        {                     "dir.pcx",  true, 0},
+        {"a_very_long_picture_name.pcx", false, 1},
     };
     struct Case {
         const char* what;
@@ -38,33 +45,43 @@ TEST(FileSelectorListing, EntriesInOrder) {
         bool at_root;
         std::vector<std::string> expected;
     } cases[] = {
-        {"everything", "*.PCX", false, true, false,
+        {                                      "everything",
+         "*.PCX", false,
+         true, false,
          {"~/", "../", "#notes/", "Alpha/", "dir.pcx/", "zeta/", "A.PCX",
-          "a_very_long_picture_name.pcx", "logo.pcx"}},
-        {"at the root, at home", "*.pcx", false, false, true,
+         "a_very_long_picture_name.pcx", "logo.pcx"}                                                                                       },
+        {                            "at the root, at home",
+         "*.pcx", false,
+         false,  true,
          {"#notes/", "Alpha/", "dir.pcx/", "zeta/", "A.PCX", "a_very_long_picture_name.pcx",
-          "logo.pcx"}},
-        {"files only: bare names that fit", "*.pcx", true, true, false, {"A.PCX", "logo.pcx"}},
-        {"nothing matches", "*.ML", false, false, false,
-         {"../", "#notes/", "Alpha/", "dir.pcx/", "zeta/"}},
-        {"files only, nothing matches", "*.ML", true, false, false, {}},
-        {"several patterns", "*.ml;*.TXT;LOGO.*", true, false, false,
-         {"logo.pcx", "x.pcx.txt"}},
-        {"an empty pattern among them matches nothing more", "*.ML;;A.PCX", true, false, false,
-         {"A.PCX"}},
+         "logo.pcx"}                                                                                                                       },
+        {                 "files only: bare names that fit",             "*.pcx",  true,  true, false,                {"A.PCX", "logo.pcx"}},
+        {                                 "nothing matches",
+         "*.ML", false,
+         false, false,
+         {"../", "#notes/", "Alpha/", "dir.pcx/", "zeta/"}                                                                                 },
+        {                     "files only, nothing matches",              "*.ML",  true, false, false,                                   {}},
+        {                                "several patterns", "*.ml;*.TXT;LOGO.*",  true, false, false,            {"logo.pcx", "x.pcx.txt"}},
+        {"an empty pattern among them matches nothing more",
+         "*.ML;;A.PCX",  true,
+         false, false,
+         {"A.PCX"}                                                                                                                         },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(names(listing_entries(everything, c.pattern, c.files_only, c.show_home,
-                                        c.at_root)),
-                  c.expected)
+        EXPECT_EQ(
+            names(listing_entries(everything, c.pattern, c.files_only, c.show_home, c.at_root)),
+            c.expected)
             << c.what;
     }
 }
 
 TEST(FileSelectorListing, FilesOnlyRefusesPathsAndOverlongNames) {
     const std::vector<DirEntry> everything = {
-        {"MYLIST.ML", false, 1}, {"TWELVECHAR.M", false, 1}, {"THIRTEEN1.MLX", false, 1},
-        {"A\\B.ML", false, 1},   {"C:D.ML", false, 1},
+        {    "MYLIST.ML", false, 1},
+        { "TWELVECHAR.M", false, 1},
+        {"THIRTEEN1.MLX", false, 1},
+        {      "A\\B.ML", false, 1},
+        {       "C:D.ML", false, 1},
     };
     EXPECT_EQ(names(listing_entries(everything, "*.M*", true, false, false)),
               (std::vector<std::string>{"MYLIST.ML", "TWELVECHAR.M"}));
@@ -90,20 +107,24 @@ TEST(FileSelectorListing, UnicodeNamesShowInTheCodePage) {
     const std::string six_cells = std::string(6, '\x84') + ".pcx";
     const std::string cut_cells = std::string(9, '\x84') + ".p" + '\xAF';
     const Row rows[] = {
-        {"1 a umlaut", "b\xC3\xA4" "d.pcx", "b\x84" "d.pcx"},
-        {"2 capital E acute", "\xC3\x89T\xC3\x89.ML", "\x90T\x90.ML"},
-        {"3 a character the code page lacks", "\xE6\x97\xA5.pcx", "?.pcx"},
-        {"4 bytes that are not UTF-8", "\xE9t\xE9.pcx", "?t?.pcx"},
-        {"5 ten cells from sixteen bytes: not cut", ae(6) + ".pcx", six_cells},
-        {"6 thirteen cells: cut", ae(9) + ".pcx", cut_cells},
+        {                             "1 a umlaut",
+         "b\xC3\xA4"
+         "d.pcx", "b\x84"
+ "d.pcx"                                                                  },
+        {                      "2 capital E acute", "\xC3\x89T\xC3\x89.ML",  "\x90T\x90.ML"},
+        {      "3 a character the code page lacks",     "\xE6\x97\xA5.pcx",         "?.pcx"},
+        {             "4 bytes that are not UTF-8",        "\xE9t\xE9.pcx",       "?t?.pcx"},
+        {"5 ten cells from sixteen bytes: not cut",         ae(6) + ".pcx",       six_cells},
+        {                  "6 thirteen cells: cut",         ae(9) + ".pcx",       cut_cells},
     };
     for (const Row& row : rows) EXPECT_EQ(entry_cell_text(row.name), row.cell) << row.what;
 }
 
 TEST(FileSelectorListing, TypingMatchesTheShownName) {
     const std::vector<FileEntry> entries = {
-        {"bad.pcx", EntryKind::file},
-        {"b\xC3\xA4" "d.pcx", EntryKind::file},
+        {              "bad.pcx", EntryKind::file},
+        {       "b\xC3\xA4"
+       "d.pcx", EntryKind::file         },
         {"\xC3\xA9t\xC3\xA9.pcx", EntryKind::file},
     };
     struct Row {
@@ -111,10 +132,12 @@ TEST(FileSelectorListing, TypingMatchesTheShownName) {
         std::string typed;  // code page 437
         int found;          // -1: none
     } rows[] = {
-        {"1 a umlaut", "b\x84", 1},
-        {"2 A umlaut folds to a umlaut", "B\x8E" "D", 1},
-        {"3 plain a is another letter", "ba", 0},
-        {"4 E acute folds to e acute", "\x90T", 2},
+        {                     "1 a umlaut","b\x84",  1                                           },
+        {   "2 A umlaut folds to a umlaut",
+         "B\x8E"
+         "D",  1                                       },
+        {    "3 plain a is another letter",    "ba",  0},
+        {     "4 E acute folds to e acute", "\x90T",  2},
         {"5 the disk's bytes do not match", "b\xC3", -1},
     };
     for (const Row& row : rows) {
@@ -270,14 +293,20 @@ TEST_F(SelectorJourney, QuickSearchChoosesAtTheLastKey) {
 TEST_F(SelectorJourney, AUnicodeNameIsFoundByTypingWhatIsShown) {
     // The code page's a umlaut (0x84) types the a umlaut of the UTF-8 name; the name the disk
     // has comes back, and it opens.
-    touch(root_ + "b\xC3\xA4" "d.ML");
+    touch(root_ +
+          "b\xC3\xA4"
+          "d.ML");
     touch(root_ + "BAD.ML");
     files_only_listing = 1;
-    open_screen("type B\x84" "D.ML\nkey Esc\n");
+    open_screen(
+        "type B\x84"
+        "D.ML\nkey Esc\n");
     const auto chosen = select_file(nullptr, root_ + "*.ML", false);
     files_only_listing = 0;
     ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, "b\xC3\xA4" "d.ML");
+    EXPECT_EQ(*chosen,
+              "b\xC3\xA4"
+              "d.ML");
     EXPECT_TRUE(fs::exists(root_ + *chosen));
 }
 
@@ -341,9 +370,9 @@ TEST_F(SelectorJourney, AnUnreadableDirectoryLeadsBackToTheStart) {
         platform::inject_disk_fault("", false, false);
         ASSERT_TRUE(chosen.has_value()) << pattern;
         EXPECT_EQ(*chosen, root_ + "pics/logo.pcx") << pattern;
-        EXPECT_NE(std::find(shown_messages().begin(), shown_messages().end(),
-                            " CANNOT READ FLOPPY "),
-                  shown_messages().end())
+        EXPECT_NE(
+            std::find(shown_messages().begin(), shown_messages().end(), " CANNOT READ FLOPPY "),
+            shown_messages().end())
             << pattern;
         EXPECT_EQ(cwd(), root_ + "start/") << pattern;
     }

@@ -116,8 +116,6 @@ TEST(LayoutEditor, PositionsBackInDots) {
     }
 }
 
-
-
 // Without a mouse the editor shows the envelope and says a mouse is needed; keys other than Esc
 // are passed over and every position stays exactly as it was.
 TEST(LayoutEditorRun, WithoutAMouseOnlyEscEndsItAndNothingMoves) {
@@ -155,8 +153,6 @@ TEST(LayoutEditorRun, WithoutAMouseOnlyEscEndsItAndNothingMoves) {
     EXPECT_EQ(platform::get_pixel(g.left + 2, g.top + g.height - 2), platform::WHITE);
 }
 
-
-
 // With the mouse, on the factory #10 envelope (48 / 10 dots a pixel) and without font files
 // (the smallest address boxes), the return address box lies under (100, 80). A move that would
 // take it off the envelope puts the pointer back and moves nothing; an accepted one is stored
@@ -168,14 +164,14 @@ TEST(LayoutEditorRun, DragsAreStoredAndRefusedMovesPutThePointerBack) {
         int dx, dy;                // dots the return address moved
         int pointer_x, pointer_y;  // where the pointer is at the end
     } cases[] = {
-        {"refused: off the bottom edge", "move 100 80\npress\nmove 100 470\nrelease\nkey Esc\n",
-         0, 0, 100, 80},
-        {"accepted, then Esc", "move 100 80\npress\nmove 110 85\nrelease\nkey Esc\n", 48, 24,
-         110, 85},
-        {"accepted, then the right button", "move 100 80\npress\nmove 90 90\nrelease\nrclick\n",
-         -48, 48, 90, 90},
-        {"refused, then accepted",
-         "move 100 80\npress\nmove 100 470\nmove 105 80\nrelease\nkey Esc\n", 24, 0, 105, 80},
+        {   "refused: off the bottom edge","move 100 80\npress\nmove 100 470\nrelease\nkey Esc\n",0,
+         0, 100,80                                                                                             },
+        {             "accepted, then Esc",  "move 100 80\npress\nmove 110 85\nrelease\nkey Esc\n", 48,    24, 110,
+         85                                                                                     },
+        {"accepted, then the right button",    "move 100 80\npress\nmove 90 90\nrelease\nrclick\n",
+         -48,    48,  90, 90                                                                    },
+        {         "refused, then accepted",
+         "move 100 80\npress\nmove 100 470\nmove 105 80\nrelease\nkey Esc\n", 24,     0, 105, 80},
     };
     for (const Case& c : cases) {
         HomeDir home;

@@ -38,7 +38,8 @@ TEST(MenuTable, EveryMenuIsWellFormed) {
         EXPECT_LE(box.right, max_x);
         EXPECT_LE(box.bottom, max_y);
         // The box holds exactly one text row per item, as wide as the items.
-        EXPECT_EQ(last_client_rect.bottom - last_client_rect.top + 1, menu.count() * ui_style.line_height);
+        EXPECT_EQ(last_client_rect.bottom - last_client_rect.top + 1,
+                  menu.count() * ui_style.line_height);
         EXPECT_EQ(last_client_rect.right - last_client_rect.left + 1,
                   static_cast<int>(menu.items[0].size()) * ui_style.char_width);
     }
@@ -59,10 +60,12 @@ std::string place_clicks(std::string script, int menu) {
     menu_geometry(menu);
     const PixelRect client = last_client_rect;
     const int x = (client.left + client.right) / 2;
-    const std::string item2 = std::to_string(x) + " " +
-                              std::to_string(client.top + ui_style.line_height + ui_style.line_height / 2);
-    const std::string title = std::to_string(x) + " " +
-                              std::to_string(last_outer_rect.top + ui_style.frame_width + ui_style.title_bar_height / 2);
+    const std::string item2 =
+        std::to_string(x) + " " +
+        std::to_string(client.top + ui_style.line_height + ui_style.line_height / 2);
+    const std::string title =
+        std::to_string(x) + " " +
+        std::to_string(last_outer_rect.top + ui_style.frame_width + ui_style.title_bar_height / 2);
     for (size_t at; (at = script.find("ITEM2")) != std::string::npos;) script.replace(at, 5, item2);
     for (size_t at; (at = script.find("TITLE")) != std::string::npos;) script.replace(at, 5, title);
     return script;
@@ -70,23 +73,24 @@ std::string place_clicks(std::string script, int menu) {
 
 TEST(MenuLoop, KeysAndClicksGiveTheirResults) {
     const LoopCase cases[] = {
-        {1, "hot key, lower case, no Enter", 0, 1, "type q\n", 11},
-        {2, "Up on item 1 stays there", 0, 1, "key Up\nkey Enter\n", 1},
-        {3, "Down on the last item stays there", 0, 11, "key Down\nkey Enter\n", 11},
-        {4, "PgDn goes to the first item", 0, 5, "key PgDn\nkey Enter\n", 1},
-        {5, "PgUp goes to the first item", 0, 7, "key PgUp\nkey Space\n", 1},
-        {6, "Down twice then Enter", 0, 1, "key Down\nkey Down\nkey Enter\n", 3},
-        {7, "hot keys past the item count do nothing", 5, 1, "type I\ntype J\ntype H\n", 8},
-        {8, "F4 outside the main menu is ignored", 1, 1, "key F4\nkey Esc\n", 27},
-        {9, "F4 in the main menu", 0, 1, "key F4\n", 62},
-        {10, "F7 in the main menu", 0, 1, "key F7\n", 65},
-        {11, "right button", 0, 3, "wait 100\nrclick\n", 27},
-        {12, "click on the title bar does nothing", 0, 1, "wait 100\nclick TITLE\nkey Down\nkey Enter\n", 2},
-        {13, "click on item line 2", 0, 5, "wait 100\nclick ITEM2\n", 2},
-        {14, "click on item line 2 of another menu", 16, 1, "wait 100\nclick ITEM2\n", 2},
-        {15, "a key without a meaning does nothing", 0, 4, "type z\nkey Home\nkey Enter\n", 4},
-        {16, "a highlight asked past the last item stays on the menu", 0, 62, "key Enter\n", 11},
-        {17, "digit hot key", 21, 1, "type 4\n", 4},
+        { 1,                          "hot key, lower case, no Enter",  0,  1,"type q\n", 11                                                                              },
+        { 2,                               "Up on item 1 stays there",  0,  1,             "key Up\nkey Enter\n",  1},
+        { 3,                      "Down on the last item stays there",  0, 11,           "key Down\nkey Enter\n", 11},
+        { 4,                            "PgDn goes to the first item",  0,  5,           "key PgDn\nkey Enter\n",  1},
+        { 5,                            "PgUp goes to the first item",  0,  7,           "key PgUp\nkey Space\n",  1},
+        { 6,                                  "Down twice then Enter",  0,  1, "key Down\nkey Down\nkey Enter\n",  3},
+        { 7,                "hot keys past the item count do nothing",  5,  1,        "type I\ntype J\ntype H\n",  8},
+        { 8,                    "F4 outside the main menu is ignored",  1,  1,               "key F4\nkey Esc\n", 27},
+        { 9,                                    "F4 in the main menu",  0,  1,                        "key F4\n", 62},
+        {10,                                    "F7 in the main menu",  0,  1,                        "key F7\n", 65},
+        {11,                                           "right button",  0,  3,              "wait 100\nrclick\n", 27},
+        {12,                    "click on the title bar does nothing",  0,  1,
+         "wait 100\nclick TITLE\nkey Down\nkey Enter\n",  2                                                         },
+        {13,                                   "click on item line 2",  0,  5,         "wait 100\nclick ITEM2\n",  2},
+        {14,                   "click on item line 2 of another menu", 16,  1,         "wait 100\nclick ITEM2\n",  2},
+        {15,                   "a key without a meaning does nothing",  0,  4,   "type z\nkey Home\nkey Enter\n",  4},
+        {16, "a highlight asked past the last item stays on the menu",  0, 62,                     "key Enter\n", 11},
+        {17,                                          "digit hot key", 21,  1,                        "type 4\n",  4},
     };
     for (const LoopCase& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);

@@ -113,20 +113,19 @@ TEST_F(WindowsTest, WarningsOfTheBoxAndTheSave) {
         const char* warning;
     };
     const Case cases[] = {
-        {1, "a titled box above the screen's top", [] { draw_box(100, 10, 200, 40, "TITLE"); },
-         "WARNING: TOP OF BOX OFFSCREEN"},
+        {1,                                 "a titled box above the screen's top",[] { draw_box(100, 10, 200, 40, "TITLE"); },
+         "WARNING: TOP OF BOX OFFSCREEN"                                       },
         {2, "a window reaching past the screen's bottom (window 16 as it starts)",
          [] { save_under(16, 0); }, " WARNING: Portion of window is OFF-SCREEN"},
-        {3, "the whole screen cannot be saved",
+        {3,                                    "the whole screen cannot be saved",
          [] {
-             window_table[12] = {};
-             window_table[12].left = 1;
-             window_table[12].top = 2;
-             window_table[12].right = 90;
-             window_table[12].bottom = 26;
-             save_under(12, 0);
-         },
-         " ERROR: WINDOW IS TOO LARGE TO SAVE "},
+         window_table[12] = {};
+         window_table[12].left = 1;
+         window_table[12].top = 2;
+         window_table[12].right = 90;
+         window_table[12].bottom = 26;
+         save_under(12, 0);
+         },      " ERROR: WINDOW IS TOO LARGE TO SAVE "                        },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);
@@ -146,7 +145,8 @@ TEST_F(WindowsTest, PrintLineScrollsOnlyWhenTheNextLineNeedsRoom) {
     window_geometry(7);
     const PixelRect c = last_client_rect;
     const int lh = ui_style.line_height;
-    const char* lines[] = {"ONE\n", "TWO\n", "THREE\n", "FOUR\n", "FIVE\n", "SIX\n", "SEVEN\n", "EIGHT\n"};
+    const char* lines[] = {"ONE\n",  "TWO\n", "THREE\n", "FOUR\n",
+                           "FIVE\n", "SIX\n", "SEVEN\n", "EIGHT\n"};
     for (int i = 0; i < 7; ++i) window_print_line(7, lines[i]);
     const std::vector<uint8_t> seven = screen_copy();
     const PixelRect row0 = {c.left, c.top, c.right, c.top + lh - 1};
@@ -156,7 +156,8 @@ TEST_F(WindowsTest, PrintLineScrollsOnlyWhenTheNextLineNeedsRoom) {
     // Row 1 of before is row 0 of after.
     for (int y = 0; y < lh; ++y) {
         for (int x = c.left; x <= c.right; ++x) {
-            ASSERT_EQ(eight[(c.top + y) * 640 + x], seven[(c.top + lh + y) * 640 + x]) << x << "," << y;
+            ASSERT_EQ(eight[(c.top + y) * 640 + x], seven[(c.top + lh + y) * 640 + x])
+                << x << "," << y;
         }
     }
     EXPECT_EQ(window_table[7].cursor_row, 7);
@@ -178,9 +179,9 @@ TEST_F(WindowsTest, PrintfCutsAtTheBuffer) {
         int printed;
     };
     const Case cases[] = {
-        {1, "139 characters fit", 139, 139},
+        {1,            "139 characters fit", 139, 139},
         {2, "longer results are cut to 139", 200, 139},
-        {3, "short text", 5, 5},
+        {3,                    "short text",   5,   5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);
@@ -199,7 +200,8 @@ TEST_F(WindowsTest, WarningBorrowsWindow0AndPutsItsPlaceBack) {
     // The warning stands in the box at cells 10..70 of row 10.
     const uint8_t* fb = platform::framebuffer();
     const int y = 10 * ui_style.line_height;
-    EXPECT_EQ(fb[(y + ui_style.line_height / 2) * 640 + 69 * ui_style.char_width], ui_style.window_colour);
+    EXPECT_EQ(fb[(y + ui_style.line_height / 2) * 640 + 69 * ui_style.char_width],
+              ui_style.window_colour);
 }
 
 TEST_F(WindowsTest, DrawWindowMakesItsHelpTopicCurrent) {
@@ -219,7 +221,8 @@ TEST_F(WindowsTest, FrameTagSitsInTheTitleBarLine) {
     const int width = platform::text_width(" TAG ") + ui_style.char_width;
     const uint8_t* fb = platform::framebuffer();
     const int y = o.top + fw - 1;
-    EXPECT_EQ(fb[(y + 2) * 640 + o.right - fw - width + 3], platform::WHITE);  // inside, left of the text
+    EXPECT_EQ(fb[(y + 2) * 640 + o.right - fw - width + 3],
+              platform::WHITE);  // inside, left of the text
 }
 
 }  // namespace
