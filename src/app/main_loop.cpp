@@ -110,17 +110,17 @@ void show_title_again() {
     wait_key_or_click();
 }
 const MenuTwoItem menu_two_items[menu_two_item_count + 1] = {
-    {             nullptr, false},
-    {   run_layout_editor,  true}, // 1 S address locations (layout editor)
-    {enter_attention_line, false}, // 2 A attention line
-    {             nullptr, false}, // 3 X pictures (leaves for the layout editor when one is new)
-    {        barcode_menu, false}, // 4 B bar code options
-    {           tray_menu, false}, // 5 T tray
-    { choose_printer_type,  true}, // 6 P printer type
-    {           port_menu, false}, // 7 O port
-    {            lan_menu, false}, // 8 L LAN option
-    {      alignment_menu, false}, // 9 R alignment
-    {    show_title_again,  true}, // 10 C title screen with the support lines
+    {nullptr, false},
+    {run_layout_editor, true},      // 1 S address locations (layout editor)
+    {enter_attention_line, false},  // 2 A attention line
+    {nullptr, false},               // 3 X pictures (leaves for the layout editor when one is new)
+    {barcode_menu, false},          // 4 B bar code options
+    {tray_menu, false},             // 5 T tray
+    {choose_printer_type, true},    // 6 P printer type
+    {port_menu, false},             // 7 O port
+    {lan_menu, false},              // 8 L LAN option
+    {alignment_menu, false},        // 9 R alignment
+    {show_title_again, true},       // 10 C title screen with the support lines
 };
 
 // What a click on a settings-panel line runs, by the line's action code; codes past the table
@@ -351,30 +351,26 @@ void enter_main_screen() {
 }
 
 void define_main_menus() {
-    define_menu(MENU_MAIN, {
-                               4,
-                               4,
-                               HELP_MAIN_MENU,
-                               " \xFE MAIN MENU \xFE ",
-                               "DRPMENFS2CQ",
-                               {" D - Destination address  ", " R - Return address       ",
-                                 " P - Print                ", " M - Mailing list options ",
-                                 " E - Envelope Size        ", " N - Number of copies     ",
-                                 " F - Font Selection       ", " S - Setups - Recall/Save ",
-                                 " 2 - MENU TWO             ", " C - change Colors        ",
-                                 " Q - Quit                 "}
-    });
-    define_menu(MENU_TWO, {
-                              6,
-                              6,
-                              HELP_MENU_TWO,
-                              " MENU2 ITEMS ",
-                              "SAXBTPOLRC",
-                              {" S - SET ADDRESS locations   ", " A - ATTENTION line settings ",
-                                " X - set .PCX file options   ", " B - set Barcode option      ",
-                                " T - printer Tray select     ", " P - select Printer type     ",
-                                " O - printer pOrt select     ", " L - set Lan option          ",
-                                " R - Printer Alignment Menu  ", " C - Customer Support Lines  "}
-    });
+    define_menu(
+        MENU_MAIN,
+        {4,
+         4,
+         HELP_MAIN_MENU,
+         " \xFE MAIN MENU \xFE ",
+         "DRPMENFS2CQ",
+         {" D - Destination address  ", " R - Return address       ", " P - Print                ",
+          " M - Mailing list options ", " E - Envelope Size        ", " N - Number of copies     ",
+          " F - Font Selection       ", " S - Setups - Recall/Save ", " 2 - MENU TWO             ",
+          " C - change Colors        ", " Q - Quit                 "}});
+    define_menu(MENU_TWO, {6,
+                           6,
+                           HELP_MENU_TWO,
+                           " MENU2 ITEMS ",
+                           "SAXBTPOLRC",
+                           {" S - SET ADDRESS locations   ", " A - ATTENTION line settings ",
+                            " X - set .PCX file options   ", " B - set Barcode option      ",
+                            " T - printer Tray select     ", " P - select Printer type     ",
+                            " O - printer pOrt select     ", " L - set Lan option          ",
+                            " R - Printer Alignment Menu  ", " C - Customer Support Lines  "}});
     define_menu(MENU_SPARE, {2, 2, HELP_PRINTER_TYPES, "spare", "spare", {}});
 }

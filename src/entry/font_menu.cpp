@@ -128,27 +128,26 @@ void fonts_menu(int first_item) {
 }
 
 void define_font_menus() {
-    define_menu(MENU_ENVELOPE_FONTS,
-                {
-                    13,
-                    9,
-                    HELP_ENVELOPE_FONTS,
-                    " SELECT NEW ENVELOPE FONTS ",
-                    "123456789S",
-                    {" 1 - Select the RETURN ADDRESS \xFE FIRST LINE FONT       ",
-                      " 2 - Select the RETURN ADDRESS \xFE LINES 2-6  FONT       ", " 3 - Select the DESTINATION ADDRESS \xFE FIRST LINE FONT  ",
-                      " 4 - Select the DESTINATION ADDRESS \xFE LINES 2-6  FONT  ", " 5 - Select the ATTENTION LINE FONT                    ",
-                      " 6 - Set FONTS to the DEFAULT USA downloadable fonts   ", " 7 - Set FONTS to the DEFAULT USA internal fonts       ",
-                      " 8 - Set FONTS to the DEFAULT EUROPEAN internal fonts  ", " 9 - Set FONT SPACING                                  ",
-                      " S - PRINT a SAMPLE OF ALL DOWNLOADABLE (disk) FONTS   "}
-    });
-    define_menu(MENU_FONT_SOURCE, {
-                                      18,
-                                      12,
-                                      HELP_NEW_FONTS,
-                                      " SETUP NEW FONTS ",
-                                      "12",
-                                      {" 1 - DOWNLOADABLE FONT from the Hard Disk ",
-                                        " 2 - Use Printer's INTERNAL FONT          "}
-    });
+    define_menu(MENU_ENVELOPE_FONTS, {13,
+                                      9,
+                                      HELP_ENVELOPE_FONTS,
+                                      " SELECT NEW ENVELOPE FONTS ",
+                                      "123456789S",
+                                      {" 1 - Select the RETURN ADDRESS \xFE FIRST LINE FONT       ",
+                                       " 2 - Select the RETURN ADDRESS \xFE LINES 2-6  FONT       ",
+                                       " 3 - Select the DESTINATION ADDRESS \xFE FIRST LINE FONT  ",
+                                       " 4 - Select the DESTINATION ADDRESS \xFE LINES 2-6  FONT  ",
+                                       " 5 - Select the ATTENTION LINE FONT                    ",
+                                       " 6 - Set FONTS to the DEFAULT USA downloadable fonts   ",
+                                       " 7 - Set FONTS to the DEFAULT USA internal fonts       ",
+                                       " 8 - Set FONTS to the DEFAULT EUROPEAN internal fonts  ",
+                                       " 9 - Set FONT SPACING                                  ",
+                                       " S - PRINT a SAMPLE OF ALL DOWNLOADABLE (disk) FONTS   "}});
+    define_menu(MENU_FONT_SOURCE, {18,
+                                   12,
+                                   HELP_NEW_FONTS,
+                                   " SETUP NEW FONTS ",
+                                   "12",
+                                   {" 1 - DOWNLOADABLE FONT from the Hard Disk ",
+                                    " 2 - Use Printer's INTERNAL FONT          "}});
 }

@@ -48,12 +48,12 @@ struct Button {
     int face;
 };
 const Button buttons[button_count] = {
-    {   "DELETE",  true,     "RECORD",    platform::GREEN},
-    {"\x1B GOTO", false,      "START", platform::DARKGRAY},
-    {  "\x18 UP", false,        "ONE", platform::DARKGRAY},
-    {"\x19 DOWN", false,        "ONE", platform::DARKGRAY},
-    {"\x1A GOTO", false,        "END", platform::DARKGRAY},
-    {      "TAB",  true, "TAG RECORD",    platform::BLACK},
+    {"DELETE", true, "RECORD", platform::GREEN},
+    {"\x1B GOTO", false, "START", platform::DARKGRAY},
+    {"\x18 UP", false, "ONE", platform::DARKGRAY},
+    {"\x19 DOWN", false, "ONE", platform::DARKGRAY},
+    {"\x1A GOTO", false, "END", platform::DARKGRAY},
+    {"TAB", true, "TAG RECORD", platform::BLACK},
 };
 
 void draw_button(int x, const Button& b) {

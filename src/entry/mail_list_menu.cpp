@@ -219,16 +219,17 @@ int mail_list_menu(int first_item) {
 
 void define_mail_list_menu() {
     define_menu(MENU_MAIL_LIST,
-                {
-                    9,
-                    8,
-                    HELP_MAIL_LIST_MENU,
-                    " SELECT MAIL LIST OPERATION ",
-                    "12345678",
-                    {" 1 - ADD the currently showing address to this MAIL LIST     ",
-                      " 2 - VIEW \xFE GET \xFE TAG \xFE DELETE an Address from the MAIL LIST ", " 3 - LOOK at MAIL LIST in raw ASCII TEXT format              ",
-                      " 4 - CHANGE the currently active MAIL LIST                   ", " 5 - CREATE a NEW MAIL LIST name                             ",
-                      " 6 - FORCE MAIL LIST to add new addresses BY DATE            ", " 7 - FORCE MAIL LIST to add new addresses ALPHABETICALLY     ",
-                      " 8 - IMPORT addresses from a CSV or vCard file               "}
-    });
+                {9,
+                 8,
+                 HELP_MAIL_LIST_MENU,
+                 " SELECT MAIL LIST OPERATION ",
+                 "12345678",
+                 {" 1 - ADD the currently showing address to this MAIL LIST     ",
+                  " 2 - VIEW \xFE GET \xFE TAG \xFE DELETE an Address from the MAIL LIST ",
+                  " 3 - LOOK at MAIL LIST in raw ASCII TEXT format              ",
+                  " 4 - CHANGE the currently active MAIL LIST                   ",
+                  " 5 - CREATE a NEW MAIL LIST name                             ",
+                  " 6 - FORCE MAIL LIST to add new addresses BY DATE            ",
+                  " 7 - FORCE MAIL LIST to add new addresses ALPHABETICALLY     ",
+                  " 8 - IMPORT addresses from a CSV or vCard file               "}});
 }

@@ -252,126 +252,109 @@ int choose_leading(int value, const char* caption) {
 void define_option_menus() {
     define_menu(
         MENU_ENVELOPE_SIZE,
-        {
-            7,
-            7,
-            HELP_ENVELOPE_SIZE,
-            " SELECT ENVELOPE SIZE ",
-            "ABCDEFGHIJKLM",
-            {" A - #6 1/2 ( 3.500 x  6.250 )          ", " B - #6 3/4 ( 3.625 x  6.500 ) SHORT    ",
-              " C - #7     ( 3.750 x  6.750 )          ", " D - #7 3/4 ( 3.875 x  7.500 ) MONARC   ",
-              " E - #8 5/8 ( 3.625 x  8.625 ) CHECK    ", " F - #9     ( 3.875 x  8.875 )          ",
-              " G - #10    ( 4.125 x  9.500 ) COM-10   ", " H - DL     ( 110mm x  220mm ) DL       ",
-              " I - #11    ( 4.500 x 10.375 )          ", " J - #12    ( 4.750 x 11.000 )          ",
-              " K - #14    ( 5.000 x 11.500 )          ", " L - C5     ( 162mm x  229mm ) C5       ",
-              " M - CREATE CUSTOM ENVELOPE SIZE        "}
-    });
-    define_menu(MENU_HEIGHT_INCHES,
-                {
-                    7,
-                    8,
-                    HELP_CUSTOM_SIZE,
-                    " SELECT HEIGHT (INCHES) ",
-                    "ABCDEF",
-                    {" A - 3 Inches             ", " B - 4 Inches             ",
-                      " C - 5 Inches             ", " D - 6 Inches             ",
-                      " E - 7 Inches             ", " F - 8 Inches             "}
-    });
+        {7,
+         7,
+         HELP_ENVELOPE_SIZE,
+         " SELECT ENVELOPE SIZE ",
+         "ABCDEFGHIJKLM",
+         {" A - #6 1/2 ( 3.500 x  6.250 )          ", " B - #6 3/4 ( 3.625 x  6.500 ) SHORT    ",
+          " C - #7     ( 3.750 x  6.750 )          ", " D - #7 3/4 ( 3.875 x  7.500 ) MONARC   ",
+          " E - #8 5/8 ( 3.625 x  8.625 ) CHECK    ", " F - #9     ( 3.875 x  8.875 )          ",
+          " G - #10    ( 4.125 x  9.500 ) COM-10   ", " H - DL     ( 110mm x  220mm ) DL       ",
+          " I - #11    ( 4.500 x 10.375 )          ", " J - #12    ( 4.750 x 11.000 )          ",
+          " K - #14    ( 5.000 x 11.500 )          ", " L - C5     ( 162mm x  229mm ) C5       ",
+          " M - CREATE CUSTOM ENVELOPE SIZE        "}});
+    define_menu(MENU_HEIGHT_INCHES, {7,
+                                     8,
+                                     HELP_CUSTOM_SIZE,
+                                     " SELECT HEIGHT (INCHES) ",
+                                     "ABCDEF",
+                                     {" A - 3 Inches             ", " B - 4 Inches             ",
+                                      " C - 5 Inches             ", " D - 6 Inches             ",
+                                      " E - 7 Inches             ", " F - 8 Inches             "}});
     define_menu(MENU_HEIGHT_EIGHTHS,
-                {
-                    7,
-                    8,
-                    HELP_CUSTOM_SIZE,
-                    " SELECT HEIGHT (FRACTION) ",
-                    "ABCDEFGHIJ",
-                    {" A -          .000          ", " B - 1/8      .125          ",
-                      " C - 1/4      .250          ", " D - 3/8      .375          ",
-                      " E - 1/2      .500          ", " F - 5/8      .625          ",
-                      " G - 3/4      .750          ", " H - 7/8      .875          "}
-    });
-    define_menu(MENU_WIDTH_INCHES, {
-                                       7,
-                                       8,
-                                       HELP_CUSTOM_SIZE,
-                                       " SELECT WIDTH (INCHES) ",
-                                       "ABCDEFGHI",
-                                       {" A - 3 Inches            ", " B - 4 Inches            ",
-                                         " C - 5 Inches            ", " D - 6 Inches            ",
-                                         " E - 7 Inches            ", " F - 8 Inches            ",
-                                         " G - 9 Inches            ", " H - 10 Inches           ",
-                                         " I - 11 Inches           "}
-    });
+                {7,
+                 8,
+                 HELP_CUSTOM_SIZE,
+                 " SELECT HEIGHT (FRACTION) ",
+                 "ABCDEFGHIJ",
+                 {" A -          .000          ", " B - 1/8      .125          ",
+                  " C - 1/4      .250          ", " D - 3/8      .375          ",
+                  " E - 1/2      .500          ", " F - 5/8      .625          ",
+                  " G - 3/4      .750          ", " H - 7/8      .875          "}});
+    define_menu(
+        MENU_WIDTH_INCHES,
+        {7,
+         8,
+         HELP_CUSTOM_SIZE,
+         " SELECT WIDTH (INCHES) ",
+         "ABCDEFGHI",
+         {" A - 3 Inches            ", " B - 4 Inches            ", " C - 5 Inches            ",
+          " D - 6 Inches            ", " E - 7 Inches            ", " F - 8 Inches            ",
+          " G - 9 Inches            ", " H - 10 Inches           ", " I - 11 Inches           "}});
     define_menu(MENU_WIDTH_EIGHTHS,
-                {
-                    7,
-                    8,
-                    HELP_CUSTOM_SIZE,
-                    " SELECT WIDTH (FRACTION) ",
-                    "ABCDEFGHIJ",
-                    {" A -          .000         ", " B - 1/8      .125         ",
-                      " C - 1/4      .250         ", " D - 3/8      .375         ",
-                      " E - 1/2      .500         ", " F - 5/8      .625         ",
-                      " G - 3/4      .750         ", " H - 7/8      .875         "}
-    });
+                {7,
+                 8,
+                 HELP_CUSTOM_SIZE,
+                 " SELECT WIDTH (FRACTION) ",
+                 "ABCDEFGHIJ",
+                 {" A -          .000         ", " B - 1/8      .125         ",
+                  " C - 1/4      .250         ", " D - 3/8      .375         ",
+                  " E - 1/2      .500         ", " F - 5/8      .625         ",
+                  " G - 3/4      .750         ", " H - 7/8      .875         "}});
     define_menu(
         MENU_PRINTER_TRAY,
-        {
-            13,
-            8,
-            HELP_PRINTER_TRAY,
-            " SELECT PRINTER TRAY TYPE ",
-            "123456",
-            {" 1 - AUTOMATIC FEED from TOP TRAY     ", " 2 - MANUAL FEED from TOP TRAY        ",
-              " 3 - ENVELOPE TRAY - COM-10 SIZE ONLY ", " 4 - ENVELOPE TRAY - MONARC SIZE ONLY ",
-              " 5 - ENVELOPE TRAY - C5 SIZE ONLY     ", " 6 - ENVELOPE TRAY - DL SIZE ONLY     "}
-    });
-    define_menu(MENU_PRINTER_PORT, {
-                                       13,
-                                       8,
-                                       HELP_PRINTER_PORT,
-                                       " SELECT PRINTER PORT ",
-                                       "123",
-                                       {" 1 - LPT 1 ( NORMAL )   ", " 2 = LPT 2              ",
-                                         " 3 = LPT 3              "}
-    });
-    define_menu(MENU_FONT_SPACING, {
-                                       15,
-                                       8,
-                                       HELP_FONT_SPACING,
-                                       " SET FONT SPACING ",
-                                       "12345",
-                                       {" 1 - RETURN Address TOP LINE spacing.            ",
-                                         " 2 - RETURN Address LINES 2 thru 6 spacing.      ", " 3 - DESTINATION Address TOP LINE spacing.       ",
-                                         " 4 - DESTINATION Address LINES 2 thru 6 spacing. ", " 5 - RESET all to normal spacing.                "}
-    });
-    define_menu(MENU_BARCODE, {
-                                  13,
-                                  5,
-                                  HELP_BARCODE,
-                                  " SELECT BARCODE PRINTING OPTION ",
-                                  "123456",
-                                  {" 1 - Print BARCODE and FIM codes on each envelope.   ",
-                                    " 2 - Print only the BARCODE - NO FIM code.           ", " 3 - Print BARCODE in the LOWER RIGHT.      [NORMAL] ",
-                                    " 4 - Print BARCODE ABOVE the destination address.    ", " 5 - Print BARCODE BELOW the destination address.    ",
-                                    " 6 - Don't print BARCODES or FIM codes on envelopes. "}
-    });
-    define_menu(MENU_LAN, {
-                              13,
-                              9,
-                              HELP_PRINTER_SHARING,
-                              " SELECT LAN/NETWORK OPTION ",
-                              "12",
-                              {" 1 - YES - We are sharing the Laser Printer.         ",
-                                " 2 - NO  - My Laser Printer is only connected to me. "}
-    });
-    define_menu(MENU_LEADING, {
-                                  20,
-                                  10,
-                                  HELP_LEADING,
-                                  " SET LEADING ",
-                                  "12345",
-                                  {" 1 -  80 Percent of Normal  interline spacing ",
-                                    " 2 -  90 Percent of Normal  interline spacing ", " 3 - 100 Percent ( NORMAL ) interline spacing ",
-                                    " 4 - 110 Percent of Normal  interline spacing ", " 5 - 120 Percent of Normal  interline spacing "}
-    });
+        {13,
+         8,
+         HELP_PRINTER_TRAY,
+         " SELECT PRINTER TRAY TYPE ",
+         "123456",
+         {" 1 - AUTOMATIC FEED from TOP TRAY     ", " 2 - MANUAL FEED from TOP TRAY        ",
+          " 3 - ENVELOPE TRAY - COM-10 SIZE ONLY ", " 4 - ENVELOPE TRAY - MONARC SIZE ONLY ",
+          " 5 - ENVELOPE TRAY - C5 SIZE ONLY     ", " 6 - ENVELOPE TRAY - DL SIZE ONLY     "}});
+    define_menu(MENU_PRINTER_PORT, {13,
+                                    8,
+                                    HELP_PRINTER_PORT,
+                                    " SELECT PRINTER PORT ",
+                                    "123",
+                                    {" 1 - LPT 1 ( NORMAL )   ", " 2 = LPT 2              ",
+                                     " 3 = LPT 3              "}});
+    define_menu(MENU_FONT_SPACING, {15,
+                                    8,
+                                    HELP_FONT_SPACING,
+                                    " SET FONT SPACING ",
+                                    "12345",
+                                    {" 1 - RETURN Address TOP LINE spacing.            ",
+                                     " 2 - RETURN Address LINES 2 thru 6 spacing.      ",
+                                     " 3 - DESTINATION Address TOP LINE spacing.       ",
+                                     " 4 - DESTINATION Address LINES 2 thru 6 spacing. ",
+                                     " 5 - RESET all to normal spacing.                "}});
+    define_menu(MENU_BARCODE, {13,
+                               5,
+                               HELP_BARCODE,
+                               " SELECT BARCODE PRINTING OPTION ",
+                               "123456",
+                               {" 1 - Print BARCODE and FIM codes on each envelope.   ",
+                                " 2 - Print only the BARCODE - NO FIM code.           ",
+                                " 3 - Print BARCODE in the LOWER RIGHT.      [NORMAL] ",
+                                " 4 - Print BARCODE ABOVE the destination address.    ",
+                                " 5 - Print BARCODE BELOW the destination address.    ",
+                                " 6 - Don't print BARCODES or FIM codes on envelopes. "}});
+    define_menu(MENU_LAN, {13,
+                           9,
+                           HELP_PRINTER_SHARING,
+                           " SELECT LAN/NETWORK OPTION ",
+                           "12",
+                           {" 1 - YES - We are sharing the Laser Printer.         ",
+                            " 2 - NO  - My Laser Printer is only connected to me. "}});
+    define_menu(MENU_LEADING, {20,
+                               10,
+                               HELP_LEADING,
+                               " SET LEADING ",
+                               "12345",
+                               {" 1 -  80 Percent of Normal  interline spacing ",
+                                " 2 -  90 Percent of Normal  interline spacing ",
+                                " 3 - 100 Percent ( NORMAL ) interline spacing ",
+                                " 4 - 110 Percent of Normal  interline spacing ",
+                                " 5 - 120 Percent of Normal  interline spacing "}});
 }

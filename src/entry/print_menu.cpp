@@ -59,16 +59,18 @@ void print_menu() {
 
 void define_print_menu() {
     define_menu(MENU_PRINT,
-                {
-                    11,
-                    7,
-                    HELP_PRINT_MENU,
-                    " PLEASE SELECT ",
-                    "PVADETMFS",
-                    {" P - PRINT ENVELOPE NOW with the Addresses shown on the screen   ",
-                      " V - VIEW this envelope on the screen before printing            ", " A - ADD this Address to the MAIL LIST, then PRINT it            ",
-                      " D - add this Address to the MAIL LIST, but DONT PRINT it        ", " E - print the ENTIRE current MAIL LIST File                     ",
-                      " T - print all TAGGED MAIL LIST file entries                     ", " M - print MAIL LIST TO STANDARD MAILING LABELS (30 per page)    ",
-                      " F - print a FULL SIZE TEST SHEET with your ENVELOPE drawn to it ", " S - print a SAMPLE of ALL FONTS available in this directory     "}
-    });
+                {11,
+                 7,
+                 HELP_PRINT_MENU,
+                 " PLEASE SELECT ",
+                 "PVADETMFS",
+                 {" P - PRINT ENVELOPE NOW with the Addresses shown on the screen   ",
+                  " V - VIEW this envelope on the screen before printing            ",
+                  " A - ADD this Address to the MAIL LIST, then PRINT it            ",
+                  " D - add this Address to the MAIL LIST, but DONT PRINT it        ",
+                  " E - print the ENTIRE current MAIL LIST File                     ",
+                  " T - print all TAGGED MAIL LIST file entries                     ",
+                  " M - print MAIL LIST TO STANDARD MAILING LABELS (30 per page)    ",
+                  " F - print a FULL SIZE TEST SHEET with your ENVELOPE drawn to it ",
+                  " S - print a SAMPLE of ALL FONTS available in this directory     "}});
 }

@@ -114,31 +114,28 @@ bool setups_menu() {
 }
 
 void define_setup_menus() {
-    define_menu(MENU_SETUP_OPTIONS, {
-                                        13,
-                                        9,
-                                        HELP_SETUPS,
-                                        " SETUP LOAD/SAVE OPTION ",
-                                        "123",
-                                        {" 1 - LOAD a SETUP from the SETUP MENU.       ",
-                                          " 2 - SAVE this SETUP into the SETUP MENU.    ", " 3 - RESET THIS SETUP to the DEFAULT values. "}
-    });
+    define_menu(MENU_SETUP_OPTIONS, {13,
+                                     9,
+                                     HELP_SETUPS,
+                                     " SETUP LOAD/SAVE OPTION ",
+                                     "123",
+                                     {" 1 - LOAD a SETUP from the SETUP MENU.       ",
+                                      " 2 - SAVE this SETUP into the SETUP MENU.    ",
+                                      " 3 - RESET THIS SETUP to the DEFAULT values. "}});
     define_menu(MENU_SETUP_LIST,
-                {
-                    10,
-                    2,
-                    HELP_SETUP_LIST,
-                    " XXXXXXXXXXXXXXXXXXXXXXXXXXX ",
-                    "ABCDEFGHIJKLMNOPQRST",
-                    {" A - XXXXXXXXXXXXXXXXXXXXXXX ", " B - XXXXXXXXXXXXXXXXXXXXXXX ",
-                      " C - XXXXXXXXXXXXXXXXXXXXXXX ", " D - XXXXXXXXXXXXXXXXXXXXXXX ",
-                      " E - XXXXXXXXXXXXXXXXXXXXXXX ", " F - XXXXXXXXXXXXXXXXXXXXXXX ",
-                      " G - XXXXXXXXXXXXXXXXXXXXXXX ", " H - XXXXXXXXXXXXXXXXXXXXXXX ",
-                      " I - XXXXXXXXXXXXXXXXXXXXXXX ", " J - XXXXXXXXXXXXXXXXXXXXXXX ",
-                      " K - XXXXXXXXXXXXXXXXXXXXXXX ", " L - XXXXXXXXXXXXXXXXXXXXXXX ",
-                      " M - XXXXXXXXXXXXXXXXXXXXXXX ", " N - XXXXXXXXXXXXXXXXXXXXXXX ",
-                      " O - XXXXXXXXXXXXXXXXXXXXXXX ", " P - XXXXXXXXXXXXXXXXXXXXXXX ",
-                      " Q - XXXXXXXXXXXXXXXXXXXXXXX ", " R - XXXXXXXXXXXXXXXXXXXXXXX ",
-                      " S - XXXXXXXXXXXXXXXXXXXXXXX ", " T - XXXXXXXXXXXXXXXXXXXXXXX "}
-    });
+                {10,
+                 2,
+                 HELP_SETUP_LIST,
+                 " XXXXXXXXXXXXXXXXXXXXXXXXXXX ",
+                 "ABCDEFGHIJKLMNOPQRST",
+                 {" A - XXXXXXXXXXXXXXXXXXXXXXX ", " B - XXXXXXXXXXXXXXXXXXXXXXX ",
+                  " C - XXXXXXXXXXXXXXXXXXXXXXX ", " D - XXXXXXXXXXXXXXXXXXXXXXX ",
+                  " E - XXXXXXXXXXXXXXXXXXXXXXX ", " F - XXXXXXXXXXXXXXXXXXXXXXX ",
+                  " G - XXXXXXXXXXXXXXXXXXXXXXX ", " H - XXXXXXXXXXXXXXXXXXXXXXX ",
+                  " I - XXXXXXXXXXXXXXXXXXXXXXX ", " J - XXXXXXXXXXXXXXXXXXXXXXX ",
+                  " K - XXXXXXXXXXXXXXXXXXXXXXX ", " L - XXXXXXXXXXXXXXXXXXXXXXX ",
+                  " M - XXXXXXXXXXXXXXXXXXXXXXX ", " N - XXXXXXXXXXXXXXXXXXXXXXX ",
+                  " O - XXXXXXXXXXXXXXXXXXXXXXX ", " P - XXXXXXXXXXXXXXXXXXXXXXX ",
+                  " Q - XXXXXXXXXXXXXXXXXXXXXXX ", " R - XXXXXXXXXXXXXXXXXXXXXXX ",
+                  " S - XXXXXXXXXXXXXXXXXXXXXXX ", " T - XXXXXXXXXXXXXXXXXXXXXXX "}});
 }

@@ -38,13 +38,9 @@ constexpr uint16_t cp437_low[32] = {
 };
 
 constexpr TextMetrics kind_metrics[6] = {
-    { 0,  0,  0, 0},
-    { 8,  8, 14, 3},
-    { 6,  9, 13, 0},
-    { 7,  9, 14, 2},
-    { 7, 12, 18, 2},
-    {20, 40, 50, 0}, // the title font is proportional; char_width is only a
-  // nominal figure
+    {0, 0, 0, 0},   {8, 8, 14, 3},   {6, 9, 13, 0}, {7, 9, 14, 2},
+    {7, 12, 18, 2}, {20, 40, 50, 0},  // the title font is proportional; char_width is only a
+                                      // nominal figure
 };
 
 // Face files tried for each kind, best first; any DejaVu face found serves as a last resort.

@@ -187,14 +187,14 @@ void alignment_menu() {
 }
 
 void define_alignment_menu() {
-    define_menu(MENU_ALIGNMENT, {
-                                    13,
-                                    9,
-                                    HELP_PRINTER_ALIGNMENT,
-                                    " PRINTER ALIGNMENT MENU ",
-                                    "12345",
-                                    {" 1 - PRINT a RAW ALIGNMENT SHEET ( FIRST TIME )     ",
-                                      " 2 - PRINT an ADJUSTED SHEET ( TEST YOUR SETTINGS ) ", " 3 - ENTER your HORIZONTAL ADJUSTMENT VALUE         ",
-                                      " 4 - ENTER your   VERTICAL ADJUSTMENT VALUE         ", " 5 - RESET HORIZONTAL and VERTICAL values to ZERO   "}
-    });
+    define_menu(MENU_ALIGNMENT, {13,
+                                 9,
+                                 HELP_PRINTER_ALIGNMENT,
+                                 " PRINTER ALIGNMENT MENU ",
+                                 "12345",
+                                 {" 1 - PRINT a RAW ALIGNMENT SHEET ( FIRST TIME )     ",
+                                  " 2 - PRINT an ADJUSTED SHEET ( TEST YOUR SETTINGS ) ",
+                                  " 3 - ENTER your HORIZONTAL ADJUSTMENT VALUE         ",
+                                  " 4 - ENTER your   VERTICAL ADJUSTMENT VALUE         ",
+                                  " 5 - RESET HORIZONTAL and VERTICAL values to ZERO   "}});
 }

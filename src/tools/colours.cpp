@@ -94,11 +94,9 @@ void draw_headings(const ColourChoice& c) {
     static const struct {
         int col;
         const char* text;
-    } headings[3] = {
-        {35,        "SELECTING TEXT COLORS"},
-        {20,   "SELECTING BACKGROUND COLOR"},
-        { 7, "SELECTING BACKGROUND PATTERN"}
-    };
+    } headings[3] = {{35, "SELECTING TEXT COLORS"},
+                     {20, "SELECTING BACKGROUND COLOR"},
+                     {7, "SELECTING BACKGROUND PATTERN"}};
     const auto& heading = headings[c.focus >= 1 && c.focus <= 3 ? c.focus - 1 : 0];
     show_message_in(platform::BLACK, platform::WHITE, heading.col, 1, 1, heading.text, 0);
     show_message(0, 23, 0, " ---- THIS IS THE CURRENT TEXT COLOR ---- ", 0);

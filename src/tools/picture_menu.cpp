@@ -130,16 +130,17 @@ void picture_menu(int first_item) {
 }
 
 void define_picture_menu() {
-    define_menu(MENU_PICTURES, {
-                                   13,
-                                   9,
-                                   HELP_PICTURES,
-                                   " SET YOUR .PCX FILE and PLACEMENT ",
-                                   "12345678",
-                                   {" 1 - SELECT FIRST  .PCX PICTURE to print      ",
-                                     " 2 - SELECT SECOND .PCX PICTURE to print      ", " 3 - SELECT THIRD  .PCX PICTURE to print      ",
-                                     " 4 - SELECT FOURTH .PCX PICTURE to print      ", " 5 - REMOVE FIRST  .PCX PICTURE from envelope ",
-                                     " 6 - REMOVE SECOND .PCX PICTURE from envelope ", " 7 - REMOVE THIRD  .PCX PICTURE from envelope ",
-                                     " 8 - REMOVE FOURTH .PCX PICTURE from envelope "}
-    });
+    define_menu(MENU_PICTURES, {13,
+                                9,
+                                HELP_PICTURES,
+                                " SET YOUR .PCX FILE and PLACEMENT ",
+                                "12345678",
+                                {" 1 - SELECT FIRST  .PCX PICTURE to print      ",
+                                 " 2 - SELECT SECOND .PCX PICTURE to print      ",
+                                 " 3 - SELECT THIRD  .PCX PICTURE to print      ",
+                                 " 4 - SELECT FOURTH .PCX PICTURE to print      ",
+                                 " 5 - REMOVE FIRST  .PCX PICTURE from envelope ",
+                                 " 6 - REMOVE SECOND .PCX PICTURE from envelope ",
+                                 " 7 - REMOVE THIRD  .PCX PICTURE from envelope ",
+                                 " 8 - REMOVE FOURTH .PCX PICTURE from envelope "}});
 }

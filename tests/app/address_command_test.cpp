@@ -53,12 +53,12 @@ TEST_F(AddressCommand, ErrorsLeaveTheListUntouched) {
         const char* list;
         const char* error;
     } cases[] = {
-        {    "bad.csv",    "TEST.ML",       "line 2: unterminated quote"},
-        {   "long.csv",    "TEST.ML", "line 2: line 1 has 40 characters"},
-        {   "card.vcf",    "TEST.ML",             "card 1: no END:VCARD"},
-        {"missing.csv",    "TEST.ML",                   "cannot be read"},
-        {     "ok.csv", "NOTLIST.ML",                  "not a mail list"},
-        {     "ok.csv", "../TEST.ML",                   "bare file name"},
+        {"bad.csv", "TEST.ML", "line 2: unterminated quote"},
+        {"long.csv", "TEST.ML", "line 2: line 1 has 40 characters"},
+        {"card.vcf", "TEST.ML", "card 1: no END:VCARD"},
+        {"missing.csv", "TEST.ML", "cannot be read"},
+        {"ok.csv", "NOTLIST.ML", "not a mail list"},
+        {"ok.csv", "../TEST.ML", "bare file name"},
     };
     for (const auto& c : cases) {
         std::FILE* e = std::tmpfile();
@@ -92,19 +92,19 @@ TEST_F(AddressCommand, CommandLineOptions) {
         int status;
         const char* says;
     } cases[] = {
-        {                         "--help", 0,                   "TARVINEL_LPT1..3"},
-        {                      "--version", 0,                        "tarvinel 1."},
-        {                      "--version", 0,    "program version: tarvinel 1.0\n"},
-        {                      "--version", 0, "setups-file version: 2.01 (TVL.OVL"},
-        {                   "--frobnicate", 2,        "unknown option --frobnicate"},
-        {                "--import in.csv", 2,                             "usage:"},
-        { "--export A.ML out.csv --sorted", 2,                             "usage:"},
-        {"--import in.csv NEW.ML --sorted", 0,       "NEW.ML: 1 addresses imported"},
-        {        "--export NEW.ML out.csv", 0,         "NEW.ML: 1 records exported"},
-        {      "--export NONE.ML out2.csv", 1,         "NONE.ML: no such mail list"},
-        {                "--render in.csv", 2,                             "usage:"},
-        {                         "--help", 0,               "pdf:FILE, each job's"},
-        {                         "--help", 0,           "--render JOB.pcl OUT.pdf"},
+        {"--help", 0, "TARVINEL_LPT1..3"},
+        {"--version", 0, "tarvinel 1."},
+        {"--version", 0, "program version: tarvinel 1.0\n"},
+        {"--version", 0, "setups-file version: 2.01 (TVL.OVL"},
+        {"--frobnicate", 2, "unknown option --frobnicate"},
+        {"--import in.csv", 2, "usage:"},
+        {"--export A.ML out.csv --sorted", 2, "usage:"},
+        {"--import in.csv NEW.ML --sorted", 0, "NEW.ML: 1 addresses imported"},
+        {"--export NEW.ML out.csv", 0, "NEW.ML: 1 records exported"},
+        {"--export NONE.ML out2.csv", 1, "NONE.ML: no such mail list"},
+        {"--render in.csv", 2, "usage:"},
+        {"--help", 0, "pdf:FILE, each job's"},
+        {"--help", 0, "--render JOB.pcl OUT.pdf"},
     };
     for (const auto& c : cases) {
         const std::string log = path("log.txt");

@@ -103,15 +103,19 @@ TEST(Journey, EditingKeysOfTheAddressEntry) {
         const char* lines[6];
     };
     const Case cases[] = {
-        {                        "1 Delete first erases the whole address",
-         "key Delete\ntype A\nkey Enter\nkey Enter\n",                      {"A", "", "", "", "", ""}                                     },
-        {               "2 Delete after a typed key deletes one character",
-         "key End\ntype Z\nkey Left\nkey Delete\nkey Esc\n", {"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"}                               },
-        {                  "3 Enter on an empty line 3 keeps lines 4 to 6",
+        {"1 Delete first erases the whole address",
+         "key Delete\ntype A\nkey Enter\nkey Enter\n",
+         {"A", "", "", "", "", ""}},
+        {"2 Delete after a typed key deletes one character",
+         "key End\ntype Z\nkey Left\nkey Delete\nkey Esc\n",
+         {"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"}},
+        {"3 Enter on an empty line 3 keeps lines 4 to 6",
          "key Enter\nkey Enter\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
-         "key Backspace\nkey Enter\n",      {"ONE", "TWO", "", "FOUR", "FIVE", "SIX"}                                                     },
+         "key Backspace\nkey Enter\n",
+         {"ONE", "TWO", "", "FOUR", "FIVE", "SIX"}},
         {"4 F1 first shows help and keeps the erase hook for the next key",
-         "key F1\nwait 100\nkey Esc\nwait 100\nkey Delete\ntype B\nkey Enter\nkey Enter\n",                      {"B", "", "", "", "", ""}},
+         "key F1\nwait 100\nkey Esc\nwait 100\nkey Delete\ntype B\nkey Enter\nkey Enter\n",
+         {"B", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         ProgramDir dir;
@@ -206,9 +210,9 @@ TEST(Journey, TheNextStartOpensTheSetupInUseAtQuit) {
         int slot;
     };
     const Row rows[] = {
-        {         "slot C recalled",                           "key s\nkey 1\nkey c\n", 2},
-        {      "saved under slot E", "key s\nkey 2\ntype MY FIFTH\nkey Enter\nkey e\n", 4},
-        {"nothing recalled: slot A",                                                "", 0},
+        {"slot C recalled", "key s\nkey 1\nkey c\n", 2},
+        {"saved under slot E", "key s\nkey 2\ntype MY FIFTH\nkey Enter\nkey e\n", 4},
+        {"nothing recalled: slot A", "", 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -236,10 +240,10 @@ TEST(Journey, ColoursOnTheScreenAreTheSetupsOnEveryWayOut) {
         const char* way_out;
         const char* script;  // in the dialog, after the window colour was moved down one
     } rows[] = {
-        {       "Enter", "key Enter\n"},
-        {         "Esc",   "key Esc\n"},
-        {"right button",    "rclick\n"},
-        {  "Ctrl-Break",     "break\n"},
+        {"Enter", "key Enter\n"},
+        {"Esc", "key Esc\n"},
+        {"right button", "rclick\n"},
+        {"Ctrl-Break", "break\n"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.way_out);
@@ -275,9 +279,9 @@ TEST(Journey, BreakDuringStartUpIsIgnored) {
     };
     const std::string begin = start, end = quit;
     const Case cases[] = {
-        {1,         "a break before anything else",                 "break\n" + begin + end},
-        {2, "a break while the title screen waits",       "wait 100\nbreak\n" + begin + end},
-        {3,     "breaks, then the key that begins", "break\nwait 100\nbreak\nkey x\n" + end},
+        {1, "a break before anything else", "break\n" + begin + end},
+        {2, "a break while the title screen waits", "wait 100\nbreak\n" + begin + end},
+        {3, "breaks, then the key that begins", "break\nwait 100\nbreak\nkey x\n" + end},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);

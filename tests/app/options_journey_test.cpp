@@ -70,21 +70,21 @@ TEST(OptionsJourney, EveryChoiceFromTheKeyboardIsSavedAndPrinted) {
         size_t offset;
         int value;
     } fields[] = {
-        {         "envelope_size",         envelope_size,   12},
-        {  "custom_height_inches",  custom_height_inches,    5},
-        { "custom_height_eighths", custom_height_eighths,    3},
-        {   "custom_width_inches",   custom_width_inches,    9},
-        {  "custom_width_eighths",  custom_width_eighths,    2},
-        {       "envelope_height",       envelope_height, 1612},
-        {        "envelope_width",        envelope_width, 2775},
-        {                  "tray",                  tray,    1},
-        {          "printer_port",          printer_port,    1},
-        {        "printer_shared",        printer_shared,    1},
-        {      "barcode_position",      barcode_position,    3},
-        {             "fim_codes",             fim_codes,    0},
-        {          "printer_type",          printer_type,    3},
-        {           "text_colour",           text_colour,   14},
-        {"text_background_colour",       text_background,    1},
+        {"envelope_size", envelope_size, 12},
+        {"custom_height_inches", custom_height_inches, 5},
+        {"custom_height_eighths", custom_height_eighths, 3},
+        {"custom_width_inches", custom_width_inches, 9},
+        {"custom_width_eighths", custom_width_eighths, 2},
+        {"envelope_height", envelope_height, 1612},
+        {"envelope_width", envelope_width, 2775},
+        {"tray", tray, 1},
+        {"printer_port", printer_port, 1},
+        {"printer_shared", printer_shared, 1},
+        {"barcode_position", barcode_position, 3},
+        {"fim_codes", fim_codes, 0},
+        {"printer_type", printer_type, 3},
+        {"text_colour", text_colour, 14},
+        {"text_background_colour", text_background, 1},
     };
     for (const Field& f : fields) EXPECT_EQ(word(file, 0, f.offset), f.value) << f.name;
     const Shot shot = read_shot(dir.path() / "panel.png");

@@ -51,26 +51,28 @@ struct LineCase {
 };
 
 const LineCase line_cases[] = {
-    {               "1 custom size 4 1/8 x 9 4/8",[](::Setup& s) { s.envelope_size = custom_envelope_size; }, 1,
-     0,"   ENVELOPE SIZE: CUSTOM 4.125 x 9.500"                                                                                                                     },
-    {                              "2 two copies",                                            [](::Setup&) {}, 2,  2,      "   TRAY & COPIES: MANUAL 2 COPIES"},
+    {"1 custom size 4 1/8 x 9 4/8", [](::Setup& s) { s.envelope_size = custom_envelope_size; }, 1,
+     0, "   ENVELOPE SIZE: CUSTOM 4.125 x 9.500"},
+    {"2 two copies", [](::Setup&) {}, 2, 2, "   TRAY & COPIES: MANUAL 2 COPIES"},
     {"3 shared printer on LPT3, right stamp last",
      [](::Setup& s) {
-     s.printer_port = 2;
-     s.printer_shared = 1;
-     s.printer_type = 5;
-     }, 1,  1, "LPT3 LAN PRINTER: RIGHT  - STAMP LAST "                                                                                                       },
-    {               "4 internal font for group 2",                  [](::Setup& s) { s.font_is_soft[2] = 0; }, 1,  5,
-     "  DEST ADR FONT1: PRINTER INTERNAL FONT"                                                                                                                },
-    {                     "5 alphabetical insert",           [](::Setup& s) { s.mail_list_insert_order = 1; }, 1,  9,
-     "MAIL LIST INSERT: ALPHABETICAL"                                                                                                                         },
-    {                     "6 no bar code, no FIM",
+         s.printer_port = 2;
+         s.printer_shared = 1;
+         s.printer_type = 5;
+     },
+     1, 1, "LPT3 LAN PRINTER: RIGHT  - STAMP LAST "},
+    {"4 internal font for group 2", [](::Setup& s) { s.font_is_soft[2] = 0; }, 1, 5,
+     "  DEST ADR FONT1: PRINTER INTERNAL FONT"},
+    {"5 alphabetical insert", [](::Setup& s) { s.mail_list_insert_order = 1; }, 1, 9,
+     "MAIL LIST INSERT: ALPHABETICAL"},
+    {"6 no bar code, no FIM",
      [](::Setup& s) {
-     s.barcode_position = 0;
-     s.fim_codes = 0;
-     }, 1, 10,    " BARCODES: NO     - FIMCODES: NONE "                                                                                                       },
-    {                             "7 tray COM-10",                             [](::Setup& s) { s.tray = 3; }, 1,  2,
-     "   TRAY & COPIES: ENVELOPE COM-10 1 COPY"                                                                                                               },
+         s.barcode_position = 0;
+         s.fim_codes = 0;
+     },
+     1, 10, " BARCODES: NO     - FIMCODES: NONE "},
+    {"7 tray COM-10", [](::Setup& s) { s.tray = 3; }, 1, 2,
+     "   TRAY & COPIES: ENVELOPE COM-10 1 COPY"},
 };
 
 TEST(PanelLines, EachSettingReadsAsItShould) {
@@ -118,12 +120,13 @@ TEST(PanelLines, ALongPicturePathShowsItsEnd) {
         const char* text;
     };
     const Row rows[] = {
-        {             "1 a path that fits is shown whole","/home/ann/pics/LOGO.PCX",
-         " .PCX PICTURE 2 : /home/ann/pics/LOGO.PCX"                                                         },
+        {"1 a path that fits is shown whole", "/home/ann/pics/LOGO.PCX",
+         " .PCX PICTURE 2 : /home/ann/pics/LOGO.PCX"},
         {"2 one character too long: the end after a mark", "/home/anna/pics/LOGO.PCX",
-         " .PCX PICTURE 2 : ...e/anna/pics/LOGO.PCX"                                                         },
-        {            "3 a long path: its file name shows",
-         "/home/ann/Documents/letterheads/2024/company-seal.pcx", " .PCX PICTURE 2 : ...024/company-seal.pcx"},
+         " .PCX PICTURE 2 : ...e/anna/pics/LOGO.PCX"},
+        {"3 a long path: its file name shows",
+         "/home/ann/Documents/letterheads/2024/company-seal.pcx",
+         " .PCX PICTURE 2 : ...024/company-seal.pcx"},
     };
     for (const Row& row : rows) {
         ::Setup s = factory_setup();

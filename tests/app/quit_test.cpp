@@ -89,12 +89,12 @@ TEST(QuitDeathTest, PrinterResetRule) {
         const char* printed;
     };
     const Row rows[] = {
-        {           "1 nothing printed: nothing sent", 0, 0, nullptr,""                                                                     },
-        {              "2 printed, not shared: ESC E", 3, 0, nullptr,
+        {"1 nothing printed: nothing sent", 0, 0, nullptr, ""},
+        {"2 printed, not shared: ESC E", 3, 0, nullptr,
          "\x1b"
-         "E"                                                            },
-        {               "3 printed, shared: no reset", 3, 1, nullptr, ""},
-        {"4 printer busy: no reset, nothing reported", 3, 0,  "none", ""},
+         "E"},
+        {"3 printed, shared: no reset", 3, 1, nullptr, ""},
+        {"4 printer busy: no reset, nothing reported", 3, 0, "none", ""},
     };
     for (const Row& r : rows)
         EXPECT_EQ(run_quit(r.commands_sent, r.shared, r.port), r.printed) << r.what;

@@ -58,10 +58,10 @@ TEST_F(RenderCommand, SavedJobsBecomeAPdfOrPictures) {
         const char* says;
     };
     const Row rows[] = {
-        {"factory.pcl",   "env.pdf",             {{792, 612}},                             {},  ": 1 page written to "},
-        {    "two.pcl",   "two.PDF", {{684, 297}, {624, 312}},                             {}, ": 2 pages written to "},
-        {"factory.pcl",   "env.png",                       {},                    {"env.png"},  ": 1 page written to "},
-        {    "two.pcl", "sheet.PNG",                       {}, {"sheet-1.PNG", "sheet-2.PNG"}, ": 2 pages written to "},
+        {"factory.pcl", "env.pdf", {{792, 612}}, {}, ": 1 page written to "},
+        {"two.pcl", "two.PDF", {{684, 297}, {624, 312}}, {}, ": 2 pages written to "},
+        {"factory.pcl", "env.png", {}, {"env.png"}, ": 1 page written to "},
+        {"two.pcl", "sheet.PNG", {}, {"sheet-1.PNG", "sheet-2.PNG"}, ": 2 pages written to "},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.output);
@@ -116,17 +116,17 @@ TEST_F(RenderCommand, ErrorsWriteNothing) {
         const char* says;
     };
     const Row rows[] = {
-        { path("none.pcl"),        path("kept.pdf"),                          "none.pcl: cannot be read"},
-        {      path("dir"),        path("kept.pdf"),                               "dir: cannot be read"},
-        {      "/dev/zero",        path("kept.pdf"),                         "/dev/zero: cannot be read"}, // no end: not read
-        { path("huge.pcl"),        path("kept.pdf"), "huge.pcl: over 256 MB, too long for a printer job"},
-        {path("reset.pcl"),        path("kept.pdf"),                 "reset.pcl: the job prints no page"},
-        {path("reset.pcl"),        path("kept.png"),                 "reset.pcl: the job prints no page"},
-        {  path("two.pcl"),         path("out.txt"), "out.txt: the output must be a .pdf or a .png file"},
-        {  path("two.pcl"), path("missing/out.pdf"),                "missing/out.pdf: cannot be written"},
-        {  path("two.pcl"),          path("ro.pdf"),                         "ro.pdf: cannot be written"},
-        {  path("two.pcl"), path("missing/out.png"),                "missing/out.png: cannot be written"},
-        {  path("two.pcl"),             path("dir"),                           "dir: the output must be"},
+        {path("none.pcl"), path("kept.pdf"), "none.pcl: cannot be read"},
+        {path("dir"), path("kept.pdf"), "dir: cannot be read"},
+        {"/dev/zero", path("kept.pdf"), "/dev/zero: cannot be read"},  // no end: not read
+        {path("huge.pcl"), path("kept.pdf"), "huge.pcl: over 256 MB, too long for a printer job"},
+        {path("reset.pcl"), path("kept.pdf"), "reset.pcl: the job prints no page"},
+        {path("reset.pcl"), path("kept.png"), "reset.pcl: the job prints no page"},
+        {path("two.pcl"), path("out.txt"), "out.txt: the output must be a .pdf or a .png file"},
+        {path("two.pcl"), path("missing/out.pdf"), "missing/out.pdf: cannot be written"},
+        {path("two.pcl"), path("ro.pdf"), "ro.pdf: cannot be written"},
+        {path("two.pcl"), path("missing/out.png"), "missing/out.png: cannot be written"},
+        {path("two.pcl"), path("dir"), "dir: the output must be"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.job + " -> " + row.output);
@@ -184,9 +184,7 @@ TEST(RenderedPorts, APrintPortHandsThePdfToTheSpoolerWithoutTheRawOption) {
     EXPECT_EQ(read_text(dir.path() / "args.txt"), "-d office\n");
     const std::string pdf = read_text(dir.path() / "input.pdf");
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
-    EXPECT_EQ(pdf_sizes(dir.path() / "input.pdf"), (std::vector<std::pair<int, int>>{
-                                                       {792, 612}
-    }));
+    EXPECT_EQ(pdf_sizes(dir.path() / "input.pdf"), (std::vector<std::pair<int, int>>{{792, 612}}));
 }
 
 }  // namespace

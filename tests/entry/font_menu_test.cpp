@@ -42,18 +42,18 @@ TEST_F(FontMenu, EscapeCodesAcceptedRefusedOrCancelled) {
     const char* const refused = "ERROR: THAT COULDN'T BE RIGHT - NOTHING CHANGED";
     const char* const kept = "\x1b(10U\x1b(s0p10.00h12.0v0s0b3T";  // the text before
     const Row rows[] = {
-        {1,                  "12 point medium",  "key Esc\ntype (s0p10.00h12.0v0s0b3T\nkey Enter\n",true,
-         "\x1b(s0p10.00h12.0v0s0b3T"," YOUR 12 POINT FONT INTERNAL FONT WILL BE USED "                                                                                                                                         },
-        {2,           "exactly ten characters",              "key Esc\ntype (s0p14.0v\nkey Enter\n",  true,              "\x1b(s0p14.0v",
-         " YOUR 14 POINT FONT INTERNAL FONT WILL BE USED "                                                                                                                                 },
+        {1, "12 point medium", "key Esc\ntype (s0p10.00h12.0v0s0b3T\nkey Enter\n", true,
+         "\x1b(s0p10.00h12.0v0s0b3T", " YOUR 12 POINT FONT INTERNAL FONT WILL BE USED "},
+        {2, "exactly ten characters", "key Esc\ntype (s0p14.0v\nkey Enter\n", true, "\x1b(s0p14.0v",
+         " YOUR 14 POINT FONT INTERNAL FONT WILL BE USED "},
         {3, "a size out of range counts as 10", "key Esc\ntype (s0p10.00h120.0V0s0b3T\nkey Enter\n",
-         true, "\x1b(s0p10.00h120.0V0s0b3T", " YOUR 10 POINT FONT INTERNAL FONT WILL BE USED "                                                                                             },
-        {4,                        "too short",                    "key Esc\ntype (8U\nkey Enter\n", false,                         kept,                                           refused},
-        {5,                  "nine characters",               "key Esc\ntype (s0p1.0v\nkey Enter\n", false,                         kept,                                           refused},
-        {6,                    "no point size",         "key Esc\ntype (s0p10.00h12.0\nkey Enter\n", false,                         kept,                                           refused},
-        {7,                            "empty",                                       "key Enter\n", false,                         kept,                                           refused},
-        {8,  "cancelled with the right button",                    "type (s0p10.00h12.0v\nrclick\n", false,                         kept,
-         refused                                                                                                                                                                           },
+         true, "\x1b(s0p10.00h120.0V0s0b3T", " YOUR 10 POINT FONT INTERNAL FONT WILL BE USED "},
+        {4, "too short", "key Esc\ntype (8U\nkey Enter\n", false, kept, refused},
+        {5, "nine characters", "key Esc\ntype (s0p1.0v\nkey Enter\n", false, kept, refused},
+        {6, "no point size", "key Esc\ntype (s0p10.00h12.0\nkey Enter\n", false, kept, refused},
+        {7, "empty", "key Enter\n", false, kept, refused},
+        {8, "cancelled with the right button", "type (s0p10.00h12.0v\nrclick\n", false, kept,
+         refused},
     };
     for (const Row& row : rows) {
         reset_setup_to_defaults();
@@ -83,9 +83,9 @@ TEST_F(FontMenu, CodesTypedAfterTheOnesInUseTakeTheLastHeight) {
         const char* typed;  // after the codes in use, 12 point
         int size;
     } rows[] = {
-        {                "a larger height",           "(s18V", 18},
-        {"a smaller one in a full command", "(s1p8v0s0b4101T",  8},
-        {     "a command without a height",            "&l6D", 12},
+        {"a larger height", "(s18V", 18},
+        {"a smaller one in a full command", "(s1p8v0s0b4101T", 8},
+        {"a command without a height", "&l6D", 12},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -170,11 +170,7 @@ TEST_F(FontMenu, DefaultSetsChangeAllGroupsAndTheNextEnvelopeFollows) {
         int soft;
         const char* symbol_set;
     };
-    const Row rows[] = {
-        {"7", 0, "\x1b(10U"},
-        {"8", 0,  "\x1b(8U"},
-        {"6", 1,         ""}
-    };
+    const Row rows[] = {{"7", 0, "\x1b(10U"}, {"8", 0, "\x1b(8U"}, {"6", 1, ""}};
     for (const Row& row : rows) {
         ASSERT_TRUE(print_envelope(false));  // the printer now holds what the fonts were
         take_printer_output();

@@ -17,32 +17,32 @@ TEST(BrowserKeys, KeyTable) {
         uint16_t record;
         bool reset;
     } cases[] = {
-        {                   "Down",   KEY_DOWN, 2, 5,       BrowserAction::none, 3, false},
-        {       "Down at the last",   KEY_DOWN, 5, 5,       BrowserAction::none, 5, false},
-        {                     "Up",     KEY_UP, 2, 5,       BrowserAction::none, 1, false},
-        {        "Up at the first",     KEY_UP, 1, 5,       BrowserAction::none, 1, false},
-        {                   "Home",   KEY_HOME, 4, 5,       BrowserAction::none, 1, false},
-        {                   "Left",   KEY_LEFT, 4, 5,       BrowserAction::none, 1, false},
-        {                    "End",    KEY_END, 2, 5,       BrowserAction::none, 5,  true},
-        {                  "Right",  KEY_RIGHT, 2, 5,       BrowserAction::none, 5,  true},
-        {                    "Del", KEY_DELETE, 2, 5,     BrowserAction::remove, 2, false},
-        {                    "Tab",     0x0F09, 2, 5,        BrowserAction::tag, 2, false},
-        {                  "Enter",     0x1C0D, 2, 5,      BrowserAction::leave, 2, false},
-        {                    "Esc",     0x011B, 2, 5,      BrowserAction::leave, 2, false},
-        {                     "F1",     KEY_F1, 2, 5,       BrowserAction::help, 2, false},
-        {                      "1",        '1', 2, 5, BrowserAction::first_name, 2, false},
-        {                      "2",        '2', 2, 5,  BrowserAction::last_name, 2, false},
-        {      "lower-case letter",        's', 2, 5,     BrowserAction::letter, 2, false},
-        {      "upper-case letter",        'S', 2, 5,     BrowserAction::letter, 2, false},
-        {"a key without a meaning",        '9', 2, 5,       BrowserAction::none, 2, false},
-        {             "empty: Tab",       '\t', 0, 0,       BrowserAction::none, 0, false},
-        {             "empty: Del", KEY_DELETE, 0, 0,       BrowserAction::none, 0, false},
-        {              "empty: Up",     KEY_UP, 0, 0,       BrowserAction::none, 0, false},
-        {            "empty: Down",   KEY_DOWN, 0, 0,       BrowserAction::none, 0, false},
-        {             "empty: End",    KEY_END, 0, 0,       BrowserAction::none, 0, false},
-        {            "empty: Home",   KEY_HOME, 0, 0,       BrowserAction::none, 0, false},
-        {           "empty: Enter",  KEY_ENTER, 0, 0,      BrowserAction::leave, 0, false},
-        {               "empty: 2",        '2', 0, 0,  BrowserAction::last_name, 0, false},
+        {"Down", KEY_DOWN, 2, 5, BrowserAction::none, 3, false},
+        {"Down at the last", KEY_DOWN, 5, 5, BrowserAction::none, 5, false},
+        {"Up", KEY_UP, 2, 5, BrowserAction::none, 1, false},
+        {"Up at the first", KEY_UP, 1, 5, BrowserAction::none, 1, false},
+        {"Home", KEY_HOME, 4, 5, BrowserAction::none, 1, false},
+        {"Left", KEY_LEFT, 4, 5, BrowserAction::none, 1, false},
+        {"End", KEY_END, 2, 5, BrowserAction::none, 5, true},
+        {"Right", KEY_RIGHT, 2, 5, BrowserAction::none, 5, true},
+        {"Del", KEY_DELETE, 2, 5, BrowserAction::remove, 2, false},
+        {"Tab", 0x0F09, 2, 5, BrowserAction::tag, 2, false},
+        {"Enter", 0x1C0D, 2, 5, BrowserAction::leave, 2, false},
+        {"Esc", 0x011B, 2, 5, BrowserAction::leave, 2, false},
+        {"F1", KEY_F1, 2, 5, BrowserAction::help, 2, false},
+        {"1", '1', 2, 5, BrowserAction::first_name, 2, false},
+        {"2", '2', 2, 5, BrowserAction::last_name, 2, false},
+        {"lower-case letter", 's', 2, 5, BrowserAction::letter, 2, false},
+        {"upper-case letter", 'S', 2, 5, BrowserAction::letter, 2, false},
+        {"a key without a meaning", '9', 2, 5, BrowserAction::none, 2, false},
+        {"empty: Tab", '\t', 0, 0, BrowserAction::none, 0, false},
+        {"empty: Del", KEY_DELETE, 0, 0, BrowserAction::none, 0, false},
+        {"empty: Up", KEY_UP, 0, 0, BrowserAction::none, 0, false},
+        {"empty: Down", KEY_DOWN, 0, 0, BrowserAction::none, 0, false},
+        {"empty: End", KEY_END, 0, 0, BrowserAction::none, 0, false},
+        {"empty: Home", KEY_HOME, 0, 0, BrowserAction::none, 0, false},
+        {"empty: Enter", KEY_ENTER, 0, 0, BrowserAction::leave, 0, false},
+        {"empty: 2", '2', 0, 0, BrowserAction::last_name, 0, false},
     };
     for (const Case& c : cases) {
         const BrowserStep step = browser_key(c.key, c.current, c.count);
@@ -81,9 +81,9 @@ TEST(BrowserKeys, LetterWalks) {
         std::vector<uint16_t> shown;
     } cases[] = {
         {"S walks in file order, wraps, shows the first again", "SSSSSS", {3, 8, 12, 3, 3, 8}},
-        {                         "S T S continues the S walk",    "STS",           {3, 5, 8}},
-        {                           "a letter without records",      "Z",                 {0}},
-        {                         "one record with the letter",    "AAA",           {1, 1, 1}},
+        {"S T S continues the S walk", "STS", {3, 5, 8}},
+        {"a letter without records", "Z", {0}},
+        {"one record with the letter", "AAA", {1, 1, 1}},
     };
     for (const Case& c : cases) EXPECT_EQ(walk(letters, c.presses), c.shown) << c.what;
 }
@@ -112,25 +112,28 @@ TEST_F(Browser, Journeys) {
         std::vector<uint16_t> tags;
         std::string bytes;  // the list afterwards; empty: unchanged
     } cases[] = {
-        {                          "Esc keeps the record shown","key Down\nkey Down\nkey Esc\n", "CAL TUCKER",{},                                                  ""                                                                                                                                         },
-        {                                  "Enter keeps it too",                    "key End\nkey Up\nkey Enter\n",  "DAN SCOTT",     {},                                                          ""},
-        {                                                "tags", "key Tab\nkey Down\nkey Down\nkey Tab\nkey Esc\n", "CAL TUCKER", {1, 3},                                                          ""},
-        {            "S by last name walks STONE, SMITH, SCOTT",
-         "key s\nkey s\nkey s\nkey Esc\n",  "DAN SCOTT",
+        {"Esc keeps the record shown", "key Down\nkey Down\nkey Esc\n", "CAL TUCKER", {}, ""},
+        {"Enter keeps it too", "key End\nkey Up\nkey Enter\n", "DAN SCOTT", {}, ""},
+        {"tags", "key Tab\nkey Down\nkey Down\nkey Tab\nkey Esc\n", "CAL TUCKER", {1, 3}, ""},
+        {"S by last name walks STONE, SMITH, SCOTT",
+         "key s\nkey s\nkey s\nkey Esc\n",
+         "DAN SCOTT",
          {},
-         ""                                                                                                                                                                                          },
-        {                               "first names: 1 then A",                         "key 1\nkey d\nkey Esc\n",  "DAN SCOTT",     {},                                                          ""},
-        {       "deleting the last record shows the one before",
-         "key End\nkey Delete\nkey Esc\n",  "DAN SCOTT",
+         ""},
+        {"first names: 1 then A", "key 1\nkey d\nkey Esc\n", "DAN SCOTT", {}, ""},
+        {"deleting the last record shows the one before",
+         "key End\nkey Delete\nkey Esc\n",
+         "DAN SCOTT",
          {},
          "*\r\n*\r\nAMY STONE\r\n1 A ST\r\n*\r\n*\r\nBOB SMITH\r\n2 B ST\r\n*\r\n*\r\n"
-         "CAL TUCKER\r\n3 C ST\r\n*\r\n*\r\nDAN SCOTT\r\n4 D ST\r\n"                                                                                                                                 },
+         "CAL TUCKER\r\n3 C ST\r\n*\r\n*\r\nDAN SCOTT\r\n4 D ST\r\n"},
         {"deleting a middle record shows the next in its place",
-         "key Down\nkey Tab\nkey Down\nkey Tab\nkey Up\nkey Delete\nkey Esc\n", "CAL TUCKER",
+         "key Down\nkey Tab\nkey Down\nkey Tab\nkey Up\nkey Delete\nkey Esc\n",
+         "CAL TUCKER",
          {2},
          "*\r\n*\r\nAMY STONE\r\n1 A ST\r\n*\r\n*\r\n"
          "CAL TUCKER\r\n3 C ST\r\n*\r\n*\r\nDAN SCOTT\r\n4 D ST\r\n*\r\n*\r\nEVE WEST\r\n5 E "
-         "ST\r\n"                                                                                                                                                                                    },
+         "ST\r\n"},
     };
     for (const Case& c : cases) {
         clear_tags();
@@ -197,13 +200,13 @@ TEST_F(Browser, ButtonsAndLetterPanelsByMouse) {
         std::string script;
         std::string shown;
     } cases[] = {
-        {                   "GOTO END", 0,                    end_button + "rclick\n",  "EVE WEST"},
-        {           "GOTO END, UP ONE", 0,        end_button + up_button + "rclick\n", "DAN SCOTT"},
-        {"GOTO END, then the letter A", 0,         end_button + letter_a + "rclick\n", "AMY STONE"},
- // By last name S: STONE, SMITH, SCOTT. The End key starts the walk afresh, the GOTO END
-  // button does not.
-        {              "S, End key, S", 1,          "key s\nkey End\nkey s\nrclick\n", "AMY STONE"},
-        {      "S, GOTO END button, S", 1, "key s\n" + end_button + "key s\nrclick\n", "BOB SMITH"},
+        {"GOTO END", 0, end_button + "rclick\n", "EVE WEST"},
+        {"GOTO END, UP ONE", 0, end_button + up_button + "rclick\n", "DAN SCOTT"},
+        {"GOTO END, then the letter A", 0, end_button + letter_a + "rclick\n", "AMY STONE"},
+        // By last name S: STONE, SMITH, SCOTT. The End key starts the walk afresh, the GOTO END
+        // button does not.
+        {"S, End key, S", 1, "key s\nkey End\nkey s\nrclick\n", "AMY STONE"},
+        {"S, GOTO END button, S", 1, "key s\n" + end_button + "key s\nrclick\n", "BOB SMITH"},
     };
     for (const Case& c : cases) {
         setup.mail_list_search_key = c.search_key;

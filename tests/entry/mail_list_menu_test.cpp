@@ -22,22 +22,22 @@ TEST(NewListName, Table) {
         const char* typed;
         const char* file;  // empty: refused
     } cases[] = {
-        { "SOUTHERN", "SOUTHERN.ML"},
-        { "southern", "SOUTHERN.ML"},
-        {  "A_B-1$~",  "A_B-1$~.ML"},
-        {   "(X){Y}",   "(X){Y}.ML"},
-        {  "!#%&'^@",  "!#%&'^@.ML"},
-        {     "../X",            ""},
-        {      "A B",            ""},
-        {        "*",            ""},
-        {       "A?",            ""},
-        {         "",            ""},
-        {"NINECHARS",            ""},
-        {      "A.B",            ""},
-        {     "A\\B",            ""},
-        {      "A:B",            ""},
-        {    "TAB\t",            ""},
-        {     "\x82",            ""},
+        {"SOUTHERN", "SOUTHERN.ML"},
+        {"southern", "SOUTHERN.ML"},
+        {"A_B-1$~", "A_B-1$~.ML"},
+        {"(X){Y}", "(X){Y}.ML"},
+        {"!#%&'^@", "!#%&'^@.ML"},
+        {"../X", ""},
+        {"A B", ""},
+        {"*", ""},
+        {"A?", ""},
+        {"", ""},
+        {"NINECHARS", ""},
+        {"A.B", ""},
+        {"A\\B", ""},
+        {"A:B", ""},
+        {"TAB\t", ""},
+        {"\x82", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(new_list_file_name(c.typed), c.file) << c.typed;
 }
@@ -141,11 +141,11 @@ TEST_F(ListMenu, OutcomeMessagesAreInTheSetupsColours) {
         std::string message;
     };
     const Row rows[] = {
-        {      "1 created",   "NEWONE", false," NEW MAIL LIST FILE: NEWONE.ML WAS CREATED "                                              },
-        {"2 already there", "SOUTHERN", false,    " THAT FILE ALREADY EXISTS! - NO PROBLEM "},
-        {      "3 refused",      "A B", false,
-         " NOT A VALID NAME: UP TO 8 LETTERS, DIGITS AND _-$~!#%&'(){}^@ "                  },
-        {    "4 disk full",     "FULL",  true,  " UNABLE TO CREATE THIS FILE -- DISK FULL? "},
+        {"1 created", "NEWONE", false, " NEW MAIL LIST FILE: NEWONE.ML WAS CREATED "},
+        {"2 already there", "SOUTHERN", false, " THAT FILE ALREADY EXISTS! - NO PROBLEM "},
+        {"3 refused", "A B", false,
+         " NOT A VALID NAME: UP TO 8 LETTERS, DIGITS AND _-$~!#%&'(){}^@ "},
+        {"4 disk full", "FULL", true, " UNABLE TO CREATE THIS FILE -- DISK FULL? "},
     };
     write("SOUTHERN.ML", "*\r\n*\r\nAMY\r\n");
     for (const Row& row : rows) {
@@ -175,9 +175,9 @@ TEST_F(ListMenu, ChangingTheList) {
         const char* name;
         uint16_t tags;
     } cases[] = {
-        {"Esc in the selector keeps the list and its tags",       "key 4\nkey Esc\n",   "TVL.ML", 2},
-        {             "the same list again keeps the tags",   "key 4\ntype TVL.ML\n",   "TVL.ML", 2},
-        {                       "another list clears them", "key 4\ntype OTHER.ML\n", "OTHER.ML", 0},
+        {"Esc in the selector keeps the list and its tags", "key 4\nkey Esc\n", "TVL.ML", 2},
+        {"the same list again keeps the tags", "key 4\ntype TVL.ML\n", "TVL.ML", 2},
+        {"another list clears them", "key 4\ntype OTHER.ML\n", "OTHER.ML", 0},
     };
     for (const Case& c : cases) {
         std::strcpy(setup.mail_list_name, "TVL.ML");
@@ -249,12 +249,14 @@ TEST_F(ListImport, AddressesGoIntoTheActiveListInItsOrderAndTheTagsFollow) {
         std::string list;
         uint16_t tag_of_don;
     } cases[] = {
-        {        "by date: appended", 0,
+        {"by date: appended", 0,
          list + "\r\n*\r\n*\r\nBob Baker\r\n2 Elm St\r\nSpringfield IL 62701"
-         "\r\n*\r\n*\r\nCy Zloty\r\n3 Oak Rd\r\nDover DE 19901", 2                     },
+                "\r\n*\r\n*\r\nCy Zloty\r\n3 Oak Rd\r\nDover DE 19901",
+         2},
         {"alphabetically: sorted in", 1,
          "*\r\n*\r\nAMY STONE\r\n*\r\n*\r\nBob Baker\r\n2 Elm St\r\nSpringfield IL 62701"
-         "\r\n*\r\n*\r\nCy Zloty\r\n3 Oak Rd\r\nDover DE 19901\r\n*\r\n*\r\nDON DAY", 4},
+         "\r\n*\r\n*\r\nCy Zloty\r\n3 Oak Rd\r\nDover DE 19901\r\n*\r\n*\r\nDON DAY",
+         4},
     };
     for (const Case& c : cases) {
         write("IN.CSV", file);
@@ -282,10 +284,10 @@ TEST_F(ListImport, LongAddressesAreCutOnlyWhenTheUserSaysSo) {
         std::string script;
         std::string list;
     } cases[] = {
-        {  "no: nothing written",          "key 8\ntype IN.CSV\nkey Esc\nkey n\n",list                                                                                  },
-        { "Esc: nothing written",        "key 8\ntype IN.CSV\nkey Esc\nkey Esc\n", list},
+        {"no: nothing written", "key 8\ntype IN.CSV\nkey Esc\nkey n\n", list},
+        {"Esc: nothing written", "key 8\ntype IN.CSV\nkey Esc\nkey Esc\n", list},
         {"yes: cut and imported", "key 8\ntype IN.CSV\nkey Esc\nkey Y\nkey Esc\n",
-         list + "*\r\n*\r\nAl\r\n123456789012345678901234567890123456789"              },
+         list + "*\r\n*\r\nAl\r\n123456789012345678901234567890123456789"},
     };
     for (const Case& c : cases) {
         shown_messages().clear();
@@ -310,9 +312,9 @@ TEST_F(ListImport, NothingChangesWithoutAnImport) {
         std::string script;
         bool report;
     } cases[] = {
-        {           "Esc in the selector",         "Al\n",              "key 8\nkey Esc\n", false},
-        {"a file that is no address file", "Name\n\"Al\n", "key 8\ntype IN.CSV\nkey Esc\n",  true},
-        {               "only duplicates",  "Amy Stone\n", "key 8\ntype IN.CSV\nkey Esc\n",  true},
+        {"Esc in the selector", "Al\n", "key 8\nkey Esc\n", false},
+        {"a file that is no address file", "Name\n\"Al\n", "key 8\ntype IN.CSV\nkey Esc\n", true},
+        {"only duplicates", "Amy Stone\n", "key 8\ntype IN.CSV\nkey Esc\n", true},
     };
     for (const Case& c : cases) {
         window_table[1].title.clear();

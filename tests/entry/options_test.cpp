@@ -46,13 +46,8 @@ TEST(CustomSize, InchesAndEighthsGiveDots) {
     struct Row {
         int inches, eighths, dots;
     } rows[] = {
-        { 3, 0,  900},
-        { 5, 3, 1612},
-        { 9, 2, 2775},
-        { 4, 1, 1238},
-        { 8, 7, 2662},
-        {11, 7, 3562},
-        { 6, 4, 1950},
+        {3, 0, 900},  {5, 3, 1612},  {9, 2, 2775}, {4, 1, 1238},
+        {8, 7, 2662}, {11, 7, 3562}, {6, 4, 1950},
     };
     for (const Row& r : rows)
         EXPECT_EQ(custom_side_dots(r.inches, r.eighths), r.dots) << r.inches << " " << r.eighths;
@@ -63,11 +58,11 @@ TEST(EnvelopeSizeMenu, CustomSizeThroughTheFourQuestions) {
         const char* keys;  // after M: height inches, eighths, width inches, eighths
         int hi, he, wi, we, height, width;
     } rows[] = {
-        {              "key C\nkey D\nkey G\nkey C\n", 5, 3,  9, 2, 1612, 2775},
-        {              "key A\nkey A\nkey A\nkey A\n", 3, 0,  3, 0,  900,  900},
-        {              "key F\nkey H\nkey I\nkey H\n", 8, 7, 11, 7, 2662, 3562},
- // Menus 5 and 7 have two hot keys more than items: I and J choose nothing.
-        {"key B\nkey I\nkey B\nkey G\nkey J\nkey A\n", 4, 1,  9, 0, 1238, 2700},
+        {"key C\nkey D\nkey G\nkey C\n", 5, 3, 9, 2, 1612, 2775},
+        {"key A\nkey A\nkey A\nkey A\n", 3, 0, 3, 0, 900, 900},
+        {"key F\nkey H\nkey I\nkey H\n", 8, 7, 11, 7, 2662, 3562},
+        // Menus 5 and 7 have two hot keys more than items: I and J choose nothing.
+        {"key B\nkey I\nkey B\nkey G\nkey J\nkey A\n", 4, 1, 9, 0, 1238, 2700},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.keys);
@@ -115,10 +110,10 @@ TEST(EnvelopeSizeMenu, BreakInAnyCustomQuestionChangesNothing) {
         const char* what;
         const char* answers;  // after M, before the break
     } rows[] = {
-        {             "as M is chosen",                             ""},
-        {    "after the height inches",                      "key C\n"},
-        {           "after the height",               "key C\nkey D\n"},
-        {     "after the width inches",        "key C\nkey D\nkey G\n"},
+        {"as M is chosen", ""},
+        {"after the height inches", "key C\n"},
+        {"after the height", "key C\nkey D\n"},
+        {"after the width inches", "key C\nkey D\nkey G\n"},
         {"as the last answer is given", "key C\nkey D\nkey G\nkey C\n"},
     };
     for (const auto& r : rows) {
@@ -160,12 +155,8 @@ TEST(TrayMenu, EnvelopeTraysFixTheSizeAndKeepThePositions) {
         int tray, size;
         bool fixed;
     } rows[] = {
-        {"1", 1,  6, false},
-        {"2", 2,  6, false},
-        {"3", 3,  6,  true},
-        {"4", 4,  3,  true},
-        {"5", 5, 11,  true},
-        {"6", 6,  7,  true},
+        {"1", 1, 6, false}, {"2", 2, 6, false}, {"3", 3, 6, true},
+        {"4", 4, 3, true},  {"5", 5, 11, true}, {"6", 6, 7, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.key);
@@ -210,21 +201,21 @@ TEST(Copies, FieldReadAsANumber) {
         const char* text;
         int value;
     } rows[] = {
-        {              "7",       7},
-        {             "07",       7},
-        {             "99",      99},
-        {              "0",       0},
-        {               "",       0},
-        {             "-3",      -3},
-        {             " 5",       5},
-        {             "+4",       4},
-        {             "1a",       1},
-        {             "a1",       0},
-        {             "  ",       0},
-        {              "-",       0},
-        {             "--",       0},
-        {            "\t8",       8},
-        {"123456789012345", 1234567}, // longer than the field: still defined
+        {"7", 7},
+        {"07", 7},
+        {"99", 99},
+        {"0", 0},
+        {"", 0},
+        {"-3", -3},
+        {" 5", 5},
+        {"+4", 4},
+        {"1a", 1},
+        {"a1", 0},
+        {"  ", 0},
+        {"-", 0},
+        {"--", 0},
+        {"\t8", 8},
+        {"123456789012345", 1234567},  // longer than the field: still defined
     };
     for (const Row& r : rows) EXPECT_EQ(parse_copies(r.text), r.value) << '"' << r.text << '"';
 }
@@ -235,16 +226,16 @@ TEST(Copies, DialogTakesInRangeValuesOnly) {
         int copies;
         bool range_message;
     } rows[] = {
-        {                      "key Ctrl-Y\ntype 7\nkey Enter\n",  7, false},
-        {                                          "key Enter\n",  1, false}, // the field starts as "01"
-        {                     "key Ctrl-Y\ntype 42\nkey Enter\n", 42, false},
-        {               "key Ctrl-Y\ntype 0\nkey Enter\nkey x\n",  5,  true},
-        {                       "key Ctrl-Y\nkey Enter\nkey x\n",  5,  true},
-        {              "key Ctrl-Y\ntype -3\nkey Enter\nkey x\n",  5,  true},
-        {              "key Ctrl-Y\ntype ab\nkey Enter\nkey x\n",  5,  true},
- // A click does not end the range message; only the key after it does.
-        {"key Ctrl-Y\ntype 0\nkey Enter\nclick 300 300\nkey x\n",  5,  true},
-        {                                            "key Esc\n",  5, false},
+        {"key Ctrl-Y\ntype 7\nkey Enter\n", 7, false},
+        {"key Enter\n", 1, false},  // the field starts as "01"
+        {"key Ctrl-Y\ntype 42\nkey Enter\n", 42, false},
+        {"key Ctrl-Y\ntype 0\nkey Enter\nkey x\n", 5, true},
+        {"key Ctrl-Y\nkey Enter\nkey x\n", 5, true},
+        {"key Ctrl-Y\ntype -3\nkey Enter\nkey x\n", 5, true},
+        {"key Ctrl-Y\ntype ab\nkey Enter\nkey x\n", 5, true},
+        // A click does not end the range message; only the key after it does.
+        {"key Ctrl-Y\ntype 0\nkey Enter\nclick 300 300\nkey x\n", 5, true},
+        {"key Esc\n", 5, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.keys);
@@ -269,14 +260,11 @@ TEST(BarcodeMenu, ItemsAsATable) {
         int new_position, new_fim;
         bool download_again;
     } rows[] = {
-        {0, 0, 1, 1, 1,  true}, // bar codes on from none: the font must be sent
-        {2, 0, 1, 2, 1, false}, // already on: only the FIM codes
-        {0, 0, 2, 0, 0, false}, // bar codes stay off
-        {1, 1, 2, 1, 0, false},
-        {1, 1, 3, 1, 1, false},
-        {1, 0, 4, 2, 0, false},
-        {1, 1, 5, 3, 1, false},
-        {0, 0, 4, 2, 0,  true}, // on again through a position
+        {0, 0, 1, 1, 1, true},   // bar codes on from none: the font must be sent
+        {2, 0, 1, 2, 1, false},  // already on: only the FIM codes
+        {0, 0, 2, 0, 0, false},  // bar codes stay off
+        {1, 1, 2, 1, 0, false}, {1, 1, 3, 1, 1, false}, {1, 0, 4, 2, 0, false},
+        {1, 1, 5, 3, 1, false}, {0, 0, 4, 2, 0, true},  // on again through a position
         {3, 1, 6, 0, 0, false},
     };
     for (const Row& r : rows) {
@@ -311,16 +299,12 @@ TEST(PortAndLan, ChoicesAndThePrinterLoad) {
         const char* keys;
         int new_port, new_shared, loaded;
     } rows[] = {
-  // A new port needs nothing here: the envelope job sees the port differ from what it
-  // loaded and starts that printer afresh.
-        {port_menu, 0, 0,     "key 2\n", 1, 0, 7},
-        {port_menu, 1, 0,     "key 3\n", 2, 0, 7},
-        {port_menu, 2, 0, "key Enter\n", 2, 0, 7},
-        {port_menu, 0, 0,   "key Esc\n", 0, 0, 7},
-        { lan_menu, 0, 0,     "key 1\n", 0, 1, 0},
-        { lan_menu, 0, 1,     "key 2\n", 0, 0, 0},
-        { lan_menu, 0, 0,     "key 2\n", 0, 0, 7},
-        { lan_menu, 0, 1,   "key Esc\n", 0, 1, 7},
+        // A new port needs nothing here: the envelope job sees the port differ from what it
+        // loaded and starts that printer afresh.
+        {port_menu, 0, 0, "key 2\n", 1, 0, 7},     {port_menu, 1, 0, "key 3\n", 2, 0, 7},
+        {port_menu, 2, 0, "key Enter\n", 2, 0, 7}, {port_menu, 0, 0, "key Esc\n", 0, 0, 7},
+        {lan_menu, 0, 0, "key 1\n", 0, 1, 0},      {lan_menu, 0, 1, "key 2\n", 0, 0, 0},
+        {lan_menu, 0, 0, "key 2\n", 0, 0, 7},      {lan_menu, 0, 1, "key Esc\n", 0, 1, 7},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.keys);
@@ -341,13 +325,13 @@ TEST(SpacingMenu, LeadingChoicesAndReset) {
         const char* keys;
         int spacings[4];
     } rows[] = {
-        {              "key 1\nkey 1\nkey Esc\n",  {80, 100, 100, 100}},
-        {"key 2\nkey 5\nkey 4\nkey 2\nkey Esc\n",  {100, 120, 100, 90}},
+        {"key 1\nkey 1\nkey Esc\n", {80, 100, 100, 100}},
+        {"key 2\nkey 5\nkey 4\nkey 2\nkey Esc\n", {100, 120, 100, 90}},
         {"key 3\nkey Down\nkey Enter\nkey Esc\n", {100, 100, 110, 100}},
-        {            "key 1\nkey Esc\nkey Esc\n", {100, 100, 100, 100}}, // Esc in the leading menu
-        {              "key 1\nkey 3\nkey Esc\n", {100, 100, 100, 100}}, // the same value again
-  // Item 5 resets all four and leaves at once.
-        {  "key 1\nkey 1\nkey 4\nkey 5\nkey 5\n", {100, 100, 100, 100}},
+        {"key 1\nkey Esc\nkey Esc\n", {100, 100, 100, 100}},  // Esc in the leading menu
+        {"key 1\nkey 3\nkey Esc\n", {100, 100, 100, 100}},    // the same value again
+        // Item 5 resets all four and leaves at once.
+        {"key 1\nkey 1\nkey 4\nkey 5\nkey 5\n", {100, 100, 100, 100}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.keys);
@@ -368,13 +352,11 @@ TEST(SpacingMenu, LeadingMenuStartsOnTheValueAndTakesTheCaption) {
         int value;
         const char* keys;
         int result;
-    } rows[] = {
-        { 80,           "key Enter\n",  80},
-        {120,           "key Enter\n", 120},
-        { 90, "key Down\nkey Enter\n", 100},
-        {110,             "key Esc\n", 110},
-        {100,               "key 5\n", 120}
-    };
+    } rows[] = {{80, "key Enter\n", 80},
+                {120, "key Enter\n", 120},
+                {90, "key Down\nkey Enter\n", 100},
+                {110, "key Esc\n", 110},
+                {100, "key 5\n", 120}};
     for (const Row& r : rows) {
         open_screen(r.keys);
         EXPECT_EQ(choose_leading(r.value, "RETURN ADDRESS TOP LINE SPACING"), r.result) << r.value;

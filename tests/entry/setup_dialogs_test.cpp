@@ -154,10 +154,10 @@ TEST_F(SetupsDialog, TagsAreClearedOnlyForAnotherMailList) {
         const char* script;
         bool tags_kept;
     } rows[] = {
-        {  "key 1\nkey b\n",  true}, // "tVL.ML": the same list in other letter case
-        {  "key 1\nkey c\n", false}, // "OTHER.ML"
-        {"key 1\nkey Esc\n",  true},
-        {         "key 3\n",  true}, // the factory list is "TVL.ML" too
+        {"key 1\nkey b\n", true},   // "tVL.ML": the same list in other letter case
+        {"key 1\nkey c\n", false},  // "OTHER.ML"
+        {"key 1\nkey Esc\n", true},
+        {"key 3\n", true},  // the factory list is "TVL.ML" too
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.script);

@@ -93,10 +93,7 @@ TEST(FontNames, SixtyKeptFromTheSflFilesFirst) {
 
 TEST(FontNames, NamesWithAPathAreRefused) {
     const std::vector<FontCandidate> found = {
-        {  "A:B.SFL", 100},
-        {"..\\X.SFL", 100},
-        {   "OK.SFL", 100}
-    };
+        {"A:B.SFL", 100}, {"..\\X.SFL", 100}, {"OK.SFL", 100}};
     EXPECT_EQ(choose_font_names(found).names, std::vector<std::string>{"OK.SFL"});
 }
 
@@ -115,18 +112,21 @@ TEST(FontNames, TheFontsInUseKeepTheirPlacesInAFullList) {
         std::vector<std::string> unlisted;  // these must not
     };
     const Row rows[] = {
-  // number, what, in use, listed, not listed
-        {1,       "no font in use",                                      {},{"U0.USL", "U1.USL"},{"U2.USL", "U3.USL"}               },
+        // number, what, in use, listed, not listed
+        {1, "no font in use", {}, {"U0.USL", "U1.USL"}, {"U2.USL", "U3.USL"}},
         {2,
-         "the last two files in use",                    {"U3.USL", "U2.USL"},
+         "the last two files in use",
+         {"U3.USL", "U2.USL"},
          {"U2.USL", "U3.USL"},
-         {"U0.USL", "U1.USL"}       },
+         {"U0.USL", "U1.USL"}},
         {3,
-         "a name in use in another case",                  {"u3.usl", "S100.SFL"},
+         "a name in use in another case",
+         {"u3.usl", "S100.SFL"},
          {"U3.USL", "U0.USL"},
-         {"U1.USL"}                 },
+         {"U1.USL"}},
         {4,
-         "files in use that cannot be listed", {"HEADLESS.SFL", "BIG.USL", "GONE.SFL"},
+         "files in use that cannot be listed",
+         {"HEADLESS.SFL", "BIG.USL", "GONE.SFL"},
          {"U0.USL", "U1.USL"},
          {"HEADLESS.SFL", "BIG.USL"}},
     };
@@ -141,12 +141,7 @@ TEST(FontNames, TheFontsInUseKeepTheirPlacesInAFullList) {
         for (const std::string& name : row.unlisted)
             EXPECT_EQ(names.count(name), 0u) << "row " << row.number << ": " << name;
     }
-    EXPECT_EQ(choose_font_names({
-                                    {"A.SFL", 1200},
-                                    {"B.SFL", 1200}
-    })
-                  .left_out,
-              0);
+    EXPECT_EQ(choose_font_names({{"A.SFL", 1200}, {"B.SFL", 1200}}).left_out, 0);
 }
 
 TEST(FontPicker, KeysAtTheEdgesOfTheList) {
@@ -159,25 +154,25 @@ TEST(FontPicker, KeysAtTheEdgesOfTheList) {
         int top_after, row_after;
     };
     const Row rows[] = {
-        { 1,             "Up at the first name", 30,  0,  0,    KEY_UP,   PickerStep::refused,  0,  0},
-        { 2,        "Up at the top row scrolls", 30,  5,  0,    KEY_UP,     PickerStep::moved,  4,  0},
-        { 3,               "Up inside the list", 30,  5,  3,    KEY_UP,     PickerStep::moved,  5,  2},
-        { 4,            "Down at the last name", 30,  9, 20,  KEY_DOWN,   PickerStep::refused,  9, 20},
-        { 5,   "Down at the bottom row scrolls", 30,  0, 20,  KEY_DOWN,     PickerStep::moved,  1, 20},
-        { 6,             "Down inside the list", 30,  0,  4,  KEY_DOWN,     PickerStep::moved,  0,  5},
-        { 7, "Down at the last of a short list",  3,  0,  2,  KEY_DOWN,   PickerStep::refused,  0,  2},
-        { 8,                             "Home", 30,  7,  9,  KEY_HOME,     PickerStep::moved,  0,  0},
-        { 9,               "End of a long list", 30,  0,  3,   KEY_END,     PickerStep::moved,  9, 20},
-        {10,              "End of a short list",  3,  0,  0,   KEY_END,     PickerStep::moved,  0,  2},
-        {11,              "PgUp past the start", 30,  7,  9,  KEY_PGUP,     PickerStep::moved,  0,  0},
-        {12,                   "PgUp by a page", 60, 30,  4,  KEY_PGUP,     PickerStep::moved, 10,  4},
-        {13,                   "PgDn by a page", 60,  0,  4,  KEY_PGDN,     PickerStep::moved, 20,  4},
-        {14,         "PgDn past the end is End", 30,  0, 15,  KEY_PGDN,     PickerStep::moved,  9, 20},
-        {15,                    "Enter chooses", 30,  2,  3, KEY_ENTER,    PickerStep::chosen,  2,  3},
-        {16,                      "Esc cancels", 30,  2,  3,    0x011B, PickerStep::cancelled,  2,  3},
-        {17,                      "another key", 30,  2,  3,    0x1E61,   PickerStep::refused,  2,  3},
-        {18,      "a single name can be chosen",  1,  0,  0,    0x1C0D,    PickerStep::chosen,  0,  0},
-        {19,                 "F1 asks for help", 30,  2,  3,    KEY_F1,      PickerStep::help,  2,  3},
+        {1, "Up at the first name", 30, 0, 0, KEY_UP, PickerStep::refused, 0, 0},
+        {2, "Up at the top row scrolls", 30, 5, 0, KEY_UP, PickerStep::moved, 4, 0},
+        {3, "Up inside the list", 30, 5, 3, KEY_UP, PickerStep::moved, 5, 2},
+        {4, "Down at the last name", 30, 9, 20, KEY_DOWN, PickerStep::refused, 9, 20},
+        {5, "Down at the bottom row scrolls", 30, 0, 20, KEY_DOWN, PickerStep::moved, 1, 20},
+        {6, "Down inside the list", 30, 0, 4, KEY_DOWN, PickerStep::moved, 0, 5},
+        {7, "Down at the last of a short list", 3, 0, 2, KEY_DOWN, PickerStep::refused, 0, 2},
+        {8, "Home", 30, 7, 9, KEY_HOME, PickerStep::moved, 0, 0},
+        {9, "End of a long list", 30, 0, 3, KEY_END, PickerStep::moved, 9, 20},
+        {10, "End of a short list", 3, 0, 0, KEY_END, PickerStep::moved, 0, 2},
+        {11, "PgUp past the start", 30, 7, 9, KEY_PGUP, PickerStep::moved, 0, 0},
+        {12, "PgUp by a page", 60, 30, 4, KEY_PGUP, PickerStep::moved, 10, 4},
+        {13, "PgDn by a page", 60, 0, 4, KEY_PGDN, PickerStep::moved, 20, 4},
+        {14, "PgDn past the end is End", 30, 0, 15, KEY_PGDN, PickerStep::moved, 9, 20},
+        {15, "Enter chooses", 30, 2, 3, KEY_ENTER, PickerStep::chosen, 2, 3},
+        {16, "Esc cancels", 30, 2, 3, 0x011B, PickerStep::cancelled, 2, 3},
+        {17, "another key", 30, 2, 3, 0x1E61, PickerStep::refused, 2, 3},
+        {18, "a single name can be chosen", 1, 0, 0, 0x1C0D, PickerStep::chosen, 0, 0},
+        {19, "F1 asks for help", 30, 2, 3, KEY_F1, PickerStep::help, 2, 3},
     };
     for (const Row& r : rows) {
         FontPicker p = make_font_picker(r.count);
@@ -237,11 +232,7 @@ TEST(FontPreviewDots, RasterRowsBecomeUprightColumns) {
     // Two raster rows of 3 bits: row 0 "110" is the rightmost screen column, row 1 "001" the
     // one left of it. Cell top 50 + baseline 20 - 5 = glyph top 65; rightmost column 100 + 3.
     const FontPreview font = font_with_glyph(3, 2, std::string("\xC0\x20", 2));
-    const std::vector<std::pair<int, int>> expected = {
-        {103, 65},
-        {103, 66},
-        {102, 67}
-    };
+    const std::vector<std::pair<int, int>> expected = {{103, 65}, {103, 66}, {102, 67}};
     EXPECT_EQ(dots_of(font, "A"), expected);
     // The pen advances by the glyph's advance (6) and by the pitch (10) for a space.
     const std::vector<std::pair<int, int>> two = dots_of(font, "A A");
@@ -327,9 +318,9 @@ TEST_F(FontPreviews, LeavingThePickerShowsTheGroupsOwnFontAgain) {
         const char* name;
     };
     const Row rows[] = {
-        {1,                             "a soft font",  true, "TVLHB12.SFL"},
-        {2,                        "an internal font", false, "TVLHB12.SFL"},
-        {3, "a missing file: its box stays as it was",  true,    "GONE.SFL"},
+        {1, "a soft font", true, "TVLHB12.SFL"},
+        {2, "an internal font", false, "TVLHB12.SFL"},
+        {3, "a missing file: its box stays as it was", true, "GONE.SFL"},
     };
     // The group's box with the yellow frame around it.
     const PixelRect box{141, 81 * 3 + 59, 630, 81 * 3 + 135};

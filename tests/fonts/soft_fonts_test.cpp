@@ -48,14 +48,15 @@ TEST_F(SoftFonts, DownloadOfADamagedFileSendsOnlyWholeFontRecords) {
     const std::string cut_b = b.substr(0, b.size() - 5);  // its data claims 5 bytes more
     const std::string cut_head = head.substr(0, 40);
     const Row rows[] = {
-        {1, "the last character claims more bytes",head + a + cut_b, head + a                                                   },
-        {2,          "a form feed inside the font", head + a + "\f" + b, head + a},
-        {3,            "a reset after the records",
+        {1, "the last character claims more bytes", head + a + cut_b, head + a},
+        {2, "a form feed inside the font", head + a + "\f" + b, head + a},
+        {3, "a reset after the records",
          head + a +
-         "\x1b"
-         "E", head + a                                                           },
-        {4,                       "no font header",      "\f\f\fTEXT\f",      "-"},
-        {5,   "a descriptor cut by the file's end",            cut_head,      "-"},
+             "\x1b"
+             "E",
+         head + a},
+        {4, "no font header", "\f\f\fTEXT\f", "-"},
+        {5, "a descriptor cut by the file's end", cut_head, "-"},
     };
     const std::string path = home() + "HURT.SFL";
     for (const Row& row : rows) {
@@ -85,9 +86,9 @@ TEST_F(SoftFonts, DownloadOfAnUnusableNameSendsNothing) {
         const char* name;
     };
     const Row rows[] = {
-        {1,            "missing file",    "GONE.SFL"},
+        {1, "missing file", "GONE.SFL"},
         {2, "a path, not a bare name", "../MINE.SFL"},
-        {3,             "a directory", "FONTDIR.SFL"},
+        {3, "a directory", "FONTDIR.SFL"},
     };
     write_home_file("MINE.SFL", font_with(40, 52));
     std::filesystem::create_directory(home() + "FONTDIR.SFL");
@@ -140,14 +141,18 @@ TEST_F(SoftFonts, PreviewLoadsGlyphsAndReportsOddCharacters) {
     const std::string odd_characters =
         font_with(40, 52, character(300, 18) + character('B', 2000) + character('C', 18));
     const Row rows[] = {
-        {1,                "missing file",              "",false,                             {" ERROR: FONT " + path + " IS MISSING! "}                                                                      },
-        {2, "no descriptor: empty store, no message",    "plain text",  true,                                                                     {}},
+        {1, "missing file", "", false, {" ERROR: FONT " + path + " IS MISSING! "}},
+        {2, "no descriptor: empty store, no message", "plain text", true, {}},
         {3,
-         "descriptor too long", long_descriptor,
-         true,                            {" ERROR: FONT " + path + " IS CORRUPTED "}                                                               },
+         "descriptor too long",
+         long_descriptor,
+         true,
+         {" ERROR: FONT " + path + " IS CORRUPTED "}},
         {4,
-         "codes above 254 and data too big",  odd_characters,
-         true, {" CHAR CODE 300W IS <0 OR >254 ", " CHAR 66  DATA 2000W IS TOO BIG "}                                                               },
+         "codes above 254 and data too big",
+         odd_characters,
+         true,
+         {" CHAR CODE 300W IS <0 OR >254 ", " CHAR 66  DATA 2000W IS TOO BIG "}},
     };
     for (const Row& row : rows) {
         shown_messages().clear();

@@ -42,32 +42,38 @@ struct FileCase {
 
 TEST(AddressImport, FilesBecomeTheExpectedListBytes) {
     const FileCase cases[] = {
-        {                                           "address book CSV with grouped column names",
+        {"address book CSV with grouped column names",
          "Name,Given Name,Family Name,Organization 1 - Name,Address 1 - Street,"
          "Address 1 - City,Address 1 - Region,Address 1 - Postal Code,Address 1 - Country\r\n"
-         "Jane Doe,Jane,Doe,Widgets Inc,5 Elm St,Austin,TX,78701,United States\r\n","*\r\n*\r\nJane Doe\r\nWidgets Inc\r\n5 Elm St\r\nAustin TX 78701"                                                                                                   },
-        {     "spreadsheet with semicolons, a byte-order mark, quotes and a name from its parts",
+         "Jane Doe,Jane,Doe,Widgets Inc,5 Elm St,Austin,TX,78701,United States\r\n",
+         "*\r\n*\r\nJane Doe\r\nWidgets Inc\r\n5 Elm St\r\nAustin TX 78701"},
+        {"spreadsheet with semicolons, a byte-order mark, quotes and a name from its parts",
          "\xEF\xBB\xBFTitle;First Name;Last Name;Company;Business Street;Business City;"
          "Business State;Business Postal Code;Business Country/Region\r\n"
          "Dr.;Eva;Berg;;\"Box 7 \"\"A\"\";\nBack door\";Oslo;;0150;Norway\r\n"
          ";;;;;;;;\r\n"
-         "Mr.;Al;Bo;Bo & Co;1 Rd;Reno;NV;89501;\r\n",         "*\r\n*\r\nDr. Eva Berg\r\nBox 7 \"A\";\r\nBack door\r\nOslo 0150\r\nNorway"
-         "\r\n*\r\n*\r\nMr. Al Bo\r\nBo & Co\r\n1 Rd\r\nReno NV 89501"                                                      },
-        {                                              "tabs and no header: one column per line", "Acme\tPO Box 1\t\tSpringfield\nZed\t\t\tX\n",
-         "*\r\n*\r\nAcme\r\nPO Box 1\r\nSpringfield\r\n*\r\n*\r\nZed\r\nX"                                                                                                       },
-        {                       "vCard 3.0: folded line, the preferred address, ORG with a unit",
+         "Mr.;Al;Bo;Bo & Co;1 Rd;Reno;NV;89501;\r\n",
+         "*\r\n*\r\nDr. Eva Berg\r\nBox 7 \"A\";\r\nBack door\r\nOslo 0150\r\nNorway"
+         "\r\n*\r\n*\r\nMr. Al Bo\r\nBo & Co\r\n1 Rd\r\nReno NV 89501"},
+        {"tabs and no header: one column per line", "Acme\tPO Box 1\t\tSpringfield\nZed\t\t\tX\n",
+         "*\r\n*\r\nAcme\r\nPO Box 1\r\nSpringfield\r\n*\r\n*\r\nZed\r\nX"},
+        {"vCard 3.0: folded line, the preferred address, ORG with a unit",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\n  Lee\r\nORG:Lee & Co;Sales\r\n"
          "item1.ADR;TYPE=home:;;1 Home Rd;Boston;MA;02101;USA\r\n"
-         "ADR;TYPE=work,pref:;Floor 2;9 Work St;Boston;MA;02110;\r\nEND:VCARD\r\n",    "*\r\n*\r\nAnn Lee\r\nLee & Co\r\nFloor 2\r\n9 Work St\r\nBoston MA 02110"                },
-        {                            "vCard 4.0: N without FN, PREF=1, escaped comma, a country",
+         "ADR;TYPE=work,pref:;Floor 2;9 Work St;Boston;MA;02110;\r\nEND:VCARD\r\n",
+         "*\r\n*\r\nAnn Lee\r\nLee & Co\r\nFloor 2\r\n9 Work St\r\nBoston MA 02110"},
+        {"vCard 4.0: N without FN, PREF=1, escaped comma, a country",
          "BEGIN:VCARD\nVERSION:4.0\nN:Stone;Kim;;Ms.;\nADR:;;Old St;Leeds;;LS1;UK\n"
-         "ADR;PREF=1:;;2 Quay\\, Unit 5;York;;YO1 7HH;United Kingdom\nEND:VCARD\n", "*\r\n*\r\nMs. Kim Stone\r\n2 Quay, Unit 5\r\nYork YO1 7HH\r\nUnited Kingdom"                },
+         "ADR;PREF=1:;;2 Quay\\, Unit 5;York;;YO1 7HH;United Kingdom\nEND:VCARD\n",
+         "*\r\n*\r\nMs. Kim Stone\r\n2 Quay, Unit 5\r\nYork YO1 7HH\r\nUnited Kingdom"},
         {"vCard 2.1: quoted-printable with a soft line break, first address when none preferred",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BC=\r\n"
          "ller;Hans\r\nADR;HOME:;;Hauptstr. 1;Berlin;;10115;Germany\r\n"
-         "ADR;WORK:;;Werkstr. 2;Berlin;;10117;Germany\r\nEND:VCARD\r\n",          "*\r\n*\r\nHans M\x81ller\r\nHauptstr. 1\r\nBerlin 10115\r\nGermany"                           },
-        {                       "characters outside code page 437 become plain letters or \"?\"",
-         "Name,City\nZo\xC3\xAB \xC5\x81uk \xE2\x80\x9CX\xE2\x80\x9D \xE4\xB8\xAD,Gda\xC5\x84sk\n",                                      "*\r\n*\r\nZo\x89 Luk \"X\" ?\r\nGdansk"},
+         "ADR;WORK:;;Werkstr. 2;Berlin;;10117;Germany\r\nEND:VCARD\r\n",
+         "*\r\n*\r\nHans M\x81ller\r\nHauptstr. 1\r\nBerlin 10115\r\nGermany"},
+        {"characters outside code page 437 become plain letters or \"?\"",
+         "Name,City\nZo\xC3\xAB \xC5\x81uk \xE2\x80\x9CX\xE2\x80\x9D \xE4\xB8\xAD,Gda\xC5\x84sk\n",
+         "*\r\n*\r\nZo\x89 Luk \"X\" ?\r\nGdansk"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,15 +88,15 @@ TEST(AddressImport, MalformedFilesAreRefusedWithTheirPlace) {
         std::string file;
         const char* error;
     } cases[] = {
-        {                                 "Name,City\nJo,\"Paris\nKim,Rome\n","line 2: unterminated quote"                                                                              },
+        {"Name,City\nJo,\"Paris\nKim,Rome\n", "line 2: unterminated quote"},
         {"BEGIN:VCARD\nFN:A\nADR:;;1 St;X;;;\nBEGIN:VCARD\nFN:B\nEND:VCARD\n",
-         "card 1: no END:VCARD"                                                                                          },
-        {                                               "BEGIN:VCARD\nFN:A\n",                     "card 1: no END:VCARD"},
-        {                                          "Name,City\nJo,Par\xE9s\n",                   "line 2: not UTF-8 text"},
-        {                                              "Name,City\nJo,Pa\xC3",                   "line 2: not UTF-8 text"},
-        {                                                                  "",              "the file holds no addresses"},
-        {                                                          "\r\n\r\n",              "the file holds no addresses"},
-        {                                     "First Name;Last Name;City\r\n", "the file holds a header and no addresses"},
+         "card 1: no END:VCARD"},
+        {"BEGIN:VCARD\nFN:A\n", "card 1: no END:VCARD"},
+        {"Name,City\nJo,Par\xE9s\n", "line 2: not UTF-8 text"},
+        {"Name,City\nJo,Pa\xC3", "line 2: not UTF-8 text"},
+        {"", "the file holds no addresses"},
+        {"\r\n\r\n", "the file holds no addresses"},
+        {"First Name;Last Name;City\r\n", "the file holds a header and no addresses"},
     };
     for (const auto& c : cases) {
         ImportResult r = read_addresses(c.file);
@@ -145,12 +151,14 @@ TEST(AddressImport, RecordsWithoutAnAddressAreReportedAndBlankRowsAreNot) {
         std::vector<std::string> records;
     } cases[] = {
         {"CSV: a row of unknown columns only, a blank row",
-         "Name,E-mail,City\r\nAl,,Reno\r\n,al@example.com,\r\n,,\r\nBo,,\r\n",                              {"line 3: no name or address (skipped)"},
-         {"Al|Reno", "Bo"}                   },
-        {       "vCard: an empty card, a card without ADR",
+         "Name,E-mail,City\r\nAl,,Reno\r\n,al@example.com,\r\n,,\r\nBo,,\r\n",
+         {"line 3: no name or address (skipped)"},
+         {"Al|Reno", "Bo"}},
+        {"vCard: an empty card, a card without ADR",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Al\r\nADR:;;1 St;Reno;NV;89501;\r\nEND:VCARD\r\n"
          "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:x@example.com\r\nEND:VCARD\r\n"
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo\r\nORG:Acme\r\nEND:VCARD\r\n", {"card 2: no name or address (skipped)", "card 3: no postal address"},
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo\r\nORG:Acme\r\nEND:VCARD\r\n",
+         {"card 2: no name or address (skipped)", "card 3: no postal address"},
          {"Al|1 St|Reno NV 89501", "Bo|Acme"}},
     };
     for (const Case& c : cases) {
@@ -168,10 +176,10 @@ TEST(AddressImport, AWholeImportSaysWhoseFaultAFailureIs) {
         std::string file, list;
         bool bad_file, needs_cut;
     } cases[] = {
-        {        "an empty file",                                           "", "*\r\n*\r\n",  true, false},
-        {"an unterminated quote",                               "Name\n\"Al\n",           "",  true, false},
-        {      "not a mail list",                                       "Al\n", "Not a list", false, false},
-        {          "a long line", "1234567890123456789012345678901234567890\n",           "", false,  true},
+        {"an empty file", "", "*\r\n*\r\n", true, false},
+        {"an unterminated quote", "Name\n\"Al\n", "", true, false},
+        {"not a mail list", "Al\n", "Not a list", false, false},
+        {"a long line", "1234567890123456789012345678901234567890\n", "", false, true},
     };
     for (const Case& c : cases) {
         const MergeResult r = import_addresses(c.file, c.list, {});
@@ -193,7 +201,7 @@ TEST(AddressImport, TheListsRecordsNewNumbersFollowTheInserts) {
         std::vector<uint16_t> new_numbers;
     } cases[] = {
         {"appended", {false, false}, {1, 2, 3}},
-        {  "sorted",  {true, false}, {2, 4, 6}},
+        {"sorted", {true, false}, {2, 4, 6}},
     };
     for (const Case& c : cases) {
         const MergeResult r = import_into(list, "ZED\nBAKER\nAARON\nNASH\n", c.options);

@@ -64,10 +64,7 @@ TEST_F(CrashSafety, InterruptedRewriteLeavesOldOrNewList) {
     const struct {
         const char* what;
         void (*work)();
-    } operations[] = {
-        {"insert", insert_middle},
-        {"delete", delete_middle}
-    };
+    } operations[] = {{"insert", insert_middle}, {"delete", delete_middle}};
     for (const auto& op : operations) {
         write_list(old_list);
         op.work();
@@ -81,13 +78,13 @@ TEST_F(CrashSafety, InterruptedRewriteLeavesOldOrNewList) {
             bool die;
             bool completes;
         } cases[] = {
-            {"1 killed before the first byte",              1,  true, false},
-            {     "2 killed after one buffer", 64 * 1024 + 10,  true, false},
-            {             "3 killed half way",       size / 2,  true, false},
-            {       "4 killed one byte short",       size - 1,  true, false},
-            {          "5 disk full half way",       size / 2, false, false},
-            {  "6 disk full on the last byte",       size - 1, false, false},
-            {                 "7 room enough",    size + 1000,  true,  true},
+            {"1 killed before the first byte", 1, true, false},
+            {"2 killed after one buffer", 64 * 1024 + 10, true, false},
+            {"3 killed half way", size / 2, true, false},
+            {"4 killed one byte short", size - 1, true, false},
+            {"5 disk full half way", size / 2, false, false},
+            {"6 disk full on the last byte", size - 1, false, false},
+            {"7 room enough", size + 1000, true, true},
         };
         for (const auto& c : cases) {
             write_list(old_list);
@@ -150,10 +147,7 @@ TEST_F(CrashSafety, FailedCreateOrRenameKeepsListAndTags) {
     const struct {
         const char* what;
         bool copy_fails;  // else the rename over the list fails
-    } cases[] = {
-        {"1 no copy can be created",  true},
-        {      "2 the rename fails", false}
-    };
+    } cases[] = {{"1 no copy can be created", true}, {"2 the rename fails", false}};
     for (const auto& c : cases) {
         write_list(list);
         platform::inject_disk_fault(c.copy_fails ? home() : list_path(), false, true);

@@ -19,18 +19,20 @@ TEST_F(MailList, AppendWritesTwoSeparatorsAndTheLines) {
         std::vector<std::string> address;
         std::string after;
     } cases[] = {
-        {                "1 a missing list is created",
-         nullptr, {"Ann Lee", "2 Elm"},
-         "*\r\n*\r\nAnn Lee\r\n2 Elm"                                                                                    },
-        {                 "2 the list's own separator", "#\r\n#\r\nA",                {"B"}, "#\r\n#\r\nA\r\n#\r\n#\r\nB"},
-        {           "3 after a line end no empty line",  "*\r\n*\r\n",                {"B"},      "*\r\n*\r\n*\r\n*\r\nB"},
-        {           "4 no line end: exactly one first", "*\r\n*\r\nA",                {"B"}, "*\r\n*\r\nA\r\n*\r\n*\r\nB"},
-        {           "5 empty address: nothing written", "*\r\n*\r\nA",                   {},                "*\r\n*\r\nA"},
-        {   "6 empty address, missing list: none made",       nullptr,                   {},                  "(missing)"},
+        {"1 a missing list is created",
+         nullptr,
+         {"Ann Lee", "2 Elm"},
+         "*\r\n*\r\nAnn Lee\r\n2 Elm"},
+        {"2 the list's own separator", "#\r\n#\r\nA", {"B"}, "#\r\n#\r\nA\r\n#\r\n#\r\nB"},
+        {"3 after a line end no empty line", "*\r\n*\r\n", {"B"}, "*\r\n*\r\n*\r\n*\r\nB"},
+        {"4 no line end: exactly one first", "*\r\n*\r\nA", {"B"}, "*\r\n*\r\nA\r\n*\r\n*\r\nB"},
+        {"5 empty address: nothing written", "*\r\n*\r\nA", {}, "*\r\n*\r\nA"},
+        {"6 empty address, missing list: none made", nullptr, {}, "(missing)"},
         {"7 empty lines between filled lines left out",
-         "*\n",       {"A", "", "C"},
-         "*\n*\r\n*\r\nA\r\nC"                                                                                           },
-        {          "8 an empty list counts as missing",            "",                {"B"},                "*\r\n*\r\nB"},
+         "*\n",
+         {"A", "", "C"},
+         "*\n*\r\n*\r\nA\r\nC"},
+        {"8 an empty list counts as missing", "", {"B"}, "*\r\n*\r\nB"},
     };
     for (const auto& c : cases) {
         platform::remove_file(list_path());
@@ -61,17 +63,17 @@ TEST_F(MailList, SortedInsertGoesBeforeTheFirstRecordSortingAtOrAfter) {
         std::vector<std::string> address;
         std::string after;
     } cases[] = {
-        {   "1 same first line goes first",
+        {"1 same first line goes first",
          {"SMITH JOHN", "9 Oak"},
-         before_smith + "SMITH JOHN\r\n9 Oak\r\n*\r\n*\r\n" + from_smith                   },
+         before_smith + "SMITH JOHN\r\n9 Oak\r\n*\r\n*\r\n" + from_smith},
         {"2 smith sorts before SMITH JOHN",
          {"smith"},
-         before_smith + "smith\r\n*\r\n*\r\n" + from_smith                                 },
-        {              "3 ZZZ is appended", {"ZZZ"},                 list + "*\r\n*\r\nZZZ"},
-        {      "4 before the first record",
+         before_smith + "smith\r\n*\r\n*\r\n" + from_smith},
+        {"3 ZZZ is appended", {"ZZZ"}, list + "*\r\n*\r\nZZZ"},
+        {"4 before the first record",
          {"aaron"},
          "*\r\n*\r\naaron\r\n*\r\n*\r\nADAMS\r\n" +
-         list.substr(std::string("*\r\n*\r\nADAMS\r\n").size())                            },
+             list.substr(std::string("*\r\n*\r\nADAMS\r\n").size())},
     };
     for (const auto& c : cases) {
         write_list(list);
@@ -151,10 +153,10 @@ TEST_F(MailList, LoadAndReadRecordsIntoTheDestinationAddress) {
         std::vector<std::string> lines;
         uint32_t first_line, last_line;
     } cases[] = {
-        {2, 1,         {"SMITH JOHN"}, 5,  7},
-        {1, 1, {"ADAMS", "1 Main St"}, 1,  4},
-        {3, 1,             {"TAYLOR"}, 8, 10},
-        {4, 0,                     {}, 0,  0},
+        {2, 1, {"SMITH JOHN"}, 5, 7},
+        {1, 1, {"ADAMS", "1 Main St"}, 1, 4},
+        {3, 1, {"TAYLOR"}, 8, 10},
+        {4, 0, {}, 0, 0},
     };
     for (const auto& c : cases) {
         set_address({"old", "lines"});
@@ -206,16 +208,16 @@ TEST_F(MailList, DeleteEdgeCases) {
         int count_after;
         const char* count_line;  // the tag counter drawn afresh; null: not drawn
     } cases[] = {
-        {                   "1 record 1 of three",                          three_records, 1,"*\r\n*\r\nSMITH JOHN\r\n*\r\n*\r\nTAYLOR", 2,
-         " 000 RECORDS TAGGED FOR PRINTING "                                                                                                                                    },
-        {                     "2 the last record",                          three_records, 3,
+        {"1 record 1 of three", three_records, 1, "*\r\n*\r\nSMITH JOHN\r\n*\r\n*\r\nTAYLOR", 2,
+         " 000 RECORDS TAGGED FOR PRINTING "},
+        {"2 the last record", three_records, 3,
          "*\r\n*\r\nADAMS\r\n1 Main St\r\n*\r\n*\r\nSMITH JOHN\r\n", 2,
-         " 001 RECORDS TAGGED FOR PRINTING "                                                                                                                                    },
-        {                     "3 the only record",                  "#\r\n#\r\nADAMS\r\n", 1,                                    "*\r\n", 0,
-         " 000 RECORDS TAGGED FOR PRINTING "                                                                                                                                    },
-        {               "4 past the end: nothing",                          three_records, 4,                              three_records, 3,                             nullptr},
+         " 001 RECORDS TAGGED FOR PRINTING "},
+        {"3 the only record", "#\r\n#\r\nADAMS\r\n", 1, "*\r\n", 0,
+         " 000 RECORDS TAGGED FOR PRINTING "},
+        {"4 past the end: nothing", three_records, 4, three_records, 3, nullptr},
         {"5 a six-line record followed by a line", "*\n*\nA\n*\n*\n1\n2\n3\n4\n5\n6\n7\n", 2,
-         "*\n*\nA\n*\n*\n7\n", 2, " 001 RECORDS TAGGED FOR PRINTING "                                                                                                           },
+         "*\n*\nA\n*\n*\n7\n", 2, " 001 RECORDS TAGGED FOR PRINTING "},
     };
     for (const auto& c : cases) {
         close_mail_list_file();

@@ -44,22 +44,26 @@ struct ReadCase {
 TEST(ReadRecord, SplitsListsIntoRecords) {
     const ReadCase cases[] = {
         {"1 list as written, CR LF",
-         "*\r\n*\r\nADAMS\r\n1 Main St\r\n*\r\n*\r\nBAKER", '*',
+         "*\r\n*\r\nADAMS\r\n1 Main St\r\n*\r\n*\r\nBAKER",
+         '*',
          {{"ADAMS", "1 Main St"}, {"BAKER"}}},
         {"2 LF only and a final line end", "#\n#\nA\n#\n#\nB\n", '#', {{"A"}, {"B"}}},
         {"3 long runs of separator lines", "*\n*\n*\n*x\nA\n*\n*\n*\nB\n*\n", '*', {{"A"}, {"B"}}},
         {"4 a seven-line record reads as six and one",
-         "*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nN", '*',
+         "*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nN",
+         '*',
          {{"1", "2", "3", "4", "5", "6"}, {"7"}, {"N"}}},
         {"5 a long line is cut at 39 and never spills",
          "*\n*\n" + long_line + "\nB\n",
-         '*', {{std::string(39, 'L'), "B"}}},
+         '*',
+         {{std::string(39, 'L'), "B"}}},
         {"6 a CR inside a line cuts it", "*\n*\nab\rcd\nef\r\n", '*', {{"ab", "ef"}}},
         {"7 a NUL inside a line cuts it", std::string("*\n*\nab\0cd\nX", 11), '*', {{"ab", "X"}}},
         {"8 an empty line inside a record", "*\n*\nA\n\nC\n*\n", '*', {{"A", "", "C"}}},
         {"9 separators only: no record", "*\n*\n", '*', {}},
         {"10 a line beginning with the separator ends a record",
-         "*\n*\nA\n*note\nB", '*',
+         "*\n*\nA\n*note\nB",
+         '*',
          {{"A"}, {"B"}}},
         {"11 the space as separator", " \n \nA\n B\nC", ' ', {{"A"}, {"C"}}},
     };
@@ -155,23 +159,30 @@ TEST(RecordReader, EachRecordWithItsNumberLinesAndSpan) {
         std::string bytes;
         std::vector<ExpectedRecord> records;
     } cases[] = {
-        {                "1 as written: two separators before each record",
-         "*\r\n*\r\nA1\r\nA2\r\n*\r\n*\r\nB1", {{1, {"A1", "A2"}, 1, 4, 0, 14, 3, false}, {2, {"B1"}, 5, 7, 14, 22, 7, false}}},
-        {               "2 a run of three separators, the last line ended",
-         "*\n*\nA\n*\n*x\n*\nB\n",           {{1, {"A"}, 1, 3, 0, 6, 3, false}, {2, {"B"}, 4, 7, 6, 15, 7, false}}            },
-        { "3 a seven-line record: six, then one joined with no separators",
-         "*\n1\n2\n3\n4\n5\n6\n7\n*\nN",                                  {{1, {"1", "2", "3", "4", "5", "6"}, 1, 7, 0, 14, 2, false},
-                                  {2, {"7"}, 8, 8, 14, 16, 8, true},
-                                  {3, {"N"}, 9, 10, 16, 19, 10, false}}               },
-        {   "4 a six-line record, then separators: the next is not joined",
-         "*\n1\n2\n3\n4\n5\n6\n*\nN",                                    {{1, {"1", "2", "3", "4", "5", "6"}, 1, 7, 0, 14, 2, false},
-                                    {2, {"N"}, 8, 9, 14, 17, 9, false}}                  },
-        {       "5 a record on the first line has no separators before it",
-         "A\n*\nB",            {{1, {"A"}, 1, 1, 0, 2, 1, false}, {2, {"B"}, 2, 3, 2, 5, 3, false}}                           },
+        {"1 as written: two separators before each record",
+         "*\r\n*\r\nA1\r\nA2\r\n*\r\n*\r\nB1",
+         {{1, {"A1", "A2"}, 1, 4, 0, 14, 3, false}, {2, {"B1"}, 5, 7, 14, 22, 7, false}}},
+        {"2 a run of three separators, the last line ended",
+         "*\n*\nA\n*\n*x\n*\nB\n",
+         {{1, {"A"}, 1, 3, 0, 6, 3, false}, {2, {"B"}, 4, 7, 6, 15, 7, false}}},
+        {"3 a seven-line record: six, then one joined with no separators",
+         "*\n1\n2\n3\n4\n5\n6\n7\n*\nN",
+         {{1, {"1", "2", "3", "4", "5", "6"}, 1, 7, 0, 14, 2, false},
+          {2, {"7"}, 8, 8, 14, 16, 8, true},
+          {3, {"N"}, 9, 10, 16, 19, 10, false}}},
+        {"4 a six-line record, then separators: the next is not joined",
+         "*\n1\n2\n3\n4\n5\n6\n*\nN",
+         {{1, {"1", "2", "3", "4", "5", "6"}, 1, 7, 0, 14, 2, false},
+          {2, {"N"}, 8, 9, 14, 17, 9, false}}},
+        {"5 a record on the first line has no separators before it",
+         "A\n*\nB",
+         {{1, {"A"}, 1, 1, 0, 2, 1, false}, {2, {"B"}, 2, 3, 2, 5, 3, false}}},
         {"6 empty lines inside a record count; separators alone form none",
-         "*\n\nA\n\n*\n*\n",                                      {{1, {"", "A", ""}, 1, 4, 0, 6, 2, false}}                  },
-        {               "7 what follows a closing Ctrl-Z is no part of it",
-         "*\nA\r\n\x1A\r\n",                                              {{1, {"A"}, 1, 2, 0, 5, 2, false}}                  },
+         "*\n\nA\n\n*\n*\n",
+         {{1, {"", "A", ""}, 1, 4, 0, 6, 2, false}}},
+        {"7 what follows a closing Ctrl-Z is no part of it",
+         "*\nA\r\n\x1A\r\n",
+         {{1, {"A"}, 1, 2, 0, 5, 2, false}}},
     };
     for (const auto& c : cases) {
         MemoryInput input(c.bytes);
@@ -211,10 +222,10 @@ TEST(RecordReader, PassingOverLinesLeavesNoTextBehind) {
         int line_count;
         Record lines;  // all six slots
     } steps[] = {
-        { true, 1, 3, {"A1", "A2", "A3", "", "", ""}},
-        {false, 2, 1,       {"", "", "", "", "", ""}},
-        { true, 3, 1,     {"C1", "", "", "", "", ""}},
-        { true, 4, 2,   {"D1", "D2", "", "", "", ""}},
+        {true, 1, 3, {"A1", "A2", "A3", "", "", ""}},
+        {false, 2, 1, {"", "", "", "", "", ""}},
+        {true, 3, 1, {"C1", "", "", "", "", ""}},
+        {true, 4, 2, {"D1", "D2", "", "", "", ""}},
     };
     for (const auto& step : steps) {
         const ListRecord* r = records.next(step.keep);
@@ -239,18 +250,8 @@ TEST(SeparatorCharacters, ThirtyIncludingTheSpace) {
     const struct {
         int byte;
         bool ok;
-    } cases[] = {
-        { '*',  true},
-        { '#',  true},
-        { ' ',  true},
-        { '/',  true},
-        { 'A', false},
-        { '1', false},
-        {'\n', false},
-        {   0, false},
-        {0xFE, false},
-        {  -1, false}
-    };
+    } cases[] = {{'*', true},  {'#', true},   {' ', true}, {'/', true},   {'A', false},
+                 {'1', false}, {'\n', false}, {0, false},  {0xFE, false}, {-1, false}};
     for (const auto& c : cases) EXPECT_EQ(is_separator_character(c.byte), c.ok) << c.byte;
 }
 
@@ -273,10 +274,10 @@ TEST(FindRecord, SpanIsTheSeparatorRunAndTheRecord) {
         Record lines;
         uint32_t first_line, last_line;
     } cases[] = {
-        {           "1 first record: from line 1", 1, 1, {"A1", "A2"}, 1,  4},
-        {    "2 three separators before record 2", 2, 1,       {"B1"}, 5,  8},
-        {      "3 last record without a line end", 3, 1,       {"C1"}, 9, 11},
-        {"4 past the end: not found, lines empty", 4, 0,           {}, 0,  0},
+        {"1 first record: from line 1", 1, 1, {"A1", "A2"}, 1, 4},
+        {"2 three separators before record 2", 2, 1, {"B1"}, 5, 8},
+        {"3 last record without a line end", 3, 1, {"C1"}, 9, 11},
+        {"4 past the end: not found, lines empty", 4, 0, {}, 0, 0},
     };
     for (const auto& c : cases) {
         MemoryInput input(list);
@@ -300,14 +301,14 @@ TEST(DeletionRange, RemovesSeparatorsBeforeAndTheRecord) {
         uint32_t n;
         std::string after;
     } cases[] = {
-        {                                    "1 record 1 of three","*\r\n*\r\nA\r\n*\r\n*\r\nB\r\n*\r\n*\r\nC", 1,
-         "*\r\n*\r\nB\r\n*\r\n*\r\nC"                                                                                                          },
-        {                                    "2 the middle record",             "*\n*\nA\n*\n*\nB\nB2\n*\n*\nC", 2,          "*\n*\nA\n*\n*\nC"},
-        {                                      "3 the last record",                          "*\n*\nA\n*\n*\nB", 2,                 "*\n*\nA\n"},
-        {           "4 after a six-line record: its own line only",        "*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nC", 2,
-         "*\n*\n1\n2\n3\n4\n5\n6\n*\n*\nC"                                                                                                     },
+        {"1 record 1 of three", "*\r\n*\r\nA\r\n*\r\n*\r\nB\r\n*\r\n*\r\nC", 1,
+         "*\r\n*\r\nB\r\n*\r\n*\r\nC"},
+        {"2 the middle record", "*\n*\nA\n*\n*\nB\nB2\n*\n*\nC", 2, "*\n*\nA\n*\n*\nC"},
+        {"3 the last record", "*\n*\nA\n*\n*\nB", 2, "*\n*\nA\n"},
+        {"4 after a six-line record: its own line only", "*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nC", 2,
+         "*\n*\n1\n2\n3\n4\n5\n6\n*\n*\nC"},
         {"5 a six-line record followed by a line: separators stay",
-         "*\n*\nA\n*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nC", 2, "*\n*\nA\n*\n*\n7\n*\n*\nC"                                                         },
+         "*\n*\nA\n*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nC", 2, "*\n*\nA\n*\n*\n7\n*\n*\nC"},
     };
     for (const auto& c : cases) {
         bool found = false;
@@ -350,31 +351,33 @@ TEST(KeyLetter, FirstAndLastNameRules) {
         char letter;
         size_t position;
     } cases[] = {
-        {                             "1 last name","John Smith", 1, 'S',  5                                                    },
-        {                      "2 last word counts",  "John Smith Jr.", 1, 'J', 11},
-        {                              "3 one word",           "Smith", 1, 'S',  0},
-        {               "4 trailing spaces ignored",       "ann lee  ", 1, 'L',  4},
-        {                         "5 title skipped",    "Mrs. Ann Lee", 0, 'A',  5},
-        {                         "6 title skipped",         "Dr. Lee", 0, 'L',  4},
-        {                          "7 not a letter",        "1st Bank", 0,   0,  0},
-        {           "8 only one title word skipped",  "Dr. Mrs. Jones", 0, 'M',  4},
-        {                    "9 titles ignore case",      "d.d.s. zed", 0, 'Z',  7},
-        {            "10 no title: first character",            "mary", 0, 'M',  0},
-        {"11 a title without its space is no title",          "Dr.Who", 0, 'D',  0},
-        {                           "12 empty line",                "", 1,   0,  0},
-        {             "13 leading space, last name",          " Smith", 1,   0,  0},
- // Code page 437: an accented initial is found under its letter.
-        {                  "14 E acute, first name",   "\x90mile Zola", 0, 'E',  0},
-        {                   "15 e acute, last name",   "Anne \x82mery", 1, 'E',  5},
-        {               "16 A umlaut after a title", "Mr. \x8Eke Berg", 0, 'A',  4},
-        {                            "17 C cedilla",
+        {"1 last name", "John Smith", 1, 'S', 5},
+        {"2 last word counts", "John Smith Jr.", 1, 'J', 11},
+        {"3 one word", "Smith", 1, 'S', 0},
+        {"4 trailing spaces ignored", "ann lee  ", 1, 'L', 4},
+        {"5 title skipped", "Mrs. Ann Lee", 0, 'A', 5},
+        {"6 title skipped", "Dr. Lee", 0, 'L', 4},
+        {"7 not a letter", "1st Bank", 0, 0, 0},
+        {"8 only one title word skipped", "Dr. Mrs. Jones", 0, 'M', 4},
+        {"9 titles ignore case", "d.d.s. zed", 0, 'Z', 7},
+        {"10 no title: first character", "mary", 0, 'M', 0},
+        {"11 a title without its space is no title", "Dr.Who", 0, 'D', 0},
+        {"12 empty line", "", 1, 0, 0},
+        {"13 leading space, last name", " Smith", 1, 0, 0},
+        // Code page 437: an accented initial is found under its letter.
+        {"14 E acute, first name", "\x90mile Zola", 0, 'E', 0},
+        {"15 e acute, last name", "Anne \x82mery", 1, 'E', 5},
+        {"16 A umlaut after a title", "Mr. \x8Eke Berg", 0, 'A', 4},
+        {"17 C cedilla",
          "\x80"
-         "elik", 0, 'C',  0                                                       },
-        {                              "18 N tilde",
+         "elik",
+         0, 'C', 0},
+        {"18 N tilde",
          "Jos\x82 \xA5u\xA4"
-         "ez", 1, 'N',  5                                                         },
-        {              "19 a Greek letter has none",        "\xE0lpha", 0,   0,  0},
-        {    "20 a line-drawing character has none",        "\xC9 Box", 0,   0,  0},
+         "ez",
+         1, 'N', 5},
+        {"19 a Greek letter has none", "\xE0lpha", 0, 0, 0},
+        {"20 a line-drawing character has none", "\xC9 Box", 0, 0, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(key_letter(c.line, c.key), c.letter) << c.what;
@@ -394,12 +397,12 @@ TEST(SortedInsert, PositionBeforeFirstRecordThatSortsAfter) {
         const char* new_line;
         const char* before;  // the line it goes before; null = appended at the end
     } cases[] = {
-        {                      "1 equal first line goes first", "SMITH JOHN", "SMITH JOHN"},
-        {                            "2 a prefix sorts before",      "smith", "SMITH JOHN"},
-        {                               "3 after every record",        "ZZZ",      nullptr},
-        {                              "4 before every record",        "AAA",      "ADAMS"},
-        {                                     "5 case ignored",      "adams",      "ADAMS"},
-        {"6 between; the second line ZULU ST is no first line",      "Brown", "SMITH JOHN"},
+        {"1 equal first line goes first", "SMITH JOHN", "SMITH JOHN"},
+        {"2 a prefix sorts before", "smith", "SMITH JOHN"},
+        {"3 after every record", "ZZZ", nullptr},
+        {"4 before every record", "AAA", "ADAMS"},
+        {"5 case ignored", "adams", "ADAMS"},
+        {"6 between; the second line ZULU ST is no first line", "Brown", "SMITH JOHN"},
     };
     for (const auto& c : cases) {
         MemoryInput input(list);
@@ -419,11 +422,11 @@ TEST(SortedInsert, TheNewRecordTakesTheNumberOfTheRecordItGoesBefore) {
         int64_t offset;
         uint32_t record;
     } cases[] = {
-        {                                    "1 before the first", "AAA",  4,  1},
-        {                                   "2 before the second",   "B", 14,  2},
-        {"3 after a six-line record and the line that follows it",   "C", 38,  4},
-        {                                     "4 before the last",  "CZ", 47,  5},
-        {                                  "5 after every record", "ZZZ", -1, 99},
+        {"1 before the first", "AAA", 4, 1},
+        {"2 before the second", "B", 14, 2},
+        {"3 after a six-line record and the line that follows it", "C", 38, 4},
+        {"4 before the last", "CZ", 47, 5},
+        {"5 after every record", "ZZZ", -1, 99},
     };
     for (const auto& c : cases) {
         MemoryInput input(list);
@@ -439,16 +442,9 @@ TEST(SortsAfter, LineEndCountsAndBytesAboveLetters) {
         const char* file;
         const char* fresh;
         bool after;
-    } cases[] = {
-        { "SMITH",  "SMITH",  true},
-        { "SMITH", "SMITHE", false},
-        {"SMITHE",  "smith",  true},
-        {     "[",      "Z",  true},
-        {     "_",      "a",  true},
-        {      "",      "A", false},
-        {      "",       "",  true},
-        {  "\x82",      "z",  true}
-    };
+    } cases[] = {{"SMITH", "SMITH", true}, {"SMITH", "SMITHE", false}, {"SMITHE", "smith", true},
+                 {"[", "Z", true},         {"_", "a", true},           {"", "A", false},
+                 {"", "", true},           {"\x82", "z", true}};
     for (const auto& c : cases)
         EXPECT_EQ(sorts_after(c.file, c.fresh), c.after) << c.file << " vs " << c.fresh;
 }
@@ -461,15 +457,17 @@ TEST(NewRecordBytes, AppendAndInsertLayouts) {
         int last_byte;
         std::string append, insert;
     } cases[] = {
-        {                                "1 new list",{"A", "B"},'*',   -1,"*\r\n*\r\nA\r\nB",      "A\r\nB\r\n*\r\n*\r\n"                                                                             },
-        {               "2 list ending in a line end",      {"A"}, '#', '\n',        "#\r\n#\r\nA",           "A\r\n#\r\n#\r\n"},
-        {                 "3 list ending without one",      {"A"}, '*',  'Z',    "\r\n*\r\n*\r\nA",           "A\r\n*\r\n*\r\n"},
+        {"1 new list", {"A", "B"}, '*', -1, "*\r\n*\r\nA\r\nB", "A\r\nB\r\n*\r\n*\r\n"},
+        {"2 list ending in a line end", {"A"}, '#', '\n', "#\r\n#\r\nA", "A\r\n#\r\n#\r\n"},
+        {"3 list ending without one", {"A"}, '*', 'Z', "\r\n*\r\n*\r\nA", "A\r\n*\r\n*\r\n"},
         {"4 empty lines between filled ones left out",
          {"A", "", "C", "", "E"},
-         '*', '\n',
-         "*\r\n*\r\nA\r\nC\r\nE", "A\r\nC\r\nE\r\n*\r\n*\r\n"                                                                  },
-        {                  "5 empty address: nothing",         {}, '*', '\n',                   "",                          ""},
-        {                        "6 first line empty",  {"", "B"}, '*',   -1,        "*\r\n*\r\nB",           "B\r\n*\r\n*\r\n"},
+         '*',
+         '\n',
+         "*\r\n*\r\nA\r\nC\r\nE",
+         "A\r\nC\r\nE\r\n*\r\n*\r\n"},
+        {"5 empty address: nothing", {}, '*', '\n', "", ""},
+        {"6 first line empty", {"", "B"}, '*', -1, "*\r\n*\r\nB", "B\r\n*\r\n*\r\n"},
     };
     for (const auto& c : cases) {
         RecordLines lines;
@@ -490,18 +488,19 @@ TEST(Tags, TagsFollowTheirRecordsThroughDeletionsAndInsertions) {
         uint16_t n;
         std::vector<uint16_t> after;
     } cases[] = {
-        {                                 "1 tagged record deleted",{2, 3, 5, 7},false, 3,{2, 4, 6}                                                                                            },
-        {                               "2 untagged record deleted",    {7, 2, 5}, false, 4,  {6, 2, 4}},
-        {                                      "3 last tag deleted",          {1}, false, 1,         {}},
-        {                               "4 deleted after every tag",       {1, 2}, false, 9,     {1, 2}},
-        {                                    "5 tagging order kept",    {9, 1, 5}, false, 1,     {8, 4}},
+        {"1 tagged record deleted", {2, 3, 5, 7}, false, 3, {2, 4, 6}},
+        {"2 untagged record deleted", {7, 2, 5}, false, 4, {6, 2, 4}},
+        {"3 last tag deleted", {1}, false, 1, {}},
+        {"4 deleted after every tag", {1, 2}, false, 9, {1, 2}},
+        {"5 tagging order kept", {9, 1, 5}, false, 1, {8, 4}},
         {"6 inserted: the record at its number and later ones move",
          {2, 3, 5, 1},
-         true, 3,
-         {2, 4, 6, 1}                                                                                  },
-        {                             "7 inserted before every tag",       {4, 1},  true, 1,     {5, 2}},
-        {                              "8 inserted after every tag",       {1, 2},  true, 3,     {1, 2}},
-        {                                     "9 inserted, no tags",           {},  true, 1,         {}},
+         true,
+         3,
+         {2, 4, 6, 1}},
+        {"7 inserted before every tag", {4, 1}, true, 1, {5, 2}},
+        {"8 inserted after every tag", {1, 2}, true, 3, {1, 2}},
+        {"9 inserted, no tags", {}, true, 1, {}},
     };
     for (const auto& c : cases) {
         uint16_t records[max_tagged_records] = {};

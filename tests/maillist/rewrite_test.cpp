@@ -34,10 +34,10 @@ const struct Change {
     void (*run)();
     std::string after;  // of the list three
 } changes[] = {
-    {"insert",  insert_brown,
+    {"insert", insert_brown,
      "*\r\n*\r\nADAMS\r\n*\r\n*\r\nBROWN\r\n*\r\n*\r\nSMITH\r\n*\r\n*\r\nTAYLOR"},
-    {"append",    append_zed,                        three + "\r\n*\r\n*\r\nZED"},
-    {"delete", delete_second,              "*\r\n*\r\nADAMS\r\n*\r\n*\r\nTAYLOR"},
+    {"append", append_zed, three + "\r\n*\r\n*\r\nZED"},
+    {"delete", delete_second, "*\r\n*\r\nADAMS\r\n*\r\n*\r\nTAYLOR"},
 };
 
 class ListRewrite : public ListFixture {
@@ -78,9 +78,9 @@ TEST_F(ListRewrite, AListThatIsALinkStaysALinkAndItsTargetChanges) {
         const char* what;
         std::string link_text;
     } links[] = {
-        {"1 relative link into a sub-directory",          "lists/REAL.ML"},
-        {                     "2 absolute link", home() + "lists/REAL.ML"},
-        {                    "3 link to a link",           "lists/HOP.ML"},
+        {"1 relative link into a sub-directory", "lists/REAL.ML"},
+        {"2 absolute link", home() + "lists/REAL.ML"},
+        {"3 link to a link", "lists/HOP.ML"},
     };
     fs::create_symlink("REAL.ML", home() + "lists/HOP.ML");
     for (const auto& link : links) {
@@ -137,10 +137,10 @@ TEST_F(ListRewrite, AClosingCtrlZIsNoRecordAndNothingFollowsIt) {
         const char* what;
         std::string tail;
     } endings[] = {
-        {"1 Ctrl-Z right after the last line",         "\x1A"},
-        {     "2 Ctrl-Z on a line of its own",     "\r\n\x1A"},
-        {        "3 Ctrl-Z followed by CR LF", "\r\n\x1A\r\n"},
-        {      "4 Ctrl-Z followed by LF only",       "\x1A\n"},
+        {"1 Ctrl-Z right after the last line", "\x1A"},
+        {"2 Ctrl-Z on a line of its own", "\r\n\x1A"},
+        {"3 Ctrl-Z followed by CR LF", "\r\n\x1A\r\n"},
+        {"4 Ctrl-Z followed by LF only", "\x1A\n"},
     };
     for (const auto& ending : endings) {
         const std::string list = three + ending.tail;
@@ -161,9 +161,9 @@ TEST_F(ListRewrite, AClosingCtrlZIsNoRecordAndNothingFollowsIt) {
             void (*run)();
             std::string after;
         } cases[] = {
-            {"append",    append_zed, kept + (kept.back() == '\n' ? "" : "\r\n") + "*\r\n*\r\nZED"},
-            {"insert",  insert_brown,                 changes[0].after + kept.substr(three.size())},
-            {"delete", delete_second,                 changes[2].after + kept.substr(three.size())},
+            {"append", append_zed, kept + (kept.back() == '\n' ? "" : "\r\n") + "*\r\n*\r\nZED"},
+            {"insert", insert_brown, changes[0].after + kept.substr(three.size())},
+            {"delete", delete_second, changes[2].after + kept.substr(three.size())},
         };
         for (const auto& c : cases) {
             write_list(list);
@@ -199,10 +199,10 @@ TEST_F(ListRewrite, TagsFollowTheirRecordsOnASortedInsert) {
         const char* first_line;
         std::vector<uint16_t> after;  // of the tags 3, 1, 2 (TAYLOR, ADAMS, SMITH)
     } cases[] = {
-        {          "1 before every record",  "AARON", {4, 2, 3}},
-        { "2 between the first and second",  "BROWN", {4, 1, 3}},
-        {              "3 before the last", "SMYTHE", {4, 1, 2}},
-        {"4 after every record (appended)",    "ZED", {3, 1, 2}},
+        {"1 before every record", "AARON", {4, 2, 3}},
+        {"2 between the first and second", "BROWN", {4, 1, 3}},
+        {"3 before the last", "SMYTHE", {4, 1, 2}},
+        {"4 after every record (appended)", "ZED", {3, 1, 2}},
     };
     for (const auto& c : cases) {
         write_list(three);

@@ -22,28 +22,28 @@ TEST(TextViewer, ScrollRule) {
         int last;
         int expected;
     } cases[] = {
-  // 100 lines in 32 rows: line 101 is the end marker.
-        {             "PgDn from the top",  1,  KEY_PGDN, 32, 101, 32},
-        {                    "PgDn again", 32,  KEY_PGDN, 32, 101, 63},
-        {         "PgDn to the last page", 63,  KEY_PGDN, 32, 101, 70},
-        {         "PgDn on the last page", 70,  KEY_PGDN, 32, 101, 70},
-        {                           "End",  1,   KEY_END, 32, 101, 70},
-        {"PgUp keeps one line of overlap", 70,  KEY_PGUP, 32, 101, 39},
-        {          "PgUp stops at line 1", 20,  KEY_PGUP, 32, 101,  1},
-        {                "PgUp at line 1",  1,  KEY_PGUP, 32, 101,  1},
-        {                          "Home", 63,  KEY_HOME, 32, 101,  1},
-        {                            "Up", 63,    KEY_UP, 32, 101, 62},
-        {                  "Up at line 1",  1,    KEY_UP, 32, 101,  1},
- // Exactly 45 lines in 45 rows: Down once shows the marker in the last row.
-        {    "Down with the marker below",  1,  KEY_DOWN, 45,  46,  2},
-        {    "Down with the marker shown",  2,  KEY_DOWN, 45,  46,  2},
- // An empty file: only the marker.
-        {                   "empty: Down",  1,  KEY_DOWN, 45,   1,  1},
-        {                   "empty: PgDn",  1,  KEY_PGDN, 45,   1,  1},
-        {                    "empty: End",  1,   KEY_END, 45,   1,  1},
-        {                  "Enter closes",  5, KEY_ENTER, 45, 100, -1},
-        {               "a letter closes",  5,       'q', 45, 100, -1},
-        {                    "Esc closes",  5,   KEY_ESC, 45, 100, -1},
+        // 100 lines in 32 rows: line 101 is the end marker.
+        {"PgDn from the top", 1, KEY_PGDN, 32, 101, 32},
+        {"PgDn again", 32, KEY_PGDN, 32, 101, 63},
+        {"PgDn to the last page", 63, KEY_PGDN, 32, 101, 70},
+        {"PgDn on the last page", 70, KEY_PGDN, 32, 101, 70},
+        {"End", 1, KEY_END, 32, 101, 70},
+        {"PgUp keeps one line of overlap", 70, KEY_PGUP, 32, 101, 39},
+        {"PgUp stops at line 1", 20, KEY_PGUP, 32, 101, 1},
+        {"PgUp at line 1", 1, KEY_PGUP, 32, 101, 1},
+        {"Home", 63, KEY_HOME, 32, 101, 1},
+        {"Up", 63, KEY_UP, 32, 101, 62},
+        {"Up at line 1", 1, KEY_UP, 32, 101, 1},
+        // Exactly 45 lines in 45 rows: Down once shows the marker in the last row.
+        {"Down with the marker below", 1, KEY_DOWN, 45, 46, 2},
+        {"Down with the marker shown", 2, KEY_DOWN, 45, 46, 2},
+        // An empty file: only the marker.
+        {"empty: Down", 1, KEY_DOWN, 45, 1, 1},
+        {"empty: PgDn", 1, KEY_PGDN, 45, 1, 1},
+        {"empty: End", 1, KEY_END, 45, 1, 1},
+        {"Enter closes", 5, KEY_ENTER, 45, 100, -1},
+        {"a letter closes", 5, 'q', 45, 100, -1},
+        {"Esc closes", 5, KEY_ESC, 45, 100, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(viewer_scroll(c.first, c.key, c.rows, c.last), c.expected) << c.what;
@@ -64,7 +64,8 @@ TEST(TextViewer, Expansion) {
         {"a lone CR and other controls",
          "a\rb\x01"
          "c\x7f"
-         "d", "a b c d"},
+         "d",
+         "a b c d"},
         {"cut at 88 cells", std::string(100, 'x') + "\n", std::string(88, 'x')},
         {"tabs cut at 88 cells", std::string(85, 'x') + "\tz",
          std::string(88, 'x').replace(85, 3, "   ")},
@@ -82,12 +83,12 @@ TEST(TextViewer, LineIndex) {
         std::vector<uint64_t> starts;  // lines 1..T
         int last;
     } cases[] = {
-        {                   "empty file",           "",                {0}, 1},
-        {                    "two lines",    "a\nbc\n",          {0, 2, 5}, 3},
-        {             "no LF at the end",      "a\nbc",          {0, 2, 4}, 3},
-        {                        "CR LF", "a\r\nb\r\n",          {0, 3, 6}, 3},
-        {       "a long line is several",    long_line, {0, 344, 688, 700}, 4},
-        {"exactly 344 bytes with its LF",  line_of_344,           {0, 344}, 2},
+        {"empty file", "", {0}, 1},
+        {"two lines", "a\nbc\n", {0, 2, 5}, 3},
+        {"no LF at the end", "a\nbc", {0, 2, 4}, 3},
+        {"CR LF", "a\r\nb\r\n", {0, 3, 6}, 3},
+        {"a long line is several", long_line, {0, 344, 688, 700}, 4},
+        {"exactly 344 bytes with its LF", line_of_344, {0, 344}, 2},
     };
     for (const Case& c : cases) {
         MemoryInput input(c.bytes);
@@ -115,12 +116,12 @@ TEST(TextViewer, LineLimit) {
         uint64_t start_t;    // where line T starts
         std::string line_t;  // what is read there
     } cases[] = {
-        {                         "1 9997 lines",       lines_of(9997), 9998, false, 19994,    ""},
-        {                 "2 exactly 9998 lines",       lines_of(9998), 9999, false, 19996,    ""},
-        {"3 9998 lines, the last without its LF", lines_of(9997) + "y", 9999, false, 19995,    ""},
-        {                 "4 exactly 9999 lines",       lines_of(9999), 9999,  true, 19996, "x\n"},
-        {"5 9999 lines, the last without its LF", lines_of(9998) + "y", 9999,  true, 19996,   "y"},
-        {                        "6 10005 lines",      lines_of(10005), 9999,  true, 19996, "x\n"},
+        {"1 9997 lines", lines_of(9997), 9998, false, 19994, ""},
+        {"2 exactly 9998 lines", lines_of(9998), 9999, false, 19996, ""},
+        {"3 9998 lines, the last without its LF", lines_of(9997) + "y", 9999, false, 19995, ""},
+        {"4 exactly 9999 lines", lines_of(9999), 9999, true, 19996, "x\n"},
+        {"5 9999 lines, the last without its LF", lines_of(9998) + "y", 9999, true, 19996, "y"},
+        {"6 10005 lines", lines_of(10005), 9999, true, 19996, "x\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -74,20 +74,20 @@ TEST(PcxDecode, LinesAreInvertedAndCutAtTheTrueWidth) {
         bool complete;
     };
     const Row rows[] = {
-        { 1,           "literal bytes inverted",             {0x0F, 0x3C}, 16,             {0xF0, 0xC3},  true},
-        { 2,                     "run of three",             {0xC3, 0x00}, 24,       {0xFF, 0xFF, 0xFF},  true},
-        { 3, "21 pixels keep columns 19 and 20",             {0xC4, 0x00}, 21, {0xFF, 0xFF, 0xF8, 0x00},  true},
-        { 4,    "17 pixels: one bit, no stripe",             {0xC4, 0x00}, 17, {0xFF, 0xFF, 0x80, 0x00},  true},
-        { 5,       "whole padding byte cleared",             {0xC2, 0x00},  8,             {0xFF, 0x00},  true},
-        { 6,                        "one pixel",             {0xC2, 0x00},  1,             {0x80, 0x00},  true},
-        { 7,  "width beyond the line keeps all",             {0xC2, 0x00}, 40,             {0xFF, 0xFF},  true},
-        { 8,            "width 0 keeps nothing",             {0xC2, 0x00},  0,             {0x00, 0x00},  true},
-        { 9,                "white stays white",             {0xC2, 0xFF}, 16,             {0x00, 0x00},  true},
-        {10, "run crossing the line end is cut",             {0xC5, 0x00}, 16,             {0xFF, 0xFF},  true},
-        {11,       "empty run produces nothing", {0xC0, 0x00, 0x0F, 0x0F}, 16,             {0xF0, 0xF0},  true},
-        {12,        "data ends inside the line",                   {0x00}, 16,             {0xFF, 0x00}, false},
-        {13,           "data ends inside a run",             {0x00, 0xC2}, 16,             {0xFF, 0x00}, false},
-        {14,                          "no data",                       {}, 16,             {0x00, 0x00}, false},
+        {1, "literal bytes inverted", {0x0F, 0x3C}, 16, {0xF0, 0xC3}, true},
+        {2, "run of three", {0xC3, 0x00}, 24, {0xFF, 0xFF, 0xFF}, true},
+        {3, "21 pixels keep columns 19 and 20", {0xC4, 0x00}, 21, {0xFF, 0xFF, 0xF8, 0x00}, true},
+        {4, "17 pixels: one bit, no stripe", {0xC4, 0x00}, 17, {0xFF, 0xFF, 0x80, 0x00}, true},
+        {5, "whole padding byte cleared", {0xC2, 0x00}, 8, {0xFF, 0x00}, true},
+        {6, "one pixel", {0xC2, 0x00}, 1, {0x80, 0x00}, true},
+        {7, "width beyond the line keeps all", {0xC2, 0x00}, 40, {0xFF, 0xFF}, true},
+        {8, "width 0 keeps nothing", {0xC2, 0x00}, 0, {0x00, 0x00}, true},
+        {9, "white stays white", {0xC2, 0xFF}, 16, {0x00, 0x00}, true},
+        {10, "run crossing the line end is cut", {0xC5, 0x00}, 16, {0xFF, 0xFF}, true},
+        {11, "empty run produces nothing", {0xC0, 0x00, 0x0F, 0x0F}, 16, {0xF0, 0xF0}, true},
+        {12, "data ends inside the line", {0x00}, 16, {0xFF, 0x00}, false},
+        {13, "data ends inside a run", {0x00, 0xC2}, 16, {0xFF, 0x00}, false},
+        {14, "no data", {}, 16, {0x00, 0x00}, false},
     };
     for (const Row& row : rows) {
         Bytes line(row.line.size(), 0);
@@ -147,10 +147,10 @@ TEST(PcxTurn, RowCountAndLengthFollowTheSize) {
         int row_bytes;
     };
     const Row rows[] = {
-        {1, "100 lines give rows of 13 bytes",  2, 100,  16, 13},
-        {2, "17 bytes per line give 136 rows", 17,  10, 136,  2},
-        {3,           "8 lines fill one byte",  1,   8,   8,  1},
-        {4,      "9 lines need a second byte",  1,   9,   8,  2},
+        {1, "100 lines give rows of 13 bytes", 2, 100, 16, 13},
+        {2, "17 bytes per line give 136 rows", 17, 10, 136, 2},
+        {3, "8 lines fill one byte", 1, 8, 8, 1},
+        {4, "9 lines need a second byte", 1, 9, 8, 2},
     };
     for (const Row& row : rows) {
         Bytes image(static_cast<size_t>(row.bytes_per_line) * row.height, 0xFF);

@@ -29,13 +29,7 @@ TEST_F(PictureJob, SmallAsymmetricPictureBecomesATurnedMacro) {
     //   X.........
     //   XX........
     //   XXXXXXXXXX
-    use_picture(0, "FLAG.PCX",
-                pcx_file(10, 2,
-                         {
-                             {0x7F, 0xC0},
-                             {0x3F, 0xC0},
-                             {0x00, 0x00}
-    }));
+    use_picture(0, "FLAG.PCX", pcx_file(10, 2, {{0x7F, 0xC0}, {0x3F, 0xC0}, {0x00, 0x00}}));
     download_picture(0, 207);
     std::string expected = "\x1b&f207y0X\x1b*t300R\x1b*r1A";
     const uint8_t rows[16] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x20,
@@ -64,8 +58,8 @@ TEST_F(PictureJob, RasterRowsFollowThePictureSize) {
         int rows;
     };
     const Row rows[] = {
-        {1, "100 lines give rows of 13 bytes",  16,  2, 100, "\x1b*b13W",  16},
-        {2, "17 bytes per line give 136 rows", 136, 17,   5,  "\x1b*b1W", 136},
+        {1, "100 lines give rows of 13 bytes", 16, 2, 100, "\x1b*b13W", 16},
+        {2, "17 bytes per line give 136 rows", 136, 17, 5, "\x1b*b1W", 136},
     };
     for (const Row& row : rows) {
         use_picture(

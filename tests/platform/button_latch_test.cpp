@@ -15,12 +15,12 @@ struct Row {
 };
 
 const Row rows[] = {
-    {"1 press and release between two polls: seen down once",    "prRiR",   "10"},
-    {  "2 both readings of one poll agree after the release",  "pRrRRiR", "1110"},
-    {                             "3 held across idle steps", "pRiRiRrR", "1111"},
-    {  "4 released before any reading stays down until read",    "priiR",    "1"},
-    {         "5 a new press after the release starts again",  "pRriRpR",  "101"},
-    {            "6 release without a press changes nothing",     "rRiR",   "00"},
+    {"1 press and release between two polls: seen down once", "prRiR", "10"},
+    {"2 both readings of one poll agree after the release", "pRrRRiR", "1110"},
+    {"3 held across idle steps", "pRiRiRrR", "1111"},
+    {"4 released before any reading stays down until read", "priiR", "1"},
+    {"5 a new press after the release starts again", "pRriRpR", "101"},
+    {"6 release without a press changes nothing", "rRiR", "00"},
 };
 
 TEST(ButtonLatch, ReadingsFollowTheSteps) {

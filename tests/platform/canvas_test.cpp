@@ -60,18 +60,19 @@ struct ClipCase {
 };
 
 const ClipCase clip_cases[] = {
-    {                                 "1 inside the viewport",{100, 50, 300, 200, true},10,10,60,  40                                                                                                   },
-    {                    "2 crossing the viewport's top-left", {100, 50, 300, 200, true}, -20, -30,  15,  12},
-    {                "3 crossing the viewport's bottom-right", {100, 50, 300, 200, true}, 150, 120, 260, 190},
-    {                         "4 wholly outside the viewport", {100, 50, 300, 200, true}, 250,  10, 290,  40},
-    {                            "5 corners given in reverse", {100, 50, 300, 200, true},  60,  40,  10,  10},
+    {"1 inside the viewport", {100, 50, 300, 200, true}, 10, 10, 60, 40},
+    {"2 crossing the viewport's top-left", {100, 50, 300, 200, true}, -20, -30, 15, 12},
+    {"3 crossing the viewport's bottom-right", {100, 50, 300, 200, true}, 150, 120, 260, 190},
+    {"4 wholly outside the viewport", {100, 50, 300, 200, true}, 250, 10, 290, 40},
+    {"5 corners given in reverse", {100, 50, 300, 200, true}, 60, 40, 10, 10},
     {"6 clipping off: beyond the viewport, cut at the screen",
      {600, 440, 639, 479, false},
      -30,
      -20,
-     80,  70                                                                                                },
-    {                         "7 whole screen, full viewport",    {0, 0, 639, 479, true},   0,   0, 639, 479},
-    {               "8 one pixel at the screen's last corner",    {0, 0, 639, 479, true}, 639, 479, 639, 479},
+     80,
+     70},
+    {"7 whole screen, full viewport", {0, 0, 639, 479, true}, 0, 0, 639, 479},
+    {"8 one pixel at the screen's last corner", {0, 0, 639, 479, true}, 639, 479, 639, 479},
 };
 
 bool in_box(int x, int y, int l, int t, int r, int b) {
@@ -153,13 +154,13 @@ TEST(Canvas, ImageSizeCountsFourPlanesOfWholeBytesPerRowPlusTheHeader) {
         unsigned size;
     };
     const Row rows[] = {
-        {                      "1 one pixel", 5, 5,   5,     5,           4 + 4},
-        { "2 eight pixels wide fit one byte", 0, 0,   7,     0,           4 + 4},
-        {"3 nine pixels wide take two bytes", 0, 0,   8,     0,           4 + 8},
-        {                       "4 400 x 30", 0, 0, 399,    29, 4 + 30 * 4 * 50},
-        {               "5 just under 64 KB", 0, 0,   7, 16381,   4 + 16382 * 4},
-        {   "6 exactly 64 KB answers 0xFFFF", 0, 0,   7, 16382,          0xFFFF},
-        {"7 the whole screen answers 0xFFFF", 0, 0, 639,   479,          0xFFFF},
+        {"1 one pixel", 5, 5, 5, 5, 4 + 4},
+        {"2 eight pixels wide fit one byte", 0, 0, 7, 0, 4 + 4},
+        {"3 nine pixels wide take two bytes", 0, 0, 8, 0, 4 + 8},
+        {"4 400 x 30", 0, 0, 399, 29, 4 + 30 * 4 * 50},
+        {"5 just under 64 KB", 0, 0, 7, 16381, 4 + 16382 * 4},
+        {"6 exactly 64 KB answers 0xFFFF", 0, 0, 7, 16382, 0xFFFF},
+        {"7 the whole screen answers 0xFFFF", 0, 0, 639, 479, 0xFFFF},
     };
     for (const Row& r : rows)
         EXPECT_EQ(image_size(r.left, r.top, r.right, r.bottom), r.size) << r.name;
@@ -276,12 +277,7 @@ TEST(Canvas, ShapesTouchTheirExtremesAndNothingBeyond) {
     clear_device();
     set_colour(WHITE);
     circle(320, 240, 50);
-    for (auto [x, y] : {
-             std::pair{370, 240},
-             {270, 240},
-             {320, 290},
-             {320, 190}
-    })
+    for (auto [x, y] : {std::pair{370, 240}, {270, 240}, {320, 290}, {320, 190}})
         EXPECT_EQ(get_pixel(x, y), WHITE);
     EXPECT_EQ(get_pixel(320, 240), BLACK);
     EXPECT_EQ(get_pixel(371, 240), BLACK);
@@ -291,12 +287,7 @@ TEST(Canvas, ShapesTouchTheirExtremesAndNothingBeyond) {
     set_fill_style(SOLID_FILL, RED);
     fill_ellipse(200, 100, 40, 20);
     EXPECT_EQ(get_pixel(200, 100), RED) << "filled inside";
-    for (auto [x, y] : {
-             std::pair{240, 100},
-             {160, 100},
-             {200, 120},
-             {200,  80}
-    })
+    for (auto [x, y] : {std::pair{240, 100}, {160, 100}, {200, 120}, {200, 80}})
         EXPECT_EQ(get_pixel(x, y), WHITE) << "outline at " << x << "," << y;
     int outside = 0;
     for (int y = 0; y < H; ++y)

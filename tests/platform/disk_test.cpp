@@ -75,13 +75,10 @@ TEST(Replacement, ASymbolicLinkIsFollowedAndStays) {
         std::string link_text;
         bool target_exists;
     } rows[] = {
-  /* 1 */ {               "relative link", "elsewhere/REAL.OVL",  true},
- /* 2 */
-        {               "absolute link",                 real,  true},
- /* 3 */
-        {              "link to a link",  "elsewhere/HOP.OVL",  true},
- /* 4 */
-        {"link to a file not there yet", "elsewhere/REAL.OVL", false},
+        /* 1 */ {"relative link", "elsewhere/REAL.OVL", true},
+        /* 2 */ {"absolute link", real, true},
+        /* 3 */ {"link to a link", "elsewhere/HOP.OVL", true},
+        /* 4 */ {"link to a file not there yet", "elsewhere/REAL.OVL", false},
     };
     fs::create_symlink("REAL.OVL", home.path() + "elsewhere/HOP.OVL");
     const std::string link = home.path() + "TVL.OVL";
@@ -120,15 +117,11 @@ TEST(Replacement, AFileThatMayNotBeWrittenIsNeverReplaced) {
         unsigned mode;
         bool replaced;
     } rows[] = {
-  /* 1 */ {            "read-only for all", 0444, false},
- /* 2 */
-        {"read-only for the owner alone", 0400, false},
- /* 3 */
-        {        "no permissions at all", 0000, false},
- /* 4 */
-        {   "writable by the group only", 0464,  true},
- /* 5 */
-        {        "writable by the owner", 0644,  true},
+        /* 1 */ {"read-only for all", 0444, false},
+        /* 2 */ {"read-only for the owner alone", 0400, false},
+        /* 3 */ {"no permissions at all", 0000, false},
+        /* 4 */ {"writable by the group only", 0464, true},
+        /* 5 */ {"writable by the owner", 0644, true},
     };
     for (const auto& r : rows) {
         fs::remove(path);
@@ -190,11 +183,9 @@ TEST(FindFiles, NamesLongerThanTheirFieldAreLeftOut) {
         size_t longest;
         const char* names;
     } rows[] = {
-  /* 1 */ {               12,               ".. A.ML SHORT.ML TWELVE12.ABC "},
- /* 2 */
-        {                8,                            ".. A.ML SHORT.ML "},
- /* 3 */
-        {std::string::npos, ".. A.ML SHORT.ML THIRTEEN1.ABC TWELVE12.ABC "},
+        /* 1 */ {12, ".. A.ML SHORT.ML TWELVE12.ABC "},
+        /* 2 */ {8, ".. A.ML SHORT.ML "},
+        /* 3 */ {std::string::npos, ".. A.ML SHORT.ML THIRTEEN1.ABC TWELVE12.ABC "},
     };
     for (const auto& r : rows) {
         std::string names;

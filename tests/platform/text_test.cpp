@@ -46,10 +46,10 @@ TEST(Text, EveryKindHasItsCellMetrics) {
         TextMetrics m;
     };
     const Row rows[] = {
-        {1,  {8, 8, 14, 3}}, // 1: the 8 x 8 bitmap look
-        {2,  {6, 9, 13, 0}}, // 2: small
-        {3,  {7, 9, 14, 2}}, // 3: triplex look
-        {4, {7, 12, 18, 2}}, // 4: sans, the UI font
+        {1, {8, 8, 14, 3}},   // 1: the 8 x 8 bitmap look
+        {2, {6, 9, 13, 0}},   // 2: small
+        {3, {7, 9, 14, 2}},   // 3: triplex look
+        {4, {7, 12, 18, 2}},  // 4: sans, the UI font
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.kind);
@@ -156,27 +156,27 @@ TEST(CodePage, UnicodeToCodePage437) {
         uint8_t byte;
     };
     const Row rows[] = {
-        { 1,                       "A",  0x0041, 0x41},
-        { 2,                   "space",  0x0020, 0x20},
-        { 3,                   "tilde",  0x007E, 0x7E},
-        { 4,                 "e acute",  0x00E9, 0x82},
-        { 5,             "u diaeresis",  0x00FC, 0x81},
-        { 6,                 "n tilde",  0x00F1, 0xA4},
-        { 7,                 "sharp s",  0x00DF, 0xE1},
-        { 8,            "A ring above",  0x00C5, 0x8F},
-        { 9,                   "pound",  0x00A3, 0x9C},
-        {10,               "C cedilla",  0x00C7, 0x80},
-        {11,                 "E acute",  0x00C9, 0x90},
-        {12,       "inverted question",  0x00BF, 0xA8},
-        {13,                  "degree",  0x00B0, 0xF8},
-        {14,              "micro sign",  0x00B5, 0xE6},
-        {15,     "small filled square",  0x25A0, 0xFE},
-        {16,   "euro: not in the page",  0x20AC, 0x00},
-        {17, "a control-range picture",  0x263A, 0x00},
-        {18,               "a control",  0x0009, 0x00},
-        {19,                  "delete",  0x007F, 0x00},
-        {20,          "no-break space",  0x00A0, 0x00},
-        {21,            "past the BMP", 0x1F600, 0x00},
+        {1, "A", 0x0041, 0x41},
+        {2, "space", 0x0020, 0x20},
+        {3, "tilde", 0x007E, 0x7E},
+        {4, "e acute", 0x00E9, 0x82},
+        {5, "u diaeresis", 0x00FC, 0x81},
+        {6, "n tilde", 0x00F1, 0xA4},
+        {7, "sharp s", 0x00DF, 0xE1},
+        {8, "A ring above", 0x00C5, 0x8F},
+        {9, "pound", 0x00A3, 0x9C},
+        {10, "C cedilla", 0x00C7, 0x80},
+        {11, "E acute", 0x00C9, 0x90},
+        {12, "inverted question", 0x00BF, 0xA8},
+        {13, "degree", 0x00B0, 0xF8},
+        {14, "micro sign", 0x00B5, 0xE6},
+        {15, "small filled square", 0x25A0, 0xFE},
+        {16, "euro: not in the page", 0x20AC, 0x00},
+        {17, "a control-range picture", 0x263A, 0x00},
+        {18, "a control", 0x0009, 0x00},
+        {19, "delete", 0x007F, 0x00},
+        {20, "no-break space", 0x00A0, 0x00},
+        {21, "past the BMP", 0x1F600, 0x00},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("row " + std::to_string(r.row) + ": " + r.stands_for);

@@ -18,26 +18,13 @@ TEST(BarcodeFont, StartsWithItsDescriptor) {
         const char* name;
     };
     const Field fields[] = {
-        { 0, 2,  64, "descriptor size"},
-        { 2, 1,   0,          "bitmap"},
-        { 3, 1,   0,           "7-bit"},
-        { 4, 2,   0,        "reserved"},
-        { 6, 2,   1,        "baseline"},
-        { 8, 2,  72,      "cell width"},
-        {10, 2,  38,     "cell height"},
-        {12, 1,   1,       "landscape"},
-        {13, 1,   1,    "proportional"},
-        {14, 2,  21,   "symbol set 0U"},
-        {16, 2,  96,           "pitch"},
-        {18, 2,  40,          "height"},
-        {20, 2, 152,        "x-height"},
-        {22, 1,   0,      "width type"},
-        {23, 1,   0,           "style"},
-        {24, 1,   0,   "stroke weight"},
-        {25, 1, 255,        "typeface"},
-        {64, 1,   0,         "byte 64"},
-        {65, 1,  31,         "byte 65"},
-        {66, 1,   1,         "byte 66"},
+        {0, 2, 64, "descriptor size"}, {2, 1, 0, "bitmap"},      {3, 1, 0, "7-bit"},
+        {4, 2, 0, "reserved"},         {6, 2, 1, "baseline"},    {8, 2, 72, "cell width"},
+        {10, 2, 38, "cell height"},    {12, 1, 1, "landscape"},  {13, 1, 1, "proportional"},
+        {14, 2, 21, "symbol set 0U"},  {16, 2, 96, "pitch"},     {18, 2, 40, "height"},
+        {20, 2, 152, "x-height"},      {22, 1, 0, "width type"}, {23, 1, 0, "style"},
+        {24, 1, 0, "stroke weight"},   {25, 1, 255, "typeface"}, {64, 1, 0, "byte 64"},
+        {65, 1, 31, "byte 65"},        {66, 1, 1, "byte 66"},
     };
     const size_t base = 6;
     for (const Field& f : fields) {
@@ -56,16 +43,8 @@ TEST(BarcodeFont, DigitsSpellTheirPostnetPatterns) {
         const char* bars;  // printing order, F full, H half (the published table)
     };
     const Case cases[] = {
-        {'0', "FFHHH"},
-        {'1', "HHHFF"},
-        {'2', "HHFHF"},
-        {'3', "HHFFH"},
-        {'4', "HFHHF"},
-        {'5', "HFHFH"},
-        {'6', "HFFHH"},
-        {'7', "FHHHF"},
-        {'8', "FHHFH"},
-        {'9', "FHFHH"},
+        {'0', "FFHHH"}, {'1', "HHHFF"}, {'2', "HHFHF"}, {'3', "HHFFH"}, {'4', "HFHHF"},
+        {'5', "HFHFH"}, {'6', "HFFHH"}, {'7', "FHHHF"}, {'8', "FHHFH"}, {'9', "FHFHH"},
     };
     const std::vector<uint8_t> font = expanded_font();
     for (const Case& c : cases) {
@@ -97,8 +76,8 @@ TEST(BarcodeFont, FrameBars) {
         int empty_rows;
     };
     const Case cases[] = {
-        {'A', 68, 312, 6, 64}, // 1: lead-in, then the opening frame bar
-        {'B',  4, 316, 6,  0}, // 2: the closing frame bar
+        {'A', 68, 312, 6, 64},  // 1: lead-in, then the opening frame bar
+        {'B', 4, 316, 6, 0},    // 2: the closing frame bar
     };
     const std::vector<uint8_t> font = expanded_font();
     for (const Case& c : cases) {

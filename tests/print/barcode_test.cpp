@@ -30,32 +30,32 @@ TEST(PostnetText, ZipSearch) {
         const char* expected;
     };
     const Case cases[] = {
-        {                                   "1: five digits, correction 5 (sum 15)",
+        {"1: five digits, correction 5 (sum 15)",
          {"JANE DOE", "1 MAIN ST", "ANYTOWN ST 12345"},
-         "A123455B"                                                                                                                   },
-        {                                         "2: ZIP+4, correction 5 (sum 45)",
+         "A123455B"},
+        {"2: ZIP+4, correction 5 (sum 45)",
          {"JANE DOE", "1 MAIN ST", "ANYTOWN ST 12345-6789"},
-         "A1234567895B"                                                                                                               },
-        {               "3: nine digits without the hyphen read as their last five",
+         "A1234567895B"},
+        {"3: nine digits without the hyphen read as their last five",
          {"JANE DOE", "ANYTOWN ST 123456789"},
-         "A567895B"                                                                                                                   },
-        {                          "4: a ZIP code on the first line is never found",                             {"12345"},         ""},
-        {                                             "5: last digit at position 3",                  {"JANE DOE", "X123"},         ""},
-        {                            "6: last digit at position 4 with five digits",                 {"JANE DOE", "12345"}, "A123455B"},
+         "A567895B"},
+        {"4: a ZIP code on the first line is never found", {"12345"}, ""},
+        {"5: last digit at position 3", {"JANE DOE", "X123"}, ""},
+        {"6: last digit at position 4 with five digits", {"JANE DOE", "12345"}, "A123455B"},
         {"7: a room number below the city line is taken, its window has two digits",
          {"JANE DOE", "ANYTOWN ST 12345", "ROOM 12"},
-         ""                                                                                                                           },
-        {            "8: a line below the city line with five digits in its window",
+         ""},
+        {"8: a line below the city line with five digits in its window",
          {"JANE DOE", "ANYTOWN ST 12345", "BOX 98765"},
-         "A987655B"                                                                                                                   },
-        {                                        "9: ZIP+4 window holding 7 digits",       {"JANE DOE", "CITY 1--34-5678"},         ""},
-        {                                       "10: empty lines below are skipped", {"JANE DOE", "ANYTOWN 54321", "", ""}, "A543215B"},
-        {                             "11: a digit at position 0 is never examined",
+         "A987655B"},
+        {"9: ZIP+4 window holding 7 digits", {"JANE DOE", "CITY 1--34-5678"}, ""},
+        {"10: empty lines below are skipped", {"JANE DOE", "ANYTOWN 54321", "", ""}, "A543215B"},
+        {"11: a digit at position 0 is never examined",
          {"JANE DOE", "ANYTOWN 00000", "7"},
-         "A000000B"                                                                                                                   },
-        {                                             "12: text after the ZIP code",     {"JANE DOE", "ANYTOWN 99999 USA"}, "A999995B"},
-        {                                                     "13: no digit at all",               {"JANE DOE", "NOWHERE"},         ""},
-        {                               "14: a hyphen too near the start for ZIP+4",             {"JANE DOE", "1-3456789"}, "A567895B"},
+         "A000000B"},
+        {"12: text after the ZIP code", {"JANE DOE", "ANYTOWN 99999 USA"}, "A999995B"},
+        {"13: no digit at all", {"JANE DOE", "NOWHERE"}, ""},
+        {"14: a hyphen too near the start for ZIP+4", {"JANE DOE", "1-3456789"}, "A567895B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,7 +175,7 @@ TEST_F(BarcodePrintTest, FontDownload) {
         const char* second_message;
     };
     const Case cases[] = {
-        {               "1: the font between its commands",   -1,  true,               nullptr},
+        {"1: the font between its commands", -1, true, nullptr},
         {"2: no memory: the commands alone, still counted", 1000, false, " NOT ENOUGH MEMORY "},
     };
     for (const Case& c : cases) {

@@ -56,28 +56,30 @@ TEST(Lzw, HandMadeStreamsDecode) {
         const char* expected;
     };
     const Case cases[] = {
-  // 1: the end code first writes nothing
-        {       "end code first",           {{256, 9}},lzw_finished,        ""                                                                                        },
- // 2: plain bytes, then a dictionary string (259 = "AB")
-        {    "dictionary string",              {{'A', 9}, {'B', 9}, {259, 9}, {256, 9}},      lzw_finished,    "ABAB"},
- // 3: a code equal to the next free code: previous string plus its own first character
-        {                "KwKwK",                        {{'a', 9}, {259, 9}, {256, 9}},      lzw_finished,     "aaa"},
- // 4: the same case one string later ("ab", then 260 = "ab" + "a")
-        { "KwKwK after a string",
+        // 1: the end code first writes nothing
+        {"end code first", {{256, 9}}, lzw_finished, ""},
+        // 2: plain bytes, then a dictionary string (259 = "AB")
+        {"dictionary string", {{'A', 9}, {'B', 9}, {259, 9}, {256, 9}}, lzw_finished, "ABAB"},
+        // 3: a code equal to the next free code: previous string plus its own first character
+        {"KwKwK", {{'a', 9}, {259, 9}, {256, 9}}, lzw_finished, "aaa"},
+        // 4: the same case one string later ("ab", then 260 = "ab" + "a")
+        {"KwKwK after a string",
          {{'a', 9}, {'b', 9}, {259, 9}, {261, 9}, {256, 9}},
-         lzw_finished, "abababa"                                                                                     },
- // 5: the widening code makes the following codes 10 bits wide
-        {             "widening", {{'A', 9}, {257, 9}, {'B', 10}, {259, 10}, {256, 10}},      lzw_finished,    "ABAB"},
- // 6: a new dictionary forgets 259 = "AB": 259 is then the next free code again
-        {       "new dictionary",
+         lzw_finished,
+         "abababa"},
+        // 5: the widening code makes the following codes 10 bits wide
+        {"widening", {{'A', 9}, {257, 9}, {'B', 10}, {259, 10}, {256, 10}}, lzw_finished, "ABAB"},
+        // 6: a new dictionary forgets 259 = "AB": 259 is then the next free code again
+        {"new dictionary",
          {{'A', 9}, {'B', 9}, {258, 9}, {'C', 9}, {259, 9}, {256, 9}},
-         lzw_finished,   "ABCCC"                                                                                     },
- // 7: the input runs out before the end code
-        {            "truncated",                                  {{'A', 9}, {'B', 9}}, lzw_stream_broken,      "AB"},
- // 8: a code beyond the next free code cannot be decoded
-        { "code from the future",                        {{'A', 9}, {300, 9}, {256, 9}}, lzw_stream_broken,       "A"},
- // 9: a first code that is not a byte
-        {"first code not a byte",                                  {{259, 9}, {256, 9}}, lzw_stream_broken,        ""},
+         lzw_finished,
+         "ABCCC"},
+        // 7: the input runs out before the end code
+        {"truncated", {{'A', 9}, {'B', 9}}, lzw_stream_broken, "AB"},
+        // 8: a code beyond the next free code cannot be decoded
+        {"code from the future", {{'A', 9}, {300, 9}, {256, 9}}, lzw_stream_broken, "A"},
+        // 9: a first code that is not a byte
+        {"first code not a byte", {{259, 9}, {256, 9}}, lzw_stream_broken, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,9 +90,7 @@ TEST(Lzw, HandMadeStreamsDecode) {
 }
 
 TEST(Lzw, RefusesWideningPastFourteenBits) {
-    std::vector<std::pair<int, int>> codes = {
-        {'A', 9}
-    };
+    std::vector<std::pair<int, int>> codes = {{'A', 9}};
     for (int width = 9; width < 14; ++width) codes.push_back({257, width});
     codes.push_back({'B', 14});
     codes.push_back({257, 14});
@@ -104,9 +104,7 @@ TEST(Lzw, RefusesWideningPastFourteenBits) {
 // lzw_stack_steps + 1 bytes, so the first longer string ends the expansion unwritten.
 TEST(Lzw, StringLongerThanTheStackIsRefused) {
     const int longest = lzw_stack_steps + 1;
-    std::vector<std::pair<int, int>> codes = {
-        {'a', 9}
-    };
+    std::vector<std::pair<int, int>> codes = {{'a', 9}};
     int width = 9;
     for (int length = 2; length <= longest + 1; ++length) {
         const int code = lzw_first_free_code + length - 2;
@@ -137,10 +135,10 @@ TEST(Lzw, RandomStreamsEndWithoutOverrun) {
 TEST(Lzw, EncoderOutputExpandsBack) {
     std::mt19937 rng(7);
     std::vector<std::vector<uint8_t>> inputs = {
-        {}, // 1: empty input
-        {'x'}, // 2: one byte
-        std::vector<uint8_t>(5000, 'a'), // 3: long runs of one byte (KwKwK throughout)
-        {'a', 'b', 'a', 'b', 'a', 'b', 'a'}, // 4: short repeats
+        {},                                   // 1: empty input
+        {'x'},                                // 2: one byte
+        std::vector<uint8_t>(5000, 'a'),      // 3: long runs of one byte (KwKwK throughout)
+        {'a', 'b', 'a', 'b', 'a', 'b', 'a'},  // 4: short repeats
     };
     std::vector<uint8_t> noisy(40000);  // 5: enough codes to widen and start new dictionaries
     for (auto& b : noisy) b = static_cast<uint8_t>(rng() % 7 == 0 ? rng() : 'q');
@@ -203,11 +201,11 @@ TEST(Lzw, EncoderPacksCodesAndPadsTheLastByte) {
         std::vector<std::pair<int, int>> codes;  // what the encoder must write, padding included
     };
     const Case cases[] = {
-  // 1: empty input: the end code stands for the current string
-        {   "",           {{256, 9}, {256, 9}, {0, 9}}},
- // 2: two bytes, no string found
-        { "ab", {{'a', 9}, {'b', 9}, {256, 9}, {0, 9}}},
- // 3: "aa" is found and written as 259
+        // 1: empty input: the end code stands for the current string
+        {"", {{256, 9}, {256, 9}, {0, 9}}},
+        // 2: two bytes, no string found
+        {"ab", {{'a', 9}, {'b', 9}, {256, 9}, {0, 9}}},
+        // 3: "aa" is found and written as 259
         {"aaa", {{'a', 9}, {259, 9}, {256, 9}, {0, 9}}},
     };
     for (const Case& c : cases) {

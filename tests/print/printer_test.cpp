@@ -47,12 +47,12 @@ TEST_F(ChannelTest, CommandsAndTextAtPositions) {
         int commands;
     };
     const Case cases[] = {
-  // 1: an empty text sends nothing, not even the cursor move
-        {"empty text",  100,  200,         "",                         "", 0},
- // 2: the cursor move, then the text
-        {      "text", 2036, 1781, "A123455B", "\x1b*p2036x1781YA123455B", 1},
- // 3: negative positions are written as they are
-        {  "negative",   -5,    0,        "x",             "\x1b*p-5x0Yx", 1},
+        // 1: an empty text sends nothing, not even the cursor move
+        {"empty text", 100, 200, "", "", 0},
+        // 2: the cursor move, then the text
+        {"text", 2036, 1781, "A123455B", "\x1b*p2036x1781YA123455B", 1},
+        // 3: negative positions are written as they are
+        {"negative", -5, 0, "x", "\x1b*p-5x0Yx", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,11 +117,11 @@ TEST_F(ChannelTest, ReadinessByTarget) {
         bool ready;
     };
     const Case cases[] = {
-        {    "1: a file that can be opened",        path("ok.OUT"),  true},
+        {"1: a file that can be opened", path("ok.OUT"), true},
         {"2: a file in a missing directory", path("missing/x.OUT"), false},
-        {            "3: none, always busy",                "none", false},
-        {         "4: a refused connection",               refused, false},
-        {        "5: a bad network address",           "socket://", false},
+        {"3: none, always busy", "none", false},
+        {"4: a refused connection", refused, false},
+        {"5: a bad network address", "socket://", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,10 +274,10 @@ TEST_F(ChannelTest, CaptureKeepsEveryByteFromThePortAndLeavesTheCountsAsTheyWere
         bool nested;       // a second capture inside the first
     };
     const Case cases[] = {
-        {   "1: a port that takes bytes",   "ONE.OUT", false, false},
-        {"2: a port that is always busy",      "none", false, false},
-        {        "3: left by Ctrl-Break", "THREE.OUT",  true, false},
-        {"4: a capture inside a capture",  "FOUR.OUT", false,  true},
+        {"1: a port that takes bytes", "ONE.OUT", false, false},
+        {"2: a port that is always busy", "none", false, false},
+        {"3: left by Ctrl-Break", "THREE.OUT", true, false},
+        {"4: a capture inside a capture", "FOUR.OUT", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

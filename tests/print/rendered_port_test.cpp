@@ -79,8 +79,8 @@ TEST_F(RenderedPort, AJobThatCannotBeRenderedOrWrittenFailsAndKeepsTheFile) {
         bool read_only;      // the file may not be replaced once the job started
     };
     const Row rows[] = {
-        {       "1 the renderer fails", -1, false},
-        {"2 the file became read-only",  0,  true},
+        {"1 the renderer fails", -1, false},
+        {"2 the file became read-only", 0, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -111,10 +111,7 @@ TEST_F(RenderedPort, EachRenderedJobStartsAFreshPrinter) {
         std::string target;
         int loaded_after;  // printer_resources_loaded after a job that downloaded 3 things
     };
-    const Row rows[] = {
-        {"pdf:" + path("a.pdf"), 0},
-        {     path("plain.pcl"), 3}
-    };
+    const Row rows[] = {{"pdf:" + path("a.pdf"), 0}, {path("plain.pcl"), 3}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.target);
         set_port(1, row.target);
@@ -140,14 +137,14 @@ TEST_F(RenderedPort, ReadinessOfRenderingTargets) {
         bool ready;
     };
     const Row rows[] = {
-        {                "1 a new file",         "pdf:" + path("new.pdf"),  true,  true},
-        {     "2 no renderer installed",         "pdf:" + path("new.pdf"), false, false},
-        {       "3 a missing directory", "pdf:" + path("missing/new.pdf"),  true, false},
-        {          "4 a read-only file",   "pdf:" + path("read-only.pdf"),  true, false},
-        {               "5 a directory",          "pdf:" + path("locked"),  true, false},
-        {             "6 no file named",                           "pdf:",  true, false},
-        {     "7 a queue with lp found",                   "print:office",  true,  true},
-        {"8 a queue without a renderer",                   "print:office", false, false},
+        {"1 a new file", "pdf:" + path("new.pdf"), true, true},
+        {"2 no renderer installed", "pdf:" + path("new.pdf"), false, false},
+        {"3 a missing directory", "pdf:" + path("missing/new.pdf"), true, false},
+        {"4 a read-only file", "pdf:" + path("read-only.pdf"), true, false},
+        {"5 a directory", "pdf:" + path("locked"), true, false},
+        {"6 no file named", "pdf:", true, false},
+        {"7 a queue with lp found", "print:office", true, true},
+        {"8 a queue without a renderer", "print:office", false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -200,14 +197,14 @@ TEST_F(RenderedPort, OnlyPaperFeedsPauseBetweenEnvelopes) {
         bool feeds_paper;
     };
     const Row rows[] = {
-        {       path("plain.pcl"), false},
-        {     path("not-yet.pcl"), false},
+        {path("plain.pcl"), false},
+        {path("not-yet.pcl"), false},
         {"pdf:" + path("out.pdf"), false},
-        {          "print:office", false},
-        {             "/dev/null",  true}, // a device
-        {                    fifo,  true},
-        {  "socket://127.0.0.1:9",  true},
-        {             "lp:office",  true},
+        {"print:office", false},
+        {"/dev/null", true},  // a device
+        {fifo, true},
+        {"socket://127.0.0.1:9", true},
+        {"lp:office", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.target);

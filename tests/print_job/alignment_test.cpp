@@ -107,14 +107,8 @@ TEST(AdjustmentText, FormatAndParse) {
         int value;
         const char* text;
     };
-    for (const Row& r : {
-             Row{   0,  "000"},
-             Row{  20,  "020"},
-             Row{ -20,  "-20"},
-             Row{ 120,  "120"},
-             Row{-120, "-120"},
-             Row{   7,  "007"}
-    }) {
+    for (const Row& r : {Row{0, "000"}, Row{20, "020"}, Row{-20, "-20"}, Row{120, "120"},
+                         Row{-120, "-120"}, Row{7, "007"}}) {
         char field[8];
         format_adjustment(r.value, field);
         EXPECT_STREQ(field, r.text);
@@ -125,22 +119,22 @@ TEST(AdjustmentText, FormatAndParse) {
         std::optional<int> value;
     };
     const Parse rows[] = {
-        { "121", std::nullopt},
+        {"121", std::nullopt},
         {"-121", std::nullopt},
-        {    "", std::nullopt},
-        { "abc", std::nullopt},
-        {   "-", std::nullopt},
-        {"-120",         -120},
-        { "+15",           15},
-        {  " 9",            9},
- // The whole text must be the number: "000-" is what typing -40 after 000 once left.
-        { "12a", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"-", std::nullopt},
+        {"-120", -120},
+        {"+15", 15},
+        {" 9", 9},
+        // The whole text must be the number: "000-" is what typing -40 after 000 once left.
+        {"12a", std::nullopt},
         {"000-", std::nullopt},
-        { "1 2", std::nullopt},
-        { "- 5", std::nullopt},
-        { "+-5", std::nullopt},
-        { "20 ",           20},
-        {"0002",            2},
+        {"1 2", std::nullopt},
+        {"- 5", std::nullopt},
+        {"+-5", std::nullopt},
+        {"20 ", 20},
+        {"0002", 2},
     };
     for (const Parse& r : rows) EXPECT_EQ(parse_adjustment(r.text), r.value) << r.text;
 }
@@ -155,14 +149,14 @@ TEST_F(AlignmentMenu, CorrectionFieldEntries) {
     };
     // Both corrections start at 30 and -30.
     const Row rows[] = {
-        {          "1 121 is out of range",  "key 3\nkey Ctrl-Y\ntype 121\nkey Enter\n",   30, -30},
-        {         "2 -121 is out of range", "key 3\nkey Ctrl-Y\ntype -121\nkey Enter\n",   30, -30},
-        {             "3 an emptied field",            "key 3\nkey Ctrl-Y\nkey Enter\n",   30, -30},
-        {                 "4 not a number",  "key 3\nkey Ctrl-Y\ntype abc\nkey Enter\n",   30, -30},
-        {               "5 -120 is stored", "key 3\nkey Ctrl-Y\ntype -120\nkey Enter\n", -120, -30},
-        {          "6 Esc changes nothing",     "key 3\nkey Ctrl-Y\ntype 50\nkey Esc\n",   30, -30},
-        {           "7 the vertical value",   "key 4\nkey Ctrl-Y\ntype 45\nkey Enter\n",   30,  45},
-        {"8 a right click changes nothing",      "key 4\nkey Ctrl-Y\ntype 45\nrclick\n",   30, -30},
+        {"1 121 is out of range", "key 3\nkey Ctrl-Y\ntype 121\nkey Enter\n", 30, -30},
+        {"2 -121 is out of range", "key 3\nkey Ctrl-Y\ntype -121\nkey Enter\n", 30, -30},
+        {"3 an emptied field", "key 3\nkey Ctrl-Y\nkey Enter\n", 30, -30},
+        {"4 not a number", "key 3\nkey Ctrl-Y\ntype abc\nkey Enter\n", 30, -30},
+        {"5 -120 is stored", "key 3\nkey Ctrl-Y\ntype -120\nkey Enter\n", -120, -30},
+        {"6 Esc changes nothing", "key 3\nkey Ctrl-Y\ntype 50\nkey Esc\n", 30, -30},
+        {"7 the vertical value", "key 4\nkey Ctrl-Y\ntype 45\nkey Enter\n", 30, 45},
+        {"8 a right click changes nothing", "key 4\nkey Ctrl-Y\ntype 45\nrclick\n", 30, -30},
     };
     for (const Row& row : rows) {
         setup.horizontal_adjust = 30;
@@ -188,13 +182,13 @@ TEST_F(AlignmentMenu, TypingReplacesTheShownValue) {
         bool refused;
     };
     const Row rows[] = {
-        {         "1 typed over",                        "key 3\ntype 20\nkey Enter\n",  20, false},
-        {     "2 a negative one",                       "key 3\ntype -40\nkey Enter\n", -40, false},
-        {    "3 kept with Enter",                                 "key 3\nkey Enter\n",  30, false},
-        {   "4 edited after End", "key 3\nkey End\nkey Backspace\ntype 5\nkey Enter\n",  35, false},
-        {  "5 edited after Left",               "key 3\nkey Left\ntype 5\nkey Enter\n",  30,  true}, // 0350
-        {"6 not wholly a number",                       "key 3\ntype 12a\nkey Enter\n",  30,  true},
-        {  "7 sign after digits",                "key 3\nkey End\ntype -\nkey Enter\n",  30,  true}, // 030-
+        {"1 typed over", "key 3\ntype 20\nkey Enter\n", 20, false},
+        {"2 a negative one", "key 3\ntype -40\nkey Enter\n", -40, false},
+        {"3 kept with Enter", "key 3\nkey Enter\n", 30, false},
+        {"4 edited after End", "key 3\nkey End\nkey Backspace\ntype 5\nkey Enter\n", 35, false},
+        {"5 edited after Left", "key 3\nkey Left\ntype 5\nkey Enter\n", 30, true},  // 0350
+        {"6 not wholly a number", "key 3\ntype 12a\nkey Enter\n", 30, true},
+        {"7 sign after digits", "key 3\nkey End\ntype -\nkey Enter\n", 30, true},  // 030-
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -154,52 +154,64 @@ TEST_F(EnvelopeJob, DownloadsAndSelectionsFollowTheFontGroups) {
     };
     const Row rows[] = {
         {1,
-         "same file in another letter case downloads once",                                                  [] {
-                                                  std::strcpy(setup.soft_font_name[1], "tvltb12.sfl");
-                                                  std::strcpy(setup.return_addresses[0][1], "12 MAIN ST");
-                                                  },{"\x1b*c200D<font TVLTB12.SFL>", "\x1b(200X\x1b*p550x766YRETURN ADDRESS 1",
-// the second line selects the first group's font, one leading further down
-"\x1b(200X\x1b*p550x818Y12 MAIN ST"},
-         {"*c201D", "(201X"}                    },
+         "same file in another letter case downloads once",
+         [] {
+             std::strcpy(setup.soft_font_name[1], "tvltb12.sfl");
+             std::strcpy(setup.return_addresses[0][1], "12 MAIN ST");
+         },
+         {"\x1b*c200D<font TVLTB12.SFL>", "\x1b(200X\x1b*p550x766YRETURN ADDRESS 1",
+          // the second line selects the first group's font, one leading further down
+          "\x1b(200X\x1b*p550x818Y12 MAIN ST"},
+         {"*c201D", "(201X"}},
         {2,
-         "empty attention line: group 4 neither downloaded nor selected",                                                      [] {},
+         "empty attention line: group 4 neither downloaded nor selected",
+         [] {},
          {"\x1b*c203D"},
-         {"*c204D", "(204X"}                    },
+         {"*c204D", "(204X"}},
         {3,
-         "attention line prints in group 4's font, the same file as group 2's", [] { std::strcpy(setup.attention_line, "ATTN: BILLING"); },
+         "attention line prints in group 4's font, the same file as group 2's",
+         [] { std::strcpy(setup.attention_line, "ATTN: BILLING"); },
          {"\x1b(202X\x1b*p550x1784YATTN: BILLING"},
-         {"*c204D", "(204X"}                    },
+         {"*c204D", "(204X"}},
         {4,
-         "attention line in a font of its own, group 3 sharing group 1's",                                                  [] {
-                                                  std::strcpy(setup.attention_line, "ATTN: BILLING");
-                                                  std::strcpy(setup.soft_font_name[4], "TVLHB10.SFL");
-                                                  std::strcpy(setup.soft_font_name[3], "TVLTB10.SFL");
-                                                  }, {"\x1b*c204D<font TVLHB10.SFL>", "\x1b(201X\x1b*p1725x1319YOAKWOOD",
- "\x1b(204X\x1b*p550x1777YATTN: BILLING"},
-         {"*c203D", "(203X"}                    },
+         "attention line in a font of its own, group 3 sharing group 1's",
+         [] {
+             std::strcpy(setup.attention_line, "ATTN: BILLING");
+             std::strcpy(setup.soft_font_name[4], "TVLHB10.SFL");
+             std::strcpy(setup.soft_font_name[3], "TVLTB10.SFL");
+         },
+         {"\x1b*c204D<font TVLHB10.SFL>", "\x1b(201X\x1b*p1725x1319YOAKWOOD",
+          "\x1b(204X\x1b*p550x1777YATTN: BILLING"},
+         {"*c203D", "(203X"}},
         {5,
-         "block ends at its first empty line",                    [] { setup.dest_address[1][0] = '\0'; },
+         "block ends at its first empty line",
+         [] { setup.dest_address[1][0] = '\0'; },
          {"\x1b(202X\x1b*p1725x1265YMS. HARRIET OAKWOOD\x1b(205X"},
-         {"4127 ELM HOLLOW ROAD"}               },
+         {"4127 ELM HOLLOW ROAD"}},
         {6,
-         "bar code below the destination block",                         [] { setup.barcode_position = 3; },
+         "bar code below the destination block",
+         [] { setup.barcode_position = 3; },
          {"\x1b(205X\x1b*p1661x1425YA4321012340B"},
-         {}                                     },
+         {}},
         {7,
-         "bar code below the return block when it lies further right",                                                  [] {
-                                                  setup.barcode_position = 3;
-                                                  setup.return_x = 1400;
-                                                  std::strcpy(setup.return_addresses[0][1], "DAYTON OH 45402");
-                                                  },              {"\x1b(205X\x1b*p1786x833YA454025B"},
-         {}                                     },
+         "bar code below the return block when it lies further right",
+         [] {
+             setup.barcode_position = 3;
+             setup.return_x = 1400;
+             std::strcpy(setup.return_addresses[0][1], "DAYTON OH 45402");
+         },
+         {"\x1b(205X\x1b*p1786x833YA454025B"},
+         {}},
         {8,
-         "no bar code: no bar-code font",                         [] { setup.barcode_position = 0; },
+         "no bar code: no bar-code font",
+         [] { setup.barcode_position = 0; },
          {},
          {"<barcode font>", "(205X", "*c9a188B"}},
         {9,
-         "internal font of one group is sent as its text",                          [] { setup.font_is_soft[0] = 0; },
+         "internal font of one group is sent as its text",
+         [] { setup.font_is_soft[0] = 0; },
          {"\x1b(10U\x1b(s0p10.00h12.0v0s3b3T\x1b*p550x760YRETURN ADDRESS 1"},
-         {"*c200D"}                             },
+         {"*c200D"}},
     };
     for (const Row& row : rows) {
         reset_setup_to_defaults();
@@ -262,12 +274,12 @@ TEST_F(EnvelopeJob, JobSetUpFollowsTrayAndCopies) {
         std::string expected;
     };
     const Row rows[] = {
-        {1, 1,  1,      "\x1b&l1H\x1b&l1X\x1b&l0E\x1b&a0l0M"},
-        {2, 2, 99,     "\x1b&l2H\x1b&l99X\x1b&l0E\x1b&a0l0M"},
-        {3, 3,  2, "\x1b&l1h81a1O\x1b&l2X\x1b&l0E\x1b&a0l0M"},
-        {4, 4,  1, "\x1b&l1h80a1O\x1b&l1X\x1b&l0E\x1b&a0l0M"},
-        {5, 5,  1, "\x1b&l1h91a1O\x1b&l1X\x1b&l0E\x1b&a0l0M"},
-        {6, 6,  1, "\x1b&l1h90a1O\x1b&l1X\x1b&l0E\x1b&a0l0M"},
+        {1, 1, 1, "\x1b&l1H\x1b&l1X\x1b&l0E\x1b&a0l0M"},
+        {2, 2, 99, "\x1b&l2H\x1b&l99X\x1b&l0E\x1b&a0l0M"},
+        {3, 3, 2, "\x1b&l1h81a1O\x1b&l2X\x1b&l0E\x1b&a0l0M"},
+        {4, 4, 1, "\x1b&l1h80a1O\x1b&l1X\x1b&l0E\x1b&a0l0M"},
+        {5, 5, 1, "\x1b&l1h91a1O\x1b&l1X\x1b&l0E\x1b&a0l0M"},
+        {6, 6, 1, "\x1b&l1h90a1O\x1b&l1X\x1b&l0E\x1b&a0l0M"},
     };
     for (const Row& row : rows) {
         setup.tray = static_cast<int16_t>(row.tray);
@@ -302,12 +314,7 @@ size_t at(const std::string& out, const std::string& part) { return out.find(par
 TEST_F(EnvelopeJob, PicturesAreLoadedAfterTheFontsAndPrintedAfterTheBarCode) {
     // Slots 2 and 0 hold pictures, slots 1 and 3 none; an attention line follows the pictures.
     write_home_file("ONE.PCX", pcx_file(8, 1, {{0x00}, {0xFF}}));
-    write_home_file("THREE.PCX", pcx_file(16, 2,
-                                          {
-                                              {0x0F, 0xF0},
-                                              {0xFF, 0xFF},
-                                              {0x00, 0x00}
-    }));
+    write_home_file("THREE.PCX", pcx_file(16, 2, {{0x0F, 0xF0}, {0xFF, 0xFF}, {0x00, 0x00}}));
     std::strcpy(setup.picture_file[2], (home() + "THREE.PCX").c_str());
     std::strcpy(setup.picture_file[0], (home() + "ONE.PCX").c_str());
     setup.picture_x[2] = 900;
@@ -355,25 +362,25 @@ TEST_F(EnvelopeJob, ChangedSetupResetsAndLoadsThePrinterAgain) {
         bool reloads;
     };
     const Row rows[] = {
-        { 1,                             "nothing changed",                              [] {},[] {},false                                                                                                                                   },
-        { 2,   "the same font file named in other letters",                              [] {},
-         [] { std::strcpy(setup.soft_font_name[1], "tvltb10.sfl"); }, false                                                              },
-        { 3,                      "another soft font file",                              [] {},
-         [] { std::strcpy(setup.soft_font_name[1], "OTHER.SFL"); },  true                                                                },
-        { 4,        "a group switched to an internal font",                              [] {},  [] { setup.font_is_soft[3] = 0; },  true},
-        { 5,            "other codes for an internal font",  [] { setup.font_is_soft[3] = 0; },
-         [] { std::strcpy(setup.internal_font_codes[3], "\x1b(8U"); },  true                                                             },
-        { 6,                       "a picture file chosen",                              [] {},
-         [] { std::strcpy(setup.picture_file[1], picture.c_str()); },  true                                                              },
-        { 7,                                "another port",                              [] {},     [] { setup.printer_port = 1; },  true},
-        { 8,                       "bar codes switched on", [] { setup.barcode_position = 0; },
-         [] { setup.barcode_position = 1; },  true                                                                                       },
-        { 9,       "bar code moved, its font still loaded",                              [] {}, [] { setup.barcode_position = 2; },
-         false                                                                                                                           },
-        {10,    "an attention line needing group 4's font",                              [] {},
-         [] { std::strcpy(setup.attention_line, "ATTN: BILLING"); },  true                                                               },
-        {11, "a spacing changed: measured, nothing loaded",                              [] {},
-         [] { setup.return_top_spacing = 120; }, false                                                                                   },
+        {1, "nothing changed", [] {}, [] {}, false},
+        {2, "the same font file named in other letters", [] {},
+         [] { std::strcpy(setup.soft_font_name[1], "tvltb10.sfl"); }, false},
+        {3, "another soft font file", [] {},
+         [] { std::strcpy(setup.soft_font_name[1], "OTHER.SFL"); }, true},
+        {4, "a group switched to an internal font", [] {}, [] { setup.font_is_soft[3] = 0; }, true},
+        {5, "other codes for an internal font", [] { setup.font_is_soft[3] = 0; },
+         [] { std::strcpy(setup.internal_font_codes[3], "\x1b(8U"); }, true},
+        {6, "a picture file chosen", [] {},
+         [] { std::strcpy(setup.picture_file[1], picture.c_str()); }, true},
+        {7, "another port", [] {}, [] { setup.printer_port = 1; }, true},
+        {8, "bar codes switched on", [] { setup.barcode_position = 0; },
+         [] { setup.barcode_position = 1; }, true},
+        {9, "bar code moved, its font still loaded", [] {}, [] { setup.barcode_position = 2; },
+         false},
+        {10, "an attention line needing group 4's font", [] {},
+         [] { std::strcpy(setup.attention_line, "ATTN: BILLING"); }, true},
+        {11, "a spacing changed: measured, nothing loaded", [] {},
+         [] { setup.return_top_spacing = 120; }, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("row " + std::to_string(row.number) + ": " + row.what);
@@ -419,16 +426,16 @@ TEST_F(EnvelopeJob, BarCodeTiesGoToTheDestination) {
         const char* expected;  // the bar code as sent; null: none
     };
     const Row rows[] = {
-        {1,                                                   "tie, above", 2, 1275,  true,"\x1b(205X\x1b*p1661x1171YA4321012340B"                                                                                           },
-        {2,                                                   "tie, below", 3, 1275,  true, "\x1b(205X\x1b*p1661x1425YA4321012340B"},
-        {3,                    "tie, only the return block has a ZIP code", 2, 1275, false,                                 nullptr},
-        {4,                          "return one dot further right, above", 2, 1276,  true,
-         "\x1b(205X\x1b*p1662x673YA454025B"                                                                                        },
-        {5,                          "return one dot further right, below", 3, 1276,  true,
-         "\x1b(205X\x1b*p1662x833YA454025B"                                                                                        },
+        {1, "tie, above", 2, 1275, true, "\x1b(205X\x1b*p1661x1171YA4321012340B"},
+        {2, "tie, below", 3, 1275, true, "\x1b(205X\x1b*p1661x1425YA4321012340B"},
+        {3, "tie, only the return block has a ZIP code", 2, 1275, false, nullptr},
+        {4, "return one dot further right, above", 2, 1276, true,
+         "\x1b(205X\x1b*p1662x673YA454025B"},
+        {5, "return one dot further right, below", 3, 1276, true,
+         "\x1b(205X\x1b*p1662x833YA454025B"},
         {6, "return one dot further right, no ZIP code in the destination", 2, 1276, false,
-         "\x1b(205X\x1b*p1662x673YA454025B"                                                                                        },
-        {7,                                  "return one dot further left", 2, 1274,  true, "\x1b(205X\x1b*p1661x1171YA4321012340B"},
+         "\x1b(205X\x1b*p1662x673YA454025B"},
+        {7, "return one dot further left", 2, 1274, true, "\x1b(205X\x1b*p1661x1171YA4321012340B"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("row " + std::to_string(row.number) + ": " + row.what);

@@ -123,19 +123,19 @@ TEST_F(MailListRun, EveryWayOutPutsBackTheAddressTheFlagAndTheList) {
         const char* message;
     };
     const Row rows[] = {
-        {          "1 whole run to its end", nullptr,                     "key y\n", false, false, 3,nullptr                                                                                                     },
-        {         "2 tagged run to its end", nullptr,                     "key y\n",  true, false, 2, nullptr},
-        {             "3 N at the question", nullptr,                     "key n\n", false, false, 0, nullptr},
-        {       "4 a click at the question", nullptr,             "click 320 240\n", false, false, 0, nullptr},
-        {  "5 Esc before the second record",   "lp:", "key y\nwait 3000\nkey Esc\n", false, false, 1,
-         nullptr                                                                                             },
-        {     "6 other keys do not stop it",   "lp:",   "key y\nwait 3000\nkey x\n", false, false, 3,
-         nullptr                                                                                             },
-        {                  "7 printer busy",  "none",                            "", false, false, 0,
-         " PRINTER BUSY OR OFFLINE - JOB CANCELLED "                                                         },
-        {"8 Ctrl-Break during a tagged run",   "lp:",   "key y\nwait 3000\nbreak\n",  true,  true, 1,
-         nullptr                                                                                             },
-        {    "9 Ctrl-Break at the question", nullptr,                     "break\n", false,  true, 0, nullptr},
+        {"1 whole run to its end", nullptr, "key y\n", false, false, 3, nullptr},
+        {"2 tagged run to its end", nullptr, "key y\n", true, false, 2, nullptr},
+        {"3 N at the question", nullptr, "key n\n", false, false, 0, nullptr},
+        {"4 a click at the question", nullptr, "click 320 240\n", false, false, 0, nullptr},
+        {"5 Esc before the second record", "lp:", "key y\nwait 3000\nkey Esc\n", false, false, 1,
+         nullptr},
+        {"6 other keys do not stop it", "lp:", "key y\nwait 3000\nkey x\n", false, false, 3,
+         nullptr},
+        {"7 printer busy", "none", "", false, false, 0,
+         " PRINTER BUSY OR OFFLINE - JOB CANCELLED "},
+        {"8 Ctrl-Break during a tagged run", "lp:", "key y\nwait 3000\nbreak\n", true, true, 1,
+         nullptr},
+        {"9 Ctrl-Break at the question", nullptr, "break\n", false, true, 0, nullptr},
     };
     // The queue's stand-in puts each job in the file port's file.
     const FakeSpooler lp(home(), "cat >> LPT1.PCL");
@@ -187,7 +187,7 @@ TEST_F(MailListRun, OnlyAPaperFeedGetsThePauseBetweenEnvelopes) {
         uint64_t least_ms, most_ms;  // on the virtual clock, for three envelopes
     };
     const Row rows[] = {
-        {    nullptr,        0,            5999},
+        {nullptr, 0, 5999},
         {"lp:office", 3 * 6000, 3 * 6000 + 5999},
         {"/dev/null", 3 * 6000, 3 * 6000 + 5999},
     };
@@ -219,8 +219,8 @@ TEST_F(MailListRun, EscAndCtrlBreakInThePauseAnswerAtOnce) {
         bool breaks;
     };
     const Row rows[] = {
-        {       "1 Esc", "key y\nwait 3000\nkey Esc\n", false},
-        {"2 Ctrl-Break",   "key y\nwait 3000\nbreak\n",  true},
+        {"1 Esc", "key y\nwait 3000\nkey Esc\n", false},
+        {"2 Ctrl-Break", "key y\nwait 3000\nbreak\n", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -250,9 +250,9 @@ TEST_F(MailListRun, ListThatCannotBePrintedShowsItsHelpPage) {
         const char* list;  // null: no file
     };
     const Row rows[] = {
-        {        "1 missing",      nullptr},
+        {"1 missing", nullptr},
         {"2 not a mail list", "NAME 1\r\n"},
-        {     "3 no records", "*\r\n*\r\n"},
+        {"3 no records", "*\r\n*\r\n"},
     };
     std::filesystem::copy_file(std::string(TARVINEL_BUILD_HOME) + "/TVL.HLP", home() + "TVL.HLP");
     for (const Row& row : rows) {
@@ -309,20 +309,20 @@ TEST(LabelPlace, GridFillsDownTheColumnsThenTheNextPage) {
         LabelPlace want;
     };
     const Row rows[] = {
-        {    0,    0,    0,     {0, 0, 0, 51, 250}}, // x 30 is held at the left edge
-        {    1,    0,    0,     {0, 0, 1, 51, 550}},
-        {    9,    0,    0,    {0, 0, 9, 51, 2950}},
-        {   10,    0,    0,    {0, 1, 0, 879, 250}},
-        {   29,    0,    0,  {0, 2, 9, 1728, 2950}},
-        {   30,    0,    0,     {1, 0, 0, 51, 250}}, // the 31st label starts a new page
-        {   65,    0,    0,    {2, 0, 5, 51, 1750}},
-        {   10,    0,   40,    {0, 1, 0, 919, 250}}, // the vertical correction moves across
-        {    0,    0,   40,     {0, 0, 0, 70, 250}},
-        {    0,    0, -120,     {0, 0, 0, 51, 250}},
-        {   21,    0, -120,   {0, 2, 1, 1608, 550}},
-        {    0,   30,    0,     {0, 0, 0, 51, 280}}, // the horizontal one moves down
-        {    0, -120,    0,     {0, 0, 0, 51, 130}},
-        {70000,    0,    0, {2333, 1, 0, 879, 250}}, // no wrap past 65535 labels
+        {0, 0, 0, {0, 0, 0, 51, 250}},  // x 30 is held at the left edge
+        {1, 0, 0, {0, 0, 1, 51, 550}},
+        {9, 0, 0, {0, 0, 9, 51, 2950}},
+        {10, 0, 0, {0, 1, 0, 879, 250}},
+        {29, 0, 0, {0, 2, 9, 1728, 2950}},
+        {30, 0, 0, {1, 0, 0, 51, 250}},  // the 31st label starts a new page
+        {65, 0, 0, {2, 0, 5, 51, 1750}},
+        {10, 0, 40, {0, 1, 0, 919, 250}},  // the vertical correction moves across
+        {0, 0, 40, {0, 0, 0, 70, 250}},
+        {0, 0, -120, {0, 0, 0, 51, 250}},
+        {21, 0, -120, {0, 2, 1, 1608, 550}},
+        {0, 30, 0, {0, 0, 0, 51, 280}},  // the horizontal one moves down
+        {0, -120, 0, {0, 0, 0, 51, 130}},
+        {70000, 0, 0, {2333, 1, 0, 879, 250}},  // no wrap past 65535 labels
     };
     for (const Row& r : rows) {
         const LabelPlace p = label_place(r.label, r.h, r.v);

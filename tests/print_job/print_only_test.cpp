@@ -136,9 +136,9 @@ TEST_F(PrintOnly, TestSheetAndBusyPrinter) {
         const char* in_stderr;
     };
     const Row rows[] = {
-        {1,          "test sheet", "--print-test-sheet", "sheet.pcl", 0, "\x1b&l1h1X\x1b*c1F",
-         " DOWNLOADING FONT:   TVLTB12.SFL "        },
-        {2, "printer never ready",   "--print-envelope",      "none", 1,              nullptr,
+        {1, "test sheet", "--print-test-sheet", "sheet.pcl", 0, "\x1b&l1h1X\x1b*c1F",
+         " DOWNLOADING FONT:   TVLTB12.SFL "},
+        {2, "printer never ready", "--print-envelope", "none", 1, nullptr,
          " PRINTER BUSY OR OFFLINE - JOB CANCELLED "},
     };
     for (const Row& row : rows) {
@@ -211,9 +211,9 @@ TEST_F(PrintOnly, SpoolerQueueGetsOneCommandPerJobAndItsFailureCounts) {
         bool job_received;
     };
     const Row rows[] = {
-        {1,             "the command takes the job",         "cat > job.pcl", 0,  true},
-        {2, "the command reads the job, then fails", "cat > job.pcl; exit 1", 1,  true},
-        {3,     "the command fails without reading",                "exit 2", 1, false},
+        {1, "the command takes the job", "cat > job.pcl", 0, true},
+        {2, "the command reads the job, then fails", "cat > job.pcl; exit 1", 1, true},
+        {3, "the command fails without reading", "exit 2", 1, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("row " + std::to_string(row.number) + ": " + row.what);

@@ -176,9 +176,9 @@ TEST_F(JobPictures, LabelSheetFirstPage) {
     set_default_internal_fonts(true);
     std::string list;
     const char* const records[][3] = {
-        {        "ANNA BERG", "12 HARBOUR ROAD",     "BAYVIEW ME 04101"},
-        {"JOS\x90 M\x82NDEZ",    "5 ELM STREET", "SPRINGFIELD IL 62701"},
-        {        "CARL DIAZ",    "9 OAK AVENUE",      "AUSTIN TX 78701"},
+        {"ANNA BERG", "12 HARBOUR ROAD", "BAYVIEW ME 04101"},
+        {"JOS\x90 M\x82NDEZ", "5 ELM STREET", "SPRINGFIELD IL 62701"},
+        {"CARL DIAZ", "9 OAK AVENUE", "AUSTIN TX 78701"},
     };
     for (int copy = 0; copy < 12; ++copy)
         for (const auto& r : records)
@@ -225,20 +225,22 @@ TEST_F(JobPictures, EveryJobIsUnderstood) {
         bool landscape;
     };
     const Row rows[] = {
-        {    "mail-list run of two envelopes", "key y\n",[] { print_mail_list_run(false); }, 2, true                                                         },
-        {               "raw alignment sheet",        "", [] { print_alignment_sheet(false); }, 1, true},
-        {          "adjusted alignment sheet",        "",
+        {"mail-list run of two envelopes", "key y\n", [] { print_mail_list_run(false); }, 2, true},
+        {"raw alignment sheet", "", [] { print_alignment_sheet(false); }, 1, true},
+        {"adjusted alignment sheet", "",
          [] {
-         setup.horizontal_adjust = 20;
-         setup.vertical_adjust = -40;
-         print_alignment_sheet(true);
-         }, 1, true                                                                                    },
-        {                 "font sample sheet",        "",         [] { print_font_samples(); }, 1, true},
-        {"envelope on a Com-10 envelope tray",        "",
+             setup.horizontal_adjust = 20;
+             setup.vertical_adjust = -40;
+             print_alignment_sheet(true);
+         },
+         1, true},
+        {"font sample sheet", "", [] { print_font_samples(); }, 1, true},
+        {"envelope on a Com-10 envelope tray", "",
          [] {
-         setup.tray = 3;
-         print_envelope(false);
-         }, 1, true                                                                                    },
+             setup.tray = 3;
+             print_envelope(false);
+         },
+         1, true},
     };
     for (const Row& row : rows) {
         open_screen(row.script);

@@ -125,18 +125,18 @@ TEST(PclStreams, PaperSizesAndOrientations) {
         int left;  // the logical page's left edge on the sheet
     };
     const Row rows[] = {
-        {       "&l2a0O",    "Letter", 2550, 3300, 75},
-        {       "&l2a1O",    "Letter", 3300, 2550, 60},
-        {       "&l3a1O",     "Legal", 4200, 2550, 60},
-        {       "&l1a0O", "Executive", 2175, 3150, 75},
-        {      "&l26a0O",        "A4", 2480, 3507, 71},
-        {      "&l26a1O",        "A4", 3507, 2480, 59},
-        {    "&l1h81a1O",    "Com-10", 2850, 1237, 60},
-        {    "&l1h80a1O",   "Monarch", 2250, 1162, 60},
-        {    "&l1h91a1O",        "C5", 2704, 1913, 59},
-        {    "&l1h90a1O",        "DL", 2598, 1299, 59},
-        {"&l1o8d0e01h1X",    "Letter", 3300, 2550, 60},
-        {       "&l999A",    "Letter", 2550, 3300, 75}, // unknown size: unchanged
+        {"&l2a0O", "Letter", 2550, 3300, 75},
+        {"&l2a1O", "Letter", 3300, 2550, 60},
+        {"&l3a1O", "Legal", 4200, 2550, 60},
+        {"&l1a0O", "Executive", 2175, 3150, 75},
+        {"&l26a0O", "A4", 2480, 3507, 71},
+        {"&l26a1O", "A4", 3507, 2480, 59},
+        {"&l1h81a1O", "Com-10", 2850, 1237, 60},
+        {"&l1h80a1O", "Monarch", 2250, 1162, 60},
+        {"&l1h91a1O", "C5", 2704, 1913, 59},
+        {"&l1h90a1O", "DL", 2598, 1299, 59},
+        {"&l1o8d0e01h1X", "Letter", 3300, 2550, 60},
+        {"&l999A", "Letter", 2550, 3300, 75},  // unknown size: unchanged
     };
     for (const Row& row : rows) {
         const Document d = render_stream(esc(row.command) + esc("&l0E") + rule(0, 0, 5, 5));
@@ -242,15 +242,17 @@ TEST(PclStreams, RasterPicturesStandInTheirOrientation) {
         const char* box[2];
     };
     const Row rows[] = {
-        {                       "portrait: rows down the page",esc("&l0E"),75 + 1000,500, {"XX", "X."}        },
+        {"portrait: rows down the page", esc("&l0E"), 75 + 1000, 500, {"XX", "X."}},
         {"landscape, physical orientation: rows right to left",
          esc("&l1o0E"),
          60 + 999,
-         500, {"XX", ".X"}},
-        {                     "landscape, logical orientation",
+         500,
+         {"XX", ".X"}},
+        {"landscape, logical orientation",
          esc("&l1o0E") + esc("*r0F"),
          60 + 1000,
-         500, {"XX", "X."}},
+         500,
+         {"XX", "X."}},
     };
     for (const Row& row : rows) {
         const Document d = render_stream(row.setup + esc("*p1000x500Y") + picture);
@@ -289,14 +291,10 @@ TEST(PclStreams, SymbolSets) {
         uint32_t character;
     };
     const Row rows[] = {
-        {   render::symbol_set_pc8,  'A',  'A'},
-        {   render::symbol_set_pc8, 0x82, 0xE9},
-        {   render::symbol_set_pc8, 0xE1, 0xDF},
-        {render::symbol_set_roman8,  'A',  'A'},
-        {render::symbol_set_roman8, 0xC5, 0xE9},
-        {render::symbol_set_roman8, 0xDE, 0xDF},
-        {render::symbol_set_roman8, 0x90,    0},
-        {      0 * 32 + ('N' - 64), 0xE9, 0xE9},
+        {render::symbol_set_pc8, 'A', 'A'},      {render::symbol_set_pc8, 0x82, 0xE9},
+        {render::symbol_set_pc8, 0xE1, 0xDF},    {render::symbol_set_roman8, 'A', 'A'},
+        {render::symbol_set_roman8, 0xC5, 0xE9}, {render::symbol_set_roman8, 0xDE, 0xDF},
+        {render::symbol_set_roman8, 0x90, 0},    {0 * 32 + ('N' - 64), 0xE9, 0xE9},
     };
     for (const Row& row : rows)
         EXPECT_EQ(render::symbol_set_character(row.set, row.byte), row.character)
@@ -308,16 +306,8 @@ TEST(PclStreams, ShadedRulesTakeThePrinterLevels) {
         int pattern;
         int level;
     };
-    const Row rows[] = {
-        {  1,   2},
-        { 10,  10},
-        { 15,  15},
-        { 25,  30},
-        { 50,  45},
-        { 60,  70},
-        { 95,  90},
-        {100, 100}
-    };
+    const Row rows[] = {{1, 2},   {10, 10}, {15, 15}, {25, 30},
+                        {50, 45}, {60, 70}, {95, 90}, {100, 100}};
     for (const Row& row : rows) {
         const Document d = render_stream(esc("&l0E") + esc("*p0x0Y") +
                                          esc("*c80a80b" + std::to_string(row.pattern) + "g2P"));

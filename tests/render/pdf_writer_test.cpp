@@ -162,10 +162,7 @@ TEST_F(PdfWriter, InkLandsOnTheDotsThePageNames) {
     auto put = [&](int x, int y) {
         if (x >= 0 && y >= 0 && x < 300 && y < 150) expected[y * 300 + x] = true;
     };
-    for (auto [x0, y0] : {
-             std::pair{ 37,  11},
-             std::pair{290, 146}
-    })
+    for (auto [x0, y0] : {std::pair{37, 11}, std::pair{290, 146}})
         for (int y = 0; y < shape->height; ++y)
             for (int x = 0; x < shape->width; ++x)
                 if (shape->bits[y * shape->stride + x / 8] & (0x80 >> (x % 8))) put(x0 + x, y0 + y);

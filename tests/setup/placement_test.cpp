@@ -39,35 +39,21 @@ TEST_F(EnvelopePlacement, OriginByPrinterTypeTrayAndAdjustment) {
         int x, y;
     };
     const Row rows[] = {
-  /*  1 */ {                          "left, stamp first", 0, 2,  6,    0,    0,  450,    0},
- /*  2 */
-        {                        "centre, stamp first", 1, 2,  6,    0,    0,  450,  656},
- /*  3 */
-        {                         "right, stamp first", 2, 2,  6,    0,    0,  450, 1313},
- /*  4 */
-        {                           "left, stamp last", 3, 1,  6,    0,    0,    0, 1313},
- /*  5 */
-        {                         "centre, stamp last", 4, 1,  6,    0,    0,    0,  656},
- /*  6 */
-        {                          "right, stamp last", 5, 1,  6,    0,    0,    0,    0},
- /*  7 */
-        {               "COM-10 tray ignores the type", 2, 3,  6,    0,    0,    0,    0},
- /*  8 */
-        {                               "Monarch tray", 5, 4,  3,    0,    0, 1050,  694},
- /*  9 */
-        {                                    "C5 tray", 0, 5, 11,    0,    0,  596,  318},
- /* 10 */
-        {                                    "DL tray", 3, 6,  7,    0,    0,  702,  625},
- /* 11 */
-        {                          "adjustments added", 1, 2,  6,  120, -100,  570,  556},
- /* 12 */
-        {"x adjustment below the page edge stops at 0", 3, 2,  6, -120,    0,    0, 1313},
- /* 13 */
-        {"y adjustment below the page edge stops at 0", 0, 2,  6,    0, -120,  450,    0},
- /* 14 */
-        {                   "tray origin adjusted too", 0, 4,  3,  -50,    6, 1000,  700},
- /* 15 */
-        {                "#14 is longer than the page", 1, 2, 10,    0,    0,    0,  525},
+        /*  1 */ {"left, stamp first", 0, 2, 6, 0, 0, 450, 0},
+        /*  2 */ {"centre, stamp first", 1, 2, 6, 0, 0, 450, 656},
+        /*  3 */ {"right, stamp first", 2, 2, 6, 0, 0, 450, 1313},
+        /*  4 */ {"left, stamp last", 3, 1, 6, 0, 0, 0, 1313},
+        /*  5 */ {"centre, stamp last", 4, 1, 6, 0, 0, 0, 656},
+        /*  6 */ {"right, stamp last", 5, 1, 6, 0, 0, 0, 0},
+        /*  7 */ {"COM-10 tray ignores the type", 2, 3, 6, 0, 0, 0, 0},
+        /*  8 */ {"Monarch tray", 5, 4, 3, 0, 0, 1050, 694},
+        /*  9 */ {"C5 tray", 0, 5, 11, 0, 0, 596, 318},
+        /* 10 */ {"DL tray", 3, 6, 7, 0, 0, 702, 625},
+        /* 11 */ {"adjustments added", 1, 2, 6, 120, -100, 570, 556},
+        /* 12 */ {"x adjustment below the page edge stops at 0", 3, 2, 6, -120, 0, 0, 1313},
+        /* 13 */ {"y adjustment below the page edge stops at 0", 0, 2, 6, 0, -120, 450, 0},
+        /* 14 */ {"tray origin adjusted too", 0, 4, 3, -50, 6, 1000, 700},
+        /* 15 */ {"#14 is longer than the page", 1, 2, 10, 0, 0, 0, 525},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -103,17 +89,12 @@ TEST_F(EnvelopePlacement, BarCodePositions) {
         int x, y;
     };
     const Row rows[] = {
-  /* 1 */ {                                 "lower right", 1, 1,  6,  100, 1275, 2036, 1781},
- /* 2 */
-        {                       "above the destination", 2, 1,  6,  100, 1275, 1661, 1171},
- /* 3 */
-        {         "below: same start, the job moves it", 3, 1,  6,  100, 1275, 1661, 1171},
- /* 4 */
-        {        "destination left of the return block", 2, 1,  6, 1500, 1000, 1886,  673},
- /* 5 */
-        {              "equal x: the destination block", 2, 1,  6, 1000, 1000, 1386, 1171},
- /* 6 */
-        {"C5 at the right: lower right clamped to 2400", 1, 2, 11,  100, 1204, 2036, 2400},
+        /* 1 */ {"lower right", 1, 1, 6, 100, 1275, 2036, 1781},
+        /* 2 */ {"above the destination", 2, 1, 6, 100, 1275, 1661, 1171},
+        /* 3 */ {"below: same start, the job moves it", 3, 1, 6, 100, 1275, 1661, 1171},
+        /* 4 */ {"destination left of the return block", 2, 1, 6, 1500, 1000, 1886, 673},
+        /* 5 */ {"equal x: the destination block", 2, 1, 6, 1000, 1000, 1386, 1171},
+        /* 6 */ {"C5 at the right: lower right clamped to 2400", 1, 2, 11, 100, 1204, 2036, 2400},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -36,11 +36,9 @@ TEST(ProgramDir, ARelativeHomeIsTakenFromWhereTheProgramStarts) {
         const char* started_in;  // below the home directory
         const char* home;
     } rows[] = {
-  /* 1 */ {       "the current directory",    "",       "."},
- /* 2 */
-        {        "the parent directory", "sub",      ".."},
- /* 3 */
-        {"a path with a trailing slash",    "", "sub/../"},
+        /* 1 */ {"the current directory", "", "."},
+        /* 2 */ {"the parent directory", "sub", ".."},
+        /* 3 */ {"a path with a trailing slash", "", "sub/../"},
     };
     for (const auto& r : rows) {
         ASSERT_TRUE(platform::change_directory(home.path() + r.started_in));
@@ -92,15 +90,11 @@ TEST(ProgramDir, BareNamesAreFoundIgnoringCase) {
         const char* found;
     };
     const Row rows[] = {
-  /* 1 */ {                       "only in lower case",    "TVLTB12.SFL",    "tvltb12.sfl"},
- /* 2 */
-        {                    "exact match preferred",        "Both.ML",        "Both.ML"},
- /* 3 */
-        {"two case matches: the first in byte order",        "both.ml",        "BOTH.ML"},
- /* 4 */
-        {               "no file: the name as given",         "NEW.ML",         "NEW.ML"},
- /* 5 */
-        {          "not a bare name: never searched", "../tvltb12.SFL", "../tvltb12.SFL"},
+        /* 1 */ {"only in lower case", "TVLTB12.SFL", "tvltb12.sfl"},
+        /* 2 */ {"exact match preferred", "Both.ML", "Both.ML"},
+        /* 3 */ {"two case matches: the first in byte order", "both.ml", "BOTH.ML"},
+        /* 4 */ {"no file: the name as given", "NEW.ML", "NEW.ML"},
+        /* 5 */ {"not a bare name: never searched", "../tvltb12.SFL", "../tvltb12.SFL"},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(std::string(program_file_path(r.name)), home.path() + r.found) << r.what;
@@ -113,17 +107,9 @@ TEST(ProgramDir, BareNames) {
         bool bare;
     };
     const Row rows[] = {
-  /* 1 */ {  "TVL.ML",  true}, /* 2 */
-        {        "", false}, /* 3 */
-        {       ".", false},
- /* 4 */
-        {      "..", false}, /* 5 */
-        {  "a/b.ML", false}, /* 6 */
-        { "a\\b.ML", false},
- /* 7 */
-        {"C:TVL.ML", false}, /* 8 */
-        {    "..ML",  true}, /* 9 */
-        { "/TVL.ML", false},
+        /* 1 */ {"TVL.ML", true},    /* 2 */ {"", false},       /* 3 */ {".", false},
+        /* 4 */ {"..", false},       /* 5 */ {"a/b.ML", false}, /* 6 */ {"a\\b.ML", false},
+        /* 7 */ {"C:TVL.ML", false}, /* 8 */ {"..ML", true},    /* 9 */ {"/TVL.ML", false},
     };
     for (const Row& r : rows) EXPECT_EQ(platform::is_bare_name(r.name), r.bare) << r.name;
 }
@@ -169,15 +155,11 @@ TEST(ProgramDir, FindFilesMatchesIgnoringCaseAndSorts) {
         const char* names;
     };
     const Row rows[] = {
-  /* 1 */ { "*.ML",                          "A.ML SUB.ML b.ml "},
- /* 2 */
-        { "?.ml",                                 "A.ML b.ml "},
- /* 3 */
-        {  "*.*", ".. A.ML README SUB.ML b.ml c.txt x.ml.bak "},
- /* 4 */
-        {"READ*",                                    "README "},
- /* 5 */
-        {"*.PCX",                                           ""},
+        /* 1 */ {"*.ML", "A.ML SUB.ML b.ml "},
+        /* 2 */ {"?.ml", "A.ML b.ml "},
+        /* 3 */ {"*.*", ".. A.ML README SUB.ML b.ml c.txt x.ml.bak "},
+        /* 4 */ {"READ*", "README "},
+        /* 5 */ {"*.PCX", ""},
     };
     for (const Row& r : rows) {
         std::string names;

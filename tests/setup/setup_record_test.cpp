@@ -36,145 +36,76 @@ const char bold_usa[] = "\x1B(10U\x1B(s0p10.00h12.0v0s3b3T";
 const char medium_usa[] = "\x1B(10U\x1B(s0p10.00h12.0v0s0b3T";
 
 const FactoryField factory_fields[] = {
-  /*  1 */ {           "text_colour",    0,   2,   14,            nullptr},
- /*  2 */
-    {"text_background_colour",    2,   2,    0,            nullptr},
- /*  3 */
-    {    "screen_fill_colour",    4,   2,    1,            nullptr},
- /*  4 */
-    {   "screen_fill_pattern",    6,   2,   10,            nullptr},
- /*  5 */
-    {         "envelope_size",    8,   2,    6,            nullptr},
- /*  6 */
-    {  "custom_height_inches",   10,   2,    4,            nullptr},
- /*  7 */
-    { "custom_height_eighths",   12,   2,    1,            nullptr},
- /*  8 */
-    {   "custom_width_inches",   14,   2,    9,            nullptr},
- /*  9 */
-    {  "custom_width_eighths",   16,   2,    4,            nullptr},
- /* 10 */
-    {    "return_top_spacing",   18,   2,  100,            nullptr},
- /* 11 */
-    {   "return_next_spacing",   20,   2,  100,            nullptr},
- /* 12 */
-    {      "dest_top_spacing",   22,   2,  100,            nullptr},
- /* 13 */
-    {     "dest_next_spacing",   24,   2,  100,            nullptr},
- /* 14 */
-    {       "envelope_height",   26,   2, 1237,            nullptr},
- /* 15 */
-    {        "envelope_width",   28,   2, 2850,            nullptr},
- /* 16 */
-    {              "return_x",   30,   2,  100,            nullptr},
- /* 17 */
-    {              "return_y",   32,   2,   70,            nullptr},
- /* 18 */
-    {                "dest_x",   34,   2, 1275,            nullptr},
- /* 19 */
-    {                "dest_y",   36,   2,  568,            nullptr},
- /* 20 */
-    {           "attention_x",   38,   2,  100,            nullptr},
- /* 21 */
-    {           "attention_y",   40,   2, 1087,            nullptr},
- /* 22 */
-    {          "picture_x[0]",   42,   2,  100,            nullptr},
- /* 23 */
-    {          "picture_y[0]",   44,   2,  100,            nullptr},
- /* 24 */
-    {          "picture_x[1]",   46,   2,  100,            nullptr},
- /* 25 */
-    {          "picture_y[1]",   48,   2,  100,            nullptr},
- /* 26 */
-    {          "picture_x[2]",   50,   2,  100,            nullptr},
- /* 27 */
-    {          "picture_y[2]",   52,   2,  100,            nullptr},
- /* 28 */
-    {          "picture_x[3]",   54,   2,  100,            nullptr},
- /* 29 */
-    {          "picture_y[3]",   56,   2,  100,            nullptr},
- /* 30 */
-    {                  "tray",   58,   2,    2,            nullptr},
- /* 31 */
-    {          "printer_port",   60,   2,    0,            nullptr},
- /* 32 */
-    {          "printer_type",   62,   2,    1,            nullptr},
- /* 33 */
-    {     "soft_font_name[0]",   64,  13,    0,      "TVLTB12.SFL"},
- /* 34 */
-    {     "soft_font_name[1]",   77,  13,    0,      "TVLTB10.SFL"},
- /* 35 */
-    {     "soft_font_name[2]",   90,  13,    0,      "TVLHB12.SFL"},
- /* 36 */
-    {     "soft_font_name[3]",  103,  13,    0,      "TVLHB10.SFL"},
- /* 37 */
-    {     "soft_font_name[4]",  116,  13,    0,      "TVLHB12.SFL"},
- /* 38 */
-    {"internal_font_codes[0]",  129,  60,    0,           bold_usa},
- /* 39 */
-    {"internal_font_codes[1]",  189,  60,    0,         medium_usa},
- /* 40 */
-    {"internal_font_codes[2]",  249,  60,    0,           bold_usa},
- /* 41 */
-    {"internal_font_codes[3]",  309,  60,    0,         medium_usa},
- /* 42 */
-    {"internal_font_codes[4]",  369,  60,    0,           bold_usa},
- /* 43 */
-    {       "font_is_soft[0]",  429,   2,    1,            nullptr},
- /* 44 */
-    {       "font_is_soft[1]",  431,   2,    1,            nullptr},
- /* 45 */
-    {       "font_is_soft[2]",  433,   2,    1,            nullptr},
- /* 46 */
-    {       "font_is_soft[3]",  435,   2,    1,            nullptr},
- /* 47 */
-    {       "font_is_soft[4]",  437,   2,    1,            nullptr},
- /* 48 */
-    {        "mail_list_name",  439,  13,    0,           "TVL.ML"},
- /* 49 */
-    {"mail_list_insert_order",  452,   1,    0,            nullptr},
- /* 50 */
-    {  "mail_list_search_key",  453,   1,    1,            nullptr},
- /* 51 */
-    { "return_address_choice",  454,   2,    0,            nullptr},
- /* 52 */
-    {"return_addresses[0][0]",  456,  40,    0, "RETURN ADDRESS 1"},
- /* 53 */
-    {"return_addresses[1][0]",  696,  40,    0, "RETURN ADDRESS 2"},
- /* 54 */
-    {"return_addresses[2][0]",  936,  40,    0, "RETURN ADDRESS 3"},
- /* 55 */
-    {"return_addresses[3][0]", 1176,  40,    0, "RETURN ADDRESS 4"},
- /* 56 */
-    {"return_addresses[4][0]", 1416,  40,    0, "RETURN ADDRESS 5"},
- /* 57 */
-    {"return_addresses[5][0]", 1656,  40,    0, "RETURN ADDRESS 6"},
- /* 58 */
-    {"return_addresses[0][1]",  496,  40,    0,                 ""},
- /* 59 */
-    {       "dest_address[4]", 2056,  40,    0,                 ""},
- /* 60 */
-    {       "dest_address[5]", 2096,  40,    0,                 ""},
- /* 61 */
-    {        "attention_line", 2136,  40,    0,                 ""},
- /* 62 */
-    {      "barcode_position", 2176,   2,    1,            nullptr},
- /* 63 */
-    {             "fim_codes", 2178,   2,    1,            nullptr},
- /* 64 */
-    {        "printer_shared", 2180,   2,    0,            nullptr},
- /* 65 */
-    {     "horizontal_adjust", 2182,   2,    0,            nullptr},
- /* 66 */
-    {       "vertical_adjust", 2184,   2,    0,            nullptr},
- /* 67 */
-    {       "picture_file[0]", 2186, 100,    0,                 ""},
- /* 68 */
-    {       "picture_file[1]", 2286, 100,    0,                 ""},
- /* 69 */
-    {       "picture_file[2]", 2386, 100,    0,                 ""},
- /* 70 */
-    {       "picture_file[3]", 2486, 100,    0,                 ""},
+    /*  1 */ {"text_colour", 0, 2, 14, nullptr},
+    /*  2 */ {"text_background_colour", 2, 2, 0, nullptr},
+    /*  3 */ {"screen_fill_colour", 4, 2, 1, nullptr},
+    /*  4 */ {"screen_fill_pattern", 6, 2, 10, nullptr},
+    /*  5 */ {"envelope_size", 8, 2, 6, nullptr},
+    /*  6 */ {"custom_height_inches", 10, 2, 4, nullptr},
+    /*  7 */ {"custom_height_eighths", 12, 2, 1, nullptr},
+    /*  8 */ {"custom_width_inches", 14, 2, 9, nullptr},
+    /*  9 */ {"custom_width_eighths", 16, 2, 4, nullptr},
+    /* 10 */ {"return_top_spacing", 18, 2, 100, nullptr},
+    /* 11 */ {"return_next_spacing", 20, 2, 100, nullptr},
+    /* 12 */ {"dest_top_spacing", 22, 2, 100, nullptr},
+    /* 13 */ {"dest_next_spacing", 24, 2, 100, nullptr},
+    /* 14 */ {"envelope_height", 26, 2, 1237, nullptr},
+    /* 15 */ {"envelope_width", 28, 2, 2850, nullptr},
+    /* 16 */ {"return_x", 30, 2, 100, nullptr},
+    /* 17 */ {"return_y", 32, 2, 70, nullptr},
+    /* 18 */ {"dest_x", 34, 2, 1275, nullptr},
+    /* 19 */ {"dest_y", 36, 2, 568, nullptr},
+    /* 20 */ {"attention_x", 38, 2, 100, nullptr},
+    /* 21 */ {"attention_y", 40, 2, 1087, nullptr},
+    /* 22 */ {"picture_x[0]", 42, 2, 100, nullptr},
+    /* 23 */ {"picture_y[0]", 44, 2, 100, nullptr},
+    /* 24 */ {"picture_x[1]", 46, 2, 100, nullptr},
+    /* 25 */ {"picture_y[1]", 48, 2, 100, nullptr},
+    /* 26 */ {"picture_x[2]", 50, 2, 100, nullptr},
+    /* 27 */ {"picture_y[2]", 52, 2, 100, nullptr},
+    /* 28 */ {"picture_x[3]", 54, 2, 100, nullptr},
+    /* 29 */ {"picture_y[3]", 56, 2, 100, nullptr},
+    /* 30 */ {"tray", 58, 2, 2, nullptr},
+    /* 31 */ {"printer_port", 60, 2, 0, nullptr},
+    /* 32 */ {"printer_type", 62, 2, 1, nullptr},
+    /* 33 */ {"soft_font_name[0]", 64, 13, 0, "TVLTB12.SFL"},
+    /* 34 */ {"soft_font_name[1]", 77, 13, 0, "TVLTB10.SFL"},
+    /* 35 */ {"soft_font_name[2]", 90, 13, 0, "TVLHB12.SFL"},
+    /* 36 */ {"soft_font_name[3]", 103, 13, 0, "TVLHB10.SFL"},
+    /* 37 */ {"soft_font_name[4]", 116, 13, 0, "TVLHB12.SFL"},
+    /* 38 */ {"internal_font_codes[0]", 129, 60, 0, bold_usa},
+    /* 39 */ {"internal_font_codes[1]", 189, 60, 0, medium_usa},
+    /* 40 */ {"internal_font_codes[2]", 249, 60, 0, bold_usa},
+    /* 41 */ {"internal_font_codes[3]", 309, 60, 0, medium_usa},
+    /* 42 */ {"internal_font_codes[4]", 369, 60, 0, bold_usa},
+    /* 43 */ {"font_is_soft[0]", 429, 2, 1, nullptr},
+    /* 44 */ {"font_is_soft[1]", 431, 2, 1, nullptr},
+    /* 45 */ {"font_is_soft[2]", 433, 2, 1, nullptr},
+    /* 46 */ {"font_is_soft[3]", 435, 2, 1, nullptr},
+    /* 47 */ {"font_is_soft[4]", 437, 2, 1, nullptr},
+    /* 48 */ {"mail_list_name", 439, 13, 0, "TVL.ML"},
+    /* 49 */ {"mail_list_insert_order", 452, 1, 0, nullptr},
+    /* 50 */ {"mail_list_search_key", 453, 1, 1, nullptr},
+    /* 51 */ {"return_address_choice", 454, 2, 0, nullptr},
+    /* 52 */ {"return_addresses[0][0]", 456, 40, 0, "RETURN ADDRESS 1"},
+    /* 53 */ {"return_addresses[1][0]", 696, 40, 0, "RETURN ADDRESS 2"},
+    /* 54 */ {"return_addresses[2][0]", 936, 40, 0, "RETURN ADDRESS 3"},
+    /* 55 */ {"return_addresses[3][0]", 1176, 40, 0, "RETURN ADDRESS 4"},
+    /* 56 */ {"return_addresses[4][0]", 1416, 40, 0, "RETURN ADDRESS 5"},
+    /* 57 */ {"return_addresses[5][0]", 1656, 40, 0, "RETURN ADDRESS 6"},
+    /* 58 */ {"return_addresses[0][1]", 496, 40, 0, ""},
+    /* 59 */ {"dest_address[4]", 2056, 40, 0, ""},
+    /* 60 */ {"dest_address[5]", 2096, 40, 0, ""},
+    /* 61 */ {"attention_line", 2136, 40, 0, ""},
+    /* 62 */ {"barcode_position", 2176, 2, 1, nullptr},
+    /* 63 */ {"fim_codes", 2178, 2, 1, nullptr},
+    /* 64 */ {"printer_shared", 2180, 2, 0, nullptr},
+    /* 65 */ {"horizontal_adjust", 2182, 2, 0, nullptr},
+    /* 66 */ {"vertical_adjust", 2184, 2, 0, nullptr},
+    /* 67 */ {"picture_file[0]", 2186, 100, 0, ""},
+    /* 68 */ {"picture_file[1]", 2286, 100, 0, ""},
+    /* 69 */ {"picture_file[2]", 2386, 100, 0, ""},
+    /* 70 */ {"picture_file[3]", 2486, 100, 0, ""},
 };
 
 TEST(SetupRecord, FactoryRecordBytesMatchTheLayout) {
@@ -243,17 +174,12 @@ TEST(SetupRecord, FieldsAreReadFromTheirOffsets) {
         int value;
     };
     const Row rows[] = {
-  /* 1 */ {         "picture_x[1]",   46,          s.picture_x[1]},
- /* 2 */
-        {         "picture_y[1]",   48,          s.picture_y[1]},
- /* 3 */
-        {         "printer_type",   62,          s.printer_type},
- /* 4 */
-        {      "font_is_soft[2]",  433,       s.font_is_soft[2]},
- /* 5 */
-        {"return_address_choice",  454, s.return_address_choice},
- /* 6 */
-        {      "vertical_adjust", 2184,       s.vertical_adjust},
+        /* 1 */ {"picture_x[1]", 46, s.picture_x[1]},
+        /* 2 */ {"picture_y[1]", 48, s.picture_y[1]},
+        /* 3 */ {"printer_type", 62, s.printer_type},
+        /* 4 */ {"font_is_soft[2]", 433, s.font_is_soft[2]},
+        /* 5 */ {"return_address_choice", 454, s.return_address_choice},
+        /* 6 */ {"vertical_adjust", 2184, s.vertical_adjust},
     };
     for (const Row& r : rows) EXPECT_EQ(r.value, word_at(b, r.offset)) << r.what;
     EXPECT_EQ(s.mail_list_search_key, b[453]);
@@ -282,13 +208,10 @@ TEST(SetupRecord, DefaultPositionsFollowTheEnvelope) {
         int dest_x, dest_y, attention_y;
     };
     const Row rows[] = {
-  /* 1 */ {                               "#10: centred",  6, 1275,  568, 1087},
- /* 2 */
-        {                                     "#6 1/2",  0,  787,  475,  900},
- /* 3 */
-        {     "C5: moved down to 825 above the bottom", 11, 1204, 1095, 1770},
- /* 4 */
-        {"custom 4 1/8 x 9 4/8 from the custom fields", 12, 1275,  569, 1088},
+        /* 1 */ {"#10: centred", 6, 1275, 568, 1087},
+        /* 2 */ {"#6 1/2", 0, 787, 475, 900},
+        /* 3 */ {"C5: moved down to 825 above the bottom", 11, 1204, 1095, 1770},
+        /* 4 */ {"custom 4 1/8 x 9 4/8 from the custom fields", 12, 1275, 569, 1088},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -344,89 +267,88 @@ struct BadRecord {
 };
 
 const BadRecord bad_records[] = {
-  /*  1 */ {                                  "envelope size past the table",[](Setup& s) { s.envelope_size = 13; },
-            [](const Setup& s) { return s.envelope_size == 6 && s.envelope_width == 2850; }                                                                                                            },
- /*  2 */
-    {                                        "negative envelope size",                           [](Setup& s) { s.envelope_size = -1; },
-            [](const Setup& s) { return s.envelope_size == 6; }                                                                                                                                        },
- /*  3 */
-    {                                                        "tray 7",                                     [](Setup& s) { s.tray = 7; },              [](const Setup& s) { return s.tray == 2; }},
- /*  4 */
-    {                                                        "tray 0",                                     [](Setup& s) { s.tray = 0; },              [](const Setup& s) { return s.tray == 2; }},
- /*  5 */
-    {                                                "printer port 3",                             [](Setup& s) { s.printer_port = 3; },
-            [](const Setup& s) { return s.printer_port == 0; }                                                                                                                                         },
- /*  6 */
-    {                                                "printer type 6",                             [](Setup& s) { s.printer_type = 6; },
-            [](const Setup& s) { return s.printer_type == 1; }                                                                                                                                         },
- /*  7 */
-    {                                       "return address choice 6",                    [](Setup& s) { s.return_address_choice = 6; },
-            [](const Setup& s) { return s.return_address_choice == 0; }                                                                                                                                },
- /*  8 */
-    {                                                    "spacing 95",                        [](Setup& s) { s.dest_top_spacing = 95; },
-            [](const Setup& s) { return s.dest_top_spacing == 100; }                                                                                                                                   },
- /*  9 */
-    {                                                "text colour 16",                             [](Setup& s) { s.text_colour = 16; },
-            [](const Setup& s) { return s.text_colour == 14; }                                                                                                                                         },
- /* 10 */
-    {                                               "fill pattern 13",                     [](Setup& s) { s.screen_fill_pattern = 13; },
-            [](const Setup& s) { return s.screen_fill_pattern == 10; }                                                                                                                                 },
- /* 11 */
-    {                                                   "font flag 2",                          [](Setup& s) { s.font_is_soft[2] = 2; },
-            [](const Setup& s) { return s.font_is_soft[2] == 1; }                                                                                                                                      },
- /* 12 */
-    {                                                "adjustment 121",                      [](Setup& s) { s.horizontal_adjust = 121; },
-            [](const Setup& s) { return s.horizontal_adjust == 0; }                                                                                                                                    },
- /* 13 */
-    {                                           "bar code position 4",                         [](Setup& s) { s.barcode_position = 4; },
-            [](const Setup& s) { return s.barcode_position == 1; }                                                                                                                                     },
- /* 14 */
-    {                                              "custom eighths 8",                     [](Setup& s) { s.custom_width_eighths = 8; },
-            [](const Setup& s) { return s.custom_width_eighths == 4; }                                                                                                                                 },
- /* 15 */
-    {                                    "mail list name with a path",       [](Setup& s) { std::strcpy(s.mail_list_name, "../a.ML"); },
-            [](const Setup& s) { return std::strcmp(s.mail_list_name, "TVL.ML") == 0; }                                                                                                                },
- /* 16 */
-    {                                    "soft font name with a path", [](Setup& s) { std::strcpy(s.soft_font_name[3], "/etc/x.SFL"); },
-            [](const Setup& s) { return std::strcmp(s.soft_font_name[3], "TVLHB10.SFL") == 0; }                                                                                                        },
- /* 17 */
-    {                                   "soft font name with a drive",    [](Setup& s) { std::strcpy(s.soft_font_name[0], "C:X.SFL"); },
-            [](const Setup& s) { return std::strcmp(s.soft_font_name[0], "TVLTB12.SFL") == 0; }                                                                                                        },
- /* 18 */
-    {        "mail list name longer than its field: refused, not cut",
-            [](Setup& s) { std::memset(s.mail_list_name, 'A', file_name_size); },
-            [](const Setup& s) { return std::strcmp(s.mail_list_name, "TVL.ML") == 0; }                                                                                                                },
- /* 19 */
-    {                           "destination line without terminator",
-            [](Setup& s) { std::memset(s.dest_address[5], 'Z', address_line_size); },
-            [](const Setup& s) { return std::strlen(s.dest_address[5]) == 39; }                                                                                                                        },
- /* 20 */
+    /*  1 */ {"envelope size past the table", [](Setup& s) { s.envelope_size = 13; },
+              [](const Setup& s) { return s.envelope_size == 6 && s.envelope_width == 2850; }},
+    /*  2 */
+    {"negative envelope size", [](Setup& s) { s.envelope_size = -1; },
+     [](const Setup& s) { return s.envelope_size == 6; }},
+    /*  3 */ {"tray 7", [](Setup& s) { s.tray = 7; }, [](const Setup& s) { return s.tray == 2; }},
+    /*  4 */ {"tray 0", [](Setup& s) { s.tray = 0; }, [](const Setup& s) { return s.tray == 2; }},
+    /*  5 */
+    {"printer port 3", [](Setup& s) { s.printer_port = 3; },
+     [](const Setup& s) { return s.printer_port == 0; }},
+    /*  6 */
+    {"printer type 6", [](Setup& s) { s.printer_type = 6; },
+     [](const Setup& s) { return s.printer_type == 1; }},
+    /*  7 */
+    {"return address choice 6", [](Setup& s) { s.return_address_choice = 6; },
+     [](const Setup& s) { return s.return_address_choice == 0; }},
+    /*  8 */
+    {"spacing 95", [](Setup& s) { s.dest_top_spacing = 95; },
+     [](const Setup& s) { return s.dest_top_spacing == 100; }},
+    /*  9 */
+    {"text colour 16", [](Setup& s) { s.text_colour = 16; },
+     [](const Setup& s) { return s.text_colour == 14; }},
+    /* 10 */
+    {"fill pattern 13", [](Setup& s) { s.screen_fill_pattern = 13; },
+     [](const Setup& s) { return s.screen_fill_pattern == 10; }},
+    /* 11 */
+    {"font flag 2", [](Setup& s) { s.font_is_soft[2] = 2; },
+     [](const Setup& s) { return s.font_is_soft[2] == 1; }},
+    /* 12 */
+    {"adjustment 121", [](Setup& s) { s.horizontal_adjust = 121; },
+     [](const Setup& s) { return s.horizontal_adjust == 0; }},
+    /* 13 */
+    {"bar code position 4", [](Setup& s) { s.barcode_position = 4; },
+     [](const Setup& s) { return s.barcode_position == 1; }},
+    /* 14 */
+    {"custom eighths 8", [](Setup& s) { s.custom_width_eighths = 8; },
+     [](const Setup& s) { return s.custom_width_eighths == 4; }},
+    /* 15 */
+    {"mail list name with a path", [](Setup& s) { std::strcpy(s.mail_list_name, "../a.ML"); },
+     [](const Setup& s) { return std::strcmp(s.mail_list_name, "TVL.ML") == 0; }},
+    /* 16 */
+    {"soft font name with a path", [](Setup& s) { std::strcpy(s.soft_font_name[3], "/etc/x.SFL"); },
+     [](const Setup& s) { return std::strcmp(s.soft_font_name[3], "TVLHB10.SFL") == 0; }},
+    /* 17 */
+    {"soft font name with a drive", [](Setup& s) { std::strcpy(s.soft_font_name[0], "C:X.SFL"); },
+     [](const Setup& s) { return std::strcmp(s.soft_font_name[0], "TVLTB12.SFL") == 0; }},
+    /* 18 */
+    {"mail list name longer than its field: refused, not cut",
+     [](Setup& s) { std::memset(s.mail_list_name, 'A', file_name_size); },
+     [](const Setup& s) { return std::strcmp(s.mail_list_name, "TVL.ML") == 0; }},
+    /* 19 */
+    {"destination line without terminator",
+     [](Setup& s) { std::memset(s.dest_address[5], 'Z', address_line_size); },
+     [](const Setup& s) { return std::strlen(s.dest_address[5]) == 39; }},
+    /* 20 */
     {"picture path longer than its field: no picture, not a cut path",
-            [](Setup& s) { std::memset(s.picture_file[2], 'P', picture_path_size); },
-            [](const Setup& s) { return s.picture_file[2][0] == 0; }                                                                                                                                   },
- /* 21 */
-    {                                 "font codes without terminator",
-            [](Setup& s) { std::memset(s.internal_font_codes[1], 'c', font_codes_size); },
-            [](const Setup& s) { return std::strlen(s.internal_font_codes[1]) == 59; }                                                                                                                 },
- /* 22 */
-    {                                     "C5 tray with the #10 size",                                     [](Setup& s) { s.tray = 5; },
-            [](const Setup& s) { return s.envelope_size == 11 && s.envelope_height == 1920; }                                                                                                          },
- /* 23 */
-    {                              "table size with a foreign height",                            [](Setup& s) { s.envelope_size = 3; },
-            [](const Setup& s) { return s.envelope_height == 1162 && s.envelope_width == 2250; }                                                                                                       },
- /* 24 */
-    {                                   "custom size with zero width",
-            [](Setup& s) {
-            s.envelope_size = 12;
-            s.envelope_width = 0;
-            }, [](const Setup& s) { return s.envelope_width == 2850; }                                                                                                                                 },
- /* 25 */
-    {                                                  "search key 2",                     [](Setup& s) { s.mail_list_search_key = 2; },
-            [](const Setup& s) { return s.mail_list_search_key == 1; }                                                                                                                                 },
- /* 26 */
-    {        "soft font name longer than its field: refused, not cut",
-            [](Setup& s) { std::memcpy(s.soft_font_name[4], "TVLTB12.SFLXX", file_name_size); },
-            [](const Setup& s) { return std::strcmp(s.soft_font_name[4], "TVLHB12.SFL") == 0; }                                                                                                        },
+     [](Setup& s) { std::memset(s.picture_file[2], 'P', picture_path_size); },
+     [](const Setup& s) { return s.picture_file[2][0] == 0; }},
+    /* 21 */
+    {"font codes without terminator",
+     [](Setup& s) { std::memset(s.internal_font_codes[1], 'c', font_codes_size); },
+     [](const Setup& s) { return std::strlen(s.internal_font_codes[1]) == 59; }},
+    /* 22 */
+    {"C5 tray with the #10 size", [](Setup& s) { s.tray = 5; },
+     [](const Setup& s) { return s.envelope_size == 11 && s.envelope_height == 1920; }},
+    /* 23 */
+    {"table size with a foreign height", [](Setup& s) { s.envelope_size = 3; },
+     [](const Setup& s) { return s.envelope_height == 1162 && s.envelope_width == 2250; }},
+    /* 24 */
+    {"custom size with zero width",
+     [](Setup& s) {
+         s.envelope_size = 12;
+         s.envelope_width = 0;
+     },
+     [](const Setup& s) { return s.envelope_width == 2850; }},
+    /* 25 */
+    {"search key 2", [](Setup& s) { s.mail_list_search_key = 2; },
+     [](const Setup& s) { return s.mail_list_search_key == 1; }},
+    /* 26 */
+    {"soft font name longer than its field: refused, not cut",
+     [](Setup& s) { std::memcpy(s.soft_font_name[4], "TVLTB12.SFLXX", file_name_size); },
+     [](const Setup& s) { return std::strcmp(s.soft_font_name[4], "TVLHB12.SFL") == 0; }},
 };
 
 TEST(SetupRecord, NamesThatDoNotFitTheirFieldAreRefusedNeverCut) {
@@ -438,17 +360,12 @@ TEST(SetupRecord, NamesThatDoNotFitTheirFieldAreRefusedNeverCut) {
         int field_size;
         bool fits;
     } cases[] = {
-  /* 1 */ {   "12 characters in a name field",  "ABCDEFGH.XYZ",    file_name_size,  true},
- /* 2 */
-        {   "13 characters in a name field", "ABCDEFGHI.XYZ",    file_name_size, false},
- /* 3 */
-        {                           "empty",              "",    file_name_size,  true},
- /* 4 */
-        { "99 characters in a picture path",       long_path, picture_path_size,  true},
- /* 5 */
-        {"100 characters in a picture path", long_path + "x", picture_path_size, false},
- /* 6 */
-        {              "a NUL would cut it",        with_nul,    file_name_size, false},
+        /* 1 */ {"12 characters in a name field", "ABCDEFGH.XYZ", file_name_size, true},
+        /* 2 */ {"13 characters in a name field", "ABCDEFGHI.XYZ", file_name_size, false},
+        /* 3 */ {"empty", "", file_name_size, true},
+        /* 4 */ {"99 characters in a picture path", long_path, picture_path_size, true},
+        /* 5 */ {"100 characters in a picture path", long_path + "x", picture_path_size, false},
+        /* 6 */ {"a NUL would cut it", with_nul, file_name_size, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fits_field(c.name, c.field_size), c.fits) << c.what;

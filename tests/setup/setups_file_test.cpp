@@ -106,13 +106,10 @@ TEST_F(SetupsFile, WrongSizeOrVersionIsReplaced) {
         int slot_after;
     };
     const Row rows[] = {
-  /* 1 */ {                           "one byte short", -1, "201",  3, 0},
- /* 2 */
-        {                            "one byte long", +1, "201",  3, 0},
- /* 3 */
-        {"older version: the slot number read stays",  0, "200",  7, 7},
- /* 4 */
-        {        "older version with a slot past 19",  0, "200", 25, 0},
+        /* 1 */ {"one byte short", -1, "201", 3, 0},
+        /* 2 */ {"one byte long", +1, "201", 3, 0},
+        /* 3 */ {"older version: the slot number read stays", 0, "200", 7, 7},
+        /* 4 */ {"older version with a slot past 19", 0, "200", 25, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -136,15 +133,11 @@ TEST_F(SetupsFile, TheHeadNamesTheSlotToLoad) {
         int slot;
     };
     const Row rows[] = {
-  /* 1 */ {                    "slot 0",   0,  0},
- /* 2 */
-        {                    "slot 5",   5,  5},
- /* 3 */
-        {                   "slot 19",  19, 19},
- /* 4 */
-        {"past the last slot: slot 0",  25,  0},
- /* 5 */
-        {               "255: slot 0", 255,  0},
+        /* 1 */ {"slot 0", 0, 0},
+        /* 2 */ {"slot 5", 5, 5},
+        /* 3 */ {"slot 19", 19, 19},
+        /* 4 */ {"past the last slot: slot 0", 25, 0},
+        /* 5 */ {"255: slot 0", 255, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -214,9 +207,9 @@ TEST_F(SetupsFile, SavingForTheNextStartNamesTheSlotInTheHead) {
         int slot;
     };
     const Row rows[] = {
-        {        "slot C",  2},
-        {        "slot T", 19},
-        {"back to slot A",  0},
+        {"slot C", 2},
+        {"slot T", 19},
+        {"back to slot A", 0},
     };
     put_file(marked_file());
     for (const Row& r : rows) {
@@ -330,11 +323,9 @@ TEST_F(SetupsFile, ARewriteKeepsPermissionsAndLinks) {
         bool link;
         unsigned mode;
     } rows[] = {
-  /* 1 */ {               "private file", false, 0600},
- /* 2 */
-        {        "group-readable file", false, 0640},
- /* 3 */
-        {"link into another directory",  true, 0600},
+        /* 1 */ {"private file", false, 0600},
+        /* 2 */ {"group-readable file", false, 0640},
+        /* 3 */ {"link into another directory", true, 0600},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -375,9 +366,9 @@ TEST_F(SetupsFile, UnreadableSlotLeavesTheLiveSetup) {
         int slot;
     };
     const Case cases[] = {
-        {1,         "no file at all", false,  2},
-        {2, "a slot below the first",  true, -1},
-        {3,   "a slot past the last",  true, 20},
+        {1, "no file at all", false, 2},
+        {2, "a slot below the first", true, -1},
+        {3, "a slot past the last", true, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);

@@ -46,15 +46,9 @@ TEST(EnvelopePreview, ColourOfAPixelFollowsItsShareOfInk) {
         int inked, dots, colour;
     };
     const Row rows[] = {
-        { 0, 25,     WHITE},
-        { 1, 25, LIGHTGRAY},
-        {12, 25, LIGHTGRAY},
-        {13, 25,  DARKGRAY},
-        {10, 20,  DARKGRAY},
-        {20, 24,     BLACK},
-        {19, 24,  DARKGRAY},
-        {25, 25,     BLACK},
-        { 0,  0,     WHITE},
+        {0, 25, WHITE},     {1, 25, LIGHTGRAY}, {12, 25, LIGHTGRAY},
+        {13, 25, DARKGRAY}, {10, 20, DARKGRAY}, {20, 24, BLACK},
+        {19, 24, DARKGRAY}, {25, 25, BLACK},    {0, 0, WHITE},
     };
     for (const Row& r : rows)
         EXPECT_EQ(preview_colour(r.inked, r.dots), r.colour) << r.inked << " of " << r.dots;
@@ -127,13 +121,11 @@ TEST(EnvelopePreview, FitsTheScreenKeepingProportions) {
         PictureSize expected;
     };
     const Row rows[] = {
-        {2850,  1237, 592, 334, {592, 257}}, // a #10 envelope is as wide as the room
-        {2700,  1913, 592, 334, {471, 334}}, // a C5 envelope is as high
-        { 100,   100,  50,  80,   {50, 50}},
-        {   3,     1, 592, 334, {592, 197}}, // small sizes grow
-        {   1, 10000, 592, 334,   {1, 334}}, // never thinner than a pixel
-        {   0,   100, 592, 334,     {0, 0}},
-        { 100,   100,   0, 334,     {0, 0}},
+        {2850, 1237, 592, 334, {592, 257}},  // a #10 envelope is as wide as the room
+        {2700, 1913, 592, 334, {471, 334}},  // a C5 envelope is as high
+        {100, 100, 50, 80, {50, 50}},       {3, 1, 592, 334, {592, 197}},  // small sizes grow
+        {1, 10000, 592, 334, {1, 334}},  // never thinner than a pixel
+        {0, 100, 592, 334, {0, 0}},         {100, 100, 0, 334, {0, 0}},
     };
     for (const Row& r : rows)
         EXPECT_EQ(fit_picture(r.width, r.height, r.max_width, r.max_height), r.expected)
@@ -186,12 +178,12 @@ TEST(EnvelopePreview, TheViewClosesOnEscEnterOrAClickAndPutsTheScreenBack) {
         bool breaks;
     };
     const Row rows[] = {
-        {                       "1: Esc",                           "key Esc\n", false},
-        {                     "2: Enter",                         "key Enter\n", false},
+        {"1: Esc", "key Esc\n", false},
+        {"2: Enter", "key Enter\n", false},
         {"3: other keys do not close it", "key a\nkey F1\nkey Space\nkey Esc\n", false},
-        {                   "4: a click",                     "click 320 240\n", false},
-        {          "5: the right button",                            "rclick\n", false},
-        {                "6: Ctrl-Break",                             "break\n",  true},
+        {"4: a click", "click 320 240\n", false},
+        {"5: the right button", "rclick\n", false},
+        {"6: Ctrl-Break", "break\n", true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -25,16 +25,16 @@ std::vector<std::string> names(const std::vector<FileEntry>& entries) {
 
 TEST(FileSelectorListing, EntriesInOrder) {
     const std::vector<DirEntry> everything = {
-        {                      "#notes",  true, 0},
-        {                          "..",  true, 0},
-        {                        ".git",  true, 0},
-        {                        "zeta",  true, 0},
-        {                       "Alpha",  true, 0},
-        {                   "x.pcx.txt", false, 9},
-        {                 ".hidden.pcx", false, 1},
-        {                    "logo.pcx", false, 1},
-        {                       "A.PCX", false, 1},
-        {                     "dir.pcx",  true, 0},
+        {"#notes", true, 0},
+        {"..", true, 0},
+        {".git", true, 0},
+        {"zeta", true, 0},
+        {"Alpha", true, 0},
+        {"x.pcx.txt", false, 9},
+        {".hidden.pcx", false, 1},
+        {"logo.pcx", false, 1},
+        {"A.PCX", false, 1},
+        {"dir.pcx", true, 0},
         {"a_very_long_picture_name.pcx", false, 1},
     };
     struct Case {
@@ -45,27 +45,35 @@ TEST(FileSelectorListing, EntriesInOrder) {
         bool at_root;
         std::vector<std::string> expected;
     } cases[] = {
-        {                                      "everything",
-         "*.PCX", false,
-         true, false,
+        {"everything",
+         "*.PCX",
+         false,
+         true,
+         false,
          {"~/", "../", "#notes/", "Alpha/", "dir.pcx/", "zeta/", "A.PCX",
-         "a_very_long_picture_name.pcx", "logo.pcx"}                                                                                       },
-        {                            "at the root, at home",
-         "*.pcx", false,
-         false,  true,
+          "a_very_long_picture_name.pcx", "logo.pcx"}},
+        {"at the root, at home",
+         "*.pcx",
+         false,
+         false,
+         true,
          {"#notes/", "Alpha/", "dir.pcx/", "zeta/", "A.PCX", "a_very_long_picture_name.pcx",
-         "logo.pcx"}                                                                                                                       },
-        {                 "files only: bare names that fit",             "*.pcx",  true,  true, false,                {"A.PCX", "logo.pcx"}},
-        {                                 "nothing matches",
-         "*.ML", false,
-         false, false,
-         {"../", "#notes/", "Alpha/", "dir.pcx/", "zeta/"}                                                                                 },
-        {                     "files only, nothing matches",              "*.ML",  true, false, false,                                   {}},
-        {                                "several patterns", "*.ml;*.TXT;LOGO.*",  true, false, false,            {"logo.pcx", "x.pcx.txt"}},
+          "logo.pcx"}},
+        {"files only: bare names that fit", "*.pcx", true, true, false, {"A.PCX", "logo.pcx"}},
+        {"nothing matches",
+         "*.ML",
+         false,
+         false,
+         false,
+         {"../", "#notes/", "Alpha/", "dir.pcx/", "zeta/"}},
+        {"files only, nothing matches", "*.ML", true, false, false, {}},
+        {"several patterns", "*.ml;*.TXT;LOGO.*", true, false, false, {"logo.pcx", "x.pcx.txt"}},
         {"an empty pattern among them matches nothing more",
-         "*.ML;;A.PCX",  true,
-         false, false,
-         {"A.PCX"}                                                                                                                         },
+         "*.ML;;A.PCX",
+         true,
+         false,
+         false,
+         {"A.PCX"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(
@@ -77,11 +85,8 @@ TEST(FileSelectorListing, EntriesInOrder) {
 
 TEST(FileSelectorListing, FilesOnlyRefusesPathsAndOverlongNames) {
     const std::vector<DirEntry> everything = {
-        {    "MYLIST.ML", false, 1},
-        { "TWELVECHAR.M", false, 1},
-        {"THIRTEEN1.MLX", false, 1},
-        {      "A\\B.ML", false, 1},
-        {       "C:D.ML", false, 1},
+        {"MYLIST.ML", false, 1}, {"TWELVECHAR.M", false, 1}, {"THIRTEEN1.MLX", false, 1},
+        {"A\\B.ML", false, 1},   {"C:D.ML", false, 1},
     };
     EXPECT_EQ(names(listing_entries(everything, "*.M*", true, false, false)),
               (std::vector<std::string>{"MYLIST.ML", "TWELVECHAR.M"}));
@@ -107,24 +112,26 @@ TEST(FileSelectorListing, UnicodeNamesShowInTheCodePage) {
     const std::string six_cells = std::string(6, '\x84') + ".pcx";
     const std::string cut_cells = std::string(9, '\x84') + ".p" + '\xAF';
     const Row rows[] = {
-        {                             "1 a umlaut",
+        {"1 a umlaut",
          "b\xC3\xA4"
-         "d.pcx", "b\x84"
- "d.pcx"                                                                  },
-        {                      "2 capital E acute", "\xC3\x89T\xC3\x89.ML",  "\x90T\x90.ML"},
-        {      "3 a character the code page lacks",     "\xE6\x97\xA5.pcx",         "?.pcx"},
-        {             "4 bytes that are not UTF-8",        "\xE9t\xE9.pcx",       "?t?.pcx"},
-        {"5 ten cells from sixteen bytes: not cut",         ae(6) + ".pcx",       six_cells},
-        {                  "6 thirteen cells: cut",         ae(9) + ".pcx",       cut_cells},
+         "d.pcx",
+         "b\x84"
+         "d.pcx"},
+        {"2 capital E acute", "\xC3\x89T\xC3\x89.ML", "\x90T\x90.ML"},
+        {"3 a character the code page lacks", "\xE6\x97\xA5.pcx", "?.pcx"},
+        {"4 bytes that are not UTF-8", "\xE9t\xE9.pcx", "?t?.pcx"},
+        {"5 ten cells from sixteen bytes: not cut", ae(6) + ".pcx", six_cells},
+        {"6 thirteen cells: cut", ae(9) + ".pcx", cut_cells},
     };
     for (const Row& row : rows) EXPECT_EQ(entry_cell_text(row.name), row.cell) << row.what;
 }
 
 TEST(FileSelectorListing, TypingMatchesTheShownName) {
     const std::vector<FileEntry> entries = {
-        {              "bad.pcx", EntryKind::file},
-        {       "b\xC3\xA4"
-       "d.pcx", EntryKind::file         },
+        {"bad.pcx", EntryKind::file},
+        {"b\xC3\xA4"
+         "d.pcx",
+         EntryKind::file},
         {"\xC3\xA9t\xC3\xA9.pcx", EntryKind::file},
     };
     struct Row {
@@ -132,12 +139,13 @@ TEST(FileSelectorListing, TypingMatchesTheShownName) {
         std::string typed;  // code page 437
         int found;          // -1: none
     } rows[] = {
-        {                     "1 a umlaut","b\x84",  1                                           },
-        {   "2 A umlaut folds to a umlaut",
+        {"1 a umlaut", "b\x84", 1},
+        {"2 A umlaut folds to a umlaut",
          "B\x8E"
-         "D",  1                                       },
-        {    "3 plain a is another letter",    "ba",  0},
-        {     "4 E acute folds to e acute", "\x90T",  2},
+         "D",
+         1},
+        {"3 plain a is another letter", "ba", 0},
+        {"4 E acute folds to e acute", "\x90T", 2},
         {"5 the disk's bytes do not match", "b\xC3", -1},
     };
     for (const Row& row : rows) {
@@ -149,12 +157,10 @@ TEST(FileSelectorListing, TypingMatchesTheShownName) {
 }
 
 TEST(FileSelectorListing, StartSkipsHomeAndParent) {
-    const std::vector<FileEntry> entries = {
-        {  "~/",      EntryKind::home},
-        { "../", EntryKind::directory},
-        {"sub/", EntryKind::directory},
-        {"a.ml",      EntryKind::file}
-    };
+    const std::vector<FileEntry> entries = {{"~/", EntryKind::home},
+                                            {"../", EntryKind::directory},
+                                            {"sub/", EntryKind::directory},
+                                            {"a.ml", EntryKind::file}};
     const ListingPosition at = start_position(entries);
     EXPECT_EQ(at.cursor, 2);
     EXPECT_EQ(at.column, 2);
@@ -171,33 +177,35 @@ TEST(FileSelectorListing, MovementTable) {
         ListingPosition to;
         bool redraw;
     } cases[] = {
-        {     "30: PgDn moves the top to entry 25",30,   {0, 5, 1, 1},KEY_PGDN, {24, 24, 0, 0},true                                                                                                   },
-        {                  "30: End does the same",  30,   {0, 5, 1, 1},   KEY_END, {24, 24, 0, 0},  true},
-        {       "30: PgDn at the end does nothing",  30, {24, 25, 0, 1},  KEY_PGDN, {24, 25, 0, 1}, false},
-        {                  "24: PgDn does nothing",  24,   {0, 5, 1, 1},  KEY_PGDN,   {0, 5, 1, 1}, false},
-        {"24: End only puts the cursor on entry 1",  24,   {0, 5, 1, 1},   KEY_END,   {0, 0, 0, 0},  true},
-        {                               "100: End", 100,   {0, 0, 0, 0},   KEY_END, {96, 96, 0, 0},  true},
-        {      "PgUp never passes the first entry", 100, {20, 21, 0, 1},  KEY_PGUP,   {0, 0, 0, 0},  true},
-        {                             "PgUp by 24", 100, {48, 50, 0, 2},  KEY_PGUP, {24, 24, 0, 0},  true},
-        {                                   "Home", 100, {48, 50, 0, 2},  KEY_HOME,   {0, 0, 0, 0},  true},
-        {         "Up in row 0 at the first entry",  30,   {0, 2, 0, 2},    KEY_UP,   {0, 2, 0, 2}, false},
-        {                    "Up in row 0 scrolls",  80,  {8, 10, 0, 2},    KEY_UP,   {4, 6, 0, 2},  true},
-        {                      "Up in another row",  30,   {0, 6, 1, 2},    KEY_UP,   {0, 2, 0, 2}, false},
-        {                          "Down in a row",  30,   {0, 2, 0, 2},  KEY_DOWN,   {0, 6, 1, 2}, false},
-        {            "Down with fewer than 5 left",  30,  {0, 26, 6, 2},  KEY_DOWN,  {0, 26, 6, 2}, false},
-        {                 "Down in row 12 scrolls",  57, {0, 51, 12, 3},  KEY_DOWN, {4, 55, 12, 3},  true},
+        {"30: PgDn moves the top to entry 25", 30, {0, 5, 1, 1}, KEY_PGDN, {24, 24, 0, 0}, true},
+        {"30: End does the same", 30, {0, 5, 1, 1}, KEY_END, {24, 24, 0, 0}, true},
+        {"30: PgDn at the end does nothing", 30, {24, 25, 0, 1}, KEY_PGDN, {24, 25, 0, 1}, false},
+        {"24: PgDn does nothing", 24, {0, 5, 1, 1}, KEY_PGDN, {0, 5, 1, 1}, false},
+        {"24: End only puts the cursor on entry 1", 24, {0, 5, 1, 1}, KEY_END, {0, 0, 0, 0}, true},
+        {"100: End", 100, {0, 0, 0, 0}, KEY_END, {96, 96, 0, 0}, true},
+        {"PgUp never passes the first entry", 100, {20, 21, 0, 1}, KEY_PGUP, {0, 0, 0, 0}, true},
+        {"PgUp by 24", 100, {48, 50, 0, 2}, KEY_PGUP, {24, 24, 0, 0}, true},
+        {"Home", 100, {48, 50, 0, 2}, KEY_HOME, {0, 0, 0, 0}, true},
+        {"Up in row 0 at the first entry", 30, {0, 2, 0, 2}, KEY_UP, {0, 2, 0, 2}, false},
+        {"Up in row 0 scrolls", 80, {8, 10, 0, 2}, KEY_UP, {4, 6, 0, 2}, true},
+        {"Up in another row", 30, {0, 6, 1, 2}, KEY_UP, {0, 2, 0, 2}, false},
+        {"Down in a row", 30, {0, 2, 0, 2}, KEY_DOWN, {0, 6, 1, 2}, false},
+        {"Down with fewer than 5 left", 30, {0, 26, 6, 2}, KEY_DOWN, {0, 26, 6, 2}, false},
+        {"Down in row 12 scrolls", 57, {0, 51, 12, 3}, KEY_DOWN, {4, 55, 12, 3}, true},
         {"Down in row 12 steps left onto the last",
-         54, {0, 51, 12, 3},
-         KEY_DOWN, {4, 53, 12, 1},
-         true                                                                                            },
-        {       "Down in row 12 with no row after",  52, {0, 49, 12, 1},  KEY_DOWN, {0, 49, 12, 1}, false},
-        {                       "Left in column 0",  30,   {0, 4, 1, 0},  KEY_LEFT,   {0, 4, 1, 0}, false},
-        {                                   "Left",  30,   {0, 5, 1, 1},  KEY_LEFT,   {0, 4, 1, 0}, false},
-        {                      "Right in column 3",  30,   {0, 3, 0, 3}, KEY_RIGHT,   {0, 3, 0, 3}, false},
-        {                "Right at the last entry",  30, {24, 29, 1, 1}, KEY_RIGHT, {24, 29, 1, 1}, false},
-        {                                  "Right",  30,   {0, 1, 0, 1}, KEY_RIGHT,   {0, 2, 0, 2}, false},
-        {                    "empty listing: Down",   0,             {},  KEY_DOWN,             {}, false},
-        {                   "empty listing: Right",   0,             {}, KEY_RIGHT,             {}, false},
+         54,
+         {0, 51, 12, 3},
+         KEY_DOWN,
+         {4, 53, 12, 1},
+         true},
+        {"Down in row 12 with no row after", 52, {0, 49, 12, 1}, KEY_DOWN, {0, 49, 12, 1}, false},
+        {"Left in column 0", 30, {0, 4, 1, 0}, KEY_LEFT, {0, 4, 1, 0}, false},
+        {"Left", 30, {0, 5, 1, 1}, KEY_LEFT, {0, 4, 1, 0}, false},
+        {"Right in column 3", 30, {0, 3, 0, 3}, KEY_RIGHT, {0, 3, 0, 3}, false},
+        {"Right at the last entry", 30, {24, 29, 1, 1}, KEY_RIGHT, {24, 29, 1, 1}, false},
+        {"Right", 30, {0, 1, 0, 1}, KEY_RIGHT, {0, 2, 0, 2}, false},
+        {"empty listing: Down", 0, {}, KEY_DOWN, {}, false},
+        {"empty listing: Right", 0, {}, KEY_RIGHT, {}, false},
     };
     for (const Case& c : cases) {
         ListingPosition at = c.from;

@@ -21,10 +21,10 @@ TEST(LayoutEditor, PreviewGeometryFollowsTheEnvelopeSize) {
         int scale, preview_width, preview_height, left;
     };
     const Row rows[] = {
-        {         "#10", 2850, 1237,  48, 593, 257,  23},
-        {          "C5", 2704, 1913,  64, 422, 298, 109},
-        {"large custom", 5400, 3600, 111, 486, 324,  77},
-        {        "tiny",  600,  300,  10, 600, 300,  20},
+        {"#10", 2850, 1237, 48, 593, 257, 23},
+        {"C5", 2704, 1913, 64, 422, 298, 109},
+        {"large custom", 5400, 3600, 111, 486, 324, 77},
+        {"tiny", 600, 300, 10, 600, 300, 20},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -46,16 +46,17 @@ TEST(LayoutEditor, ItemBoxesInPreviewPixels) {
         ItemBox expected;
     };
     const Row rows[] = {
-        {                             "scaled, label fits",{300, 150, 480, 1440},50, {62, 31, 100, 300}                                                                                  },
-        {                   "small box grows to its label",    {480, 480, 48, 96}, 40, {100, 100, 14, 50}},
-        {           "no size (missing font): smallest box",      {100, 100, 0, 0}, 40,   {20, 20, 14, 50}},
-        {                        "pushed up at the bottom",   {0, 1200, 480, 480}, 20, {0, 156, 100, 100}},
-        {                          "cut at the right edge",   {2700, 0, 480, 960}, 20,  {562, 0, 100, 30}},
+        {"scaled, label fits", {300, 150, 480, 1440}, 50, {62, 31, 100, 300}},
+        {"small box grows to its label", {480, 480, 48, 96}, 40, {100, 100, 14, 50}},
+        {"no size (missing font): smallest box", {100, 100, 0, 0}, 40, {20, 20, 14, 50}},
+        {"pushed up at the bottom", {0, 1200, 480, 480}, 20, {0, 156, 100, 100}},
+        {"cut at the right edge", {2700, 0, 480, 960}, 20, {562, 0, 100, 30}},
         {"kept from a larger envelope: drawn at the edges",
          {5000, 3000, 96, 96},
-         40, {578, 236, 20, 14}                                                                          },
-        {         "negative position starts at the corner", {-200, -100, 96, 960}, 40,    {0, 0, 20, 200}},
-        {             "taller and wider than the envelope",  {0, 0, 20000, 40000}, 40,   {0, 0, 254, 590}},
+         40,
+         {578, 236, 20, 14}},
+        {"negative position starts at the corner", {-200, -100, 96, 960}, 40, {0, 0, 20, 200}},
+        {"taller and wider than the envelope", {0, 0, 20000, 40000}, 40, {0, 0, 254, 590}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -81,17 +82,17 @@ TEST(LayoutEditor, MovesKeepTheBoxStrictlyInside) {
         bool accepted;
     };
     const Row rows[] = {
-        {                                            "free move", {100, 100, 20, 50},   5,  -5,  true},
-        {                                  "left edge is strict",  {10, 100, 20, 50},  -8,   0,  true},
-        {                                    "left edge reached",  {10, 100, 20, 50},  -9,   0, false},
-        {                                     "top edge reached",  {100, 10, 20, 50},   0,  -9, false},
-        {                                 "right edge is strict", {100, 100, 20, 50}, 441,   0,  true},
-        {                                   "right edge reached", {100, 100, 20, 50}, 442,   0, false},
-        {                                  "bottom edge reached", {100, 100, 20, 50},   0, 136, false},
-        {                 "box cut at the right edge moves left",  {562, 0, 100, 30},  -1,   5,  true},
-        {          "box cut at the right edge cannot move right", {562, 10, 100, 30},   1,   5, false},
-        {"box cut at the right edge does not move straight down", {562, 10, 100, 30},   0,   5, false},
-        {                        "one axis refused refuses both", {100, 100, 20, 50},   5, 500, false},
+        {"free move", {100, 100, 20, 50}, 5, -5, true},
+        {"left edge is strict", {10, 100, 20, 50}, -8, 0, true},
+        {"left edge reached", {10, 100, 20, 50}, -9, 0, false},
+        {"top edge reached", {100, 10, 20, 50}, 0, -9, false},
+        {"right edge is strict", {100, 100, 20, 50}, 441, 0, true},
+        {"right edge reached", {100, 100, 20, 50}, 442, 0, false},
+        {"bottom edge reached", {100, 100, 20, 50}, 0, 136, false},
+        {"box cut at the right edge moves left", {562, 0, 100, 30}, -1, 5, true},
+        {"box cut at the right edge cannot move right", {562, 10, 100, 30}, 1, 5, false},
+        {"box cut at the right edge does not move straight down", {562, 10, 100, 30}, 0, 5, false},
+        {"one axis refused refuses both", {100, 100, 20, 50}, 5, 500, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -104,11 +105,11 @@ TEST(LayoutEditor, PositionsBackInDots) {
         int dots, moved, scale, expected;
     };
     const Row rows[] = {
-        {300,   0,  48,  300}, // untouched: its exact position, not a rounded one
-        {301,  10,  48,  349}, // 10 pixels of 4.8 dots
-        {301,   1,  48,  305}, // 4.8 truncates to 4
-        {301,  -1,  48,  297}, // -4.8 truncates toward zero to -4
-        {100, 700, 111, 7870}, // the product needs more than 16 bits
+        {300, 0, 48, 300},      // untouched: its exact position, not a rounded one
+        {301, 10, 48, 349},     // 10 pixels of 4.8 dots
+        {301, 1, 48, 305},      // 4.8 truncates to 4
+        {301, -1, 48, 297},     // -4.8 truncates toward zero to -4
+        {100, 700, 111, 7870},  // the product needs more than 16 bits
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.dots << " moved " << r.moved);
@@ -164,14 +165,14 @@ TEST(LayoutEditorRun, DragsAreStoredAndRefusedMovesPutThePointerBack) {
         int dx, dy;                // dots the return address moved
         int pointer_x, pointer_y;  // where the pointer is at the end
     } cases[] = {
-        {   "refused: off the bottom edge","move 100 80\npress\nmove 100 470\nrelease\nkey Esc\n",0,
-         0, 100,80                                                                                             },
-        {             "accepted, then Esc",  "move 100 80\npress\nmove 110 85\nrelease\nkey Esc\n", 48,    24, 110,
-         85                                                                                     },
-        {"accepted, then the right button",    "move 100 80\npress\nmove 90 90\nrelease\nrclick\n",
-         -48,    48,  90, 90                                                                    },
-        {         "refused, then accepted",
-         "move 100 80\npress\nmove 100 470\nmove 105 80\nrelease\nkey Esc\n", 24,     0, 105, 80},
+        {"refused: off the bottom edge", "move 100 80\npress\nmove 100 470\nrelease\nkey Esc\n", 0,
+         0, 100, 80},
+        {"accepted, then Esc", "move 100 80\npress\nmove 110 85\nrelease\nkey Esc\n", 48, 24, 110,
+         85},
+        {"accepted, then the right button", "move 100 80\npress\nmove 90 90\nrelease\nrclick\n",
+         -48, 48, 90, 90},
+        {"refused, then accepted",
+         "move 100 80\npress\nmove 100 470\nmove 105 80\nrelease\nkey Esc\n", 24, 0, 105, 80},
     };
     for (const Case& c : cases) {
         HomeDir home;

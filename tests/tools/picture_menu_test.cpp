@@ -68,7 +68,7 @@ TEST(PictureChecks, StatusAndMessageByHeader) {
          " ERROR: YOUR .PCX HAS 32768 ROWS - 32767 max "},
         {"the most rows", header(32767, 1), 0, " YOUR .PCX FILE WILL BE PRINTED "},
         {"the widest", header(8, 4095), 0, " YOUR .PCX FILE WILL BE PRINTED "},
- // Missing bytes read as zero: no planes, and the planes test wins.
+        // Missing bytes read as zero: no planes, and the planes test wins.
         {"short file", std::string("\x0a\x05\x01\x01", 4), 2,
          " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "},
         {"empty file", std::string(), 2, " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "},
@@ -113,15 +113,15 @@ TEST(PictureChoice, SlotPositionDownloadFlagAndMessage) {
         uint16_t loaded;     // printer_resources_loaded after, from 1
         const char* message;
     } cases[] = {
-        {                                         "accepted", home.path(), "type LOGO.PCX\n", home.path() + "LOGO.PCX", 300, 0,
-         " YOUR .PCX FILE WILL BE PRINTED "                                                                                            },
-        {                "refused: even so downloaded again", home.path(),  "type BAD.PCX\n",                       "", 300, 0,
-         " ERROR: FILE IS NOT IN PROPER .PCX FORMAT "                                                                                  },
-        {"cancelled: the slot is emptied, its position kept", home.path(),       "key Esc\n",                       "", 300, 1,
-         " NO .PCX FILE WILL BE PRINTED "                                                                                              },
-        {                     "a path the field cannot hold",        deep, "type LOGO.PCX\n",                       "", 300, 0,
-         " ERROR: THE PATH OF THIS .PCX FILE IS TOO LONG "                                                                             },
-        {                         "removed: no new download", home.path(),                "",                       "",   0, 1, nullptr},
+        {"accepted", home.path(), "type LOGO.PCX\n", home.path() + "LOGO.PCX", 300, 0,
+         " YOUR .PCX FILE WILL BE PRINTED "},
+        {"refused: even so downloaded again", home.path(), "type BAD.PCX\n", "", 300, 0,
+         " ERROR: FILE IS NOT IN PROPER .PCX FORMAT "},
+        {"cancelled: the slot is emptied, its position kept", home.path(), "key Esc\n", "", 300, 1,
+         " NO .PCX FILE WILL BE PRINTED "},
+        {"a path the field cannot hold", deep, "type LOGO.PCX\n", "", 300, 0,
+         " ERROR: THE PATH OF THIS .PCX FILE IS TOO LONG "},
+        {"removed: no new download", home.path(), "", "", 0, 1, nullptr},
     };
     for (const Case& c : cases) {
         reset_setup_to_defaults();

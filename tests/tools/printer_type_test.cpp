@@ -39,13 +39,13 @@ TEST(PrinterType, KeysAndClicks) {
         {click_in_box(3), 3},
         {click_in_box(4), 4},
         {click_in_box(5, 99, 1), 5},
- // between the boxes, and on a box's edge, nothing is chosen
+        // between the boxes, and on a box's edge, nothing is chosen
         {"click 250 100\nkey Esc\n", 5},
         {click_in_box(1, 0, 50) + "key Esc\n", 5},
- // a key with the pointer resting on a box does not choose it
+        // a key with the pointer resting on a box does not choose it
         {"move 180 100\nkey Right\nkey Enter\nkey Esc\n", 5},
         {"move 180 100\nrclick\n", 5},
- // help and back to the same dialog
+        // help and back to the same dialog
         {"key F1\nwait 100\nkey Esc\nwait 100\nkey 2\n", 1},
     };
     for (const Row& r : rows) {

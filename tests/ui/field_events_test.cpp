@@ -27,20 +27,20 @@ TEST(WordJumps, StopOnlyWhereALetterOrDigitFollowsABlank) {
         int to;
     };
     const Case cases[] = {
-        { 1,                         "Ctrl-Left passes a dash after a blank",       "A -B",  4,KEY_CTRL_LEFT, 1,0                                                                                                                  },
-        { 2,                        "Ctrl-Right passes a dash after a blank",       "A -B",  0, KEY_CTRL_RIGHT, 1, 4},
-        { 3,                   "Ctrl-Left passes a quote to the word before",   "ONE 'TWO",  8,  KEY_CTRL_LEFT, 1, 0},
-        { 4,           "Ctrl-Right stops at a digit after a comma and blank",     "AB, 12",  0, KEY_CTRL_RIGHT, 1,
-         4                                                                                                          },
-        { 5,            "Ctrl-Left stops at a digit after a comma and blank",     "AB, 12",  6,  KEY_CTRL_LEFT, 1, 4},
-        { 6,              "Ctrl-Right over several blanks lands on the word",    "AB   CD",  0, KEY_CTRL_RIGHT, 1, 5},
-        { 7, "Ctrl-Left from inside a run of blanks goes to the word before",    "AB   CD",  4,
-         KEY_CTRL_LEFT, 1, 0                                                                                        },
-        { 8,                           "Ctrl-Left twice over several blanks", "AB   CD EF", 10,  KEY_CTRL_LEFT, 2, 5},
-        { 9,                       "Ctrl-Right over blanks then punctuation",   "X  ..  Y",  0, KEY_CTRL_RIGHT, 1, 7},
-        {10,                        "Ctrl-Left over blanks then punctuation",   "X  ..  Y",  7,  KEY_CTRL_LEFT, 1, 0},
-        {11,                 "blanks at the end: Ctrl-Right goes to the end",      "AB   ",  0, KEY_CTRL_RIGHT, 1, 5},
-        {12,                           "a lone word: Ctrl-Left to the start",        "#42",  3,  KEY_CTRL_LEFT, 1, 0},
+        {1, "Ctrl-Left passes a dash after a blank", "A -B", 4, KEY_CTRL_LEFT, 1, 0},
+        {2, "Ctrl-Right passes a dash after a blank", "A -B", 0, KEY_CTRL_RIGHT, 1, 4},
+        {3, "Ctrl-Left passes a quote to the word before", "ONE 'TWO", 8, KEY_CTRL_LEFT, 1, 0},
+        {4, "Ctrl-Right stops at a digit after a comma and blank", "AB, 12", 0, KEY_CTRL_RIGHT, 1,
+         4},
+        {5, "Ctrl-Left stops at a digit after a comma and blank", "AB, 12", 6, KEY_CTRL_LEFT, 1, 4},
+        {6, "Ctrl-Right over several blanks lands on the word", "AB   CD", 0, KEY_CTRL_RIGHT, 1, 5},
+        {7, "Ctrl-Left from inside a run of blanks goes to the word before", "AB   CD", 4,
+         KEY_CTRL_LEFT, 1, 0},
+        {8, "Ctrl-Left twice over several blanks", "AB   CD EF", 10, KEY_CTRL_LEFT, 2, 5},
+        {9, "Ctrl-Right over blanks then punctuation", "X  ..  Y", 0, KEY_CTRL_RIGHT, 1, 7},
+        {10, "Ctrl-Left over blanks then punctuation", "X  ..  Y", 7, KEY_CTRL_LEFT, 1, 0},
+        {11, "blanks at the end: Ctrl-Right goes to the end", "AB   ", 0, KEY_CTRL_RIGHT, 1, 5},
+        {12, "a lone word: Ctrl-Left to the start", "#42", 3, KEY_CTRL_LEFT, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);
@@ -75,10 +75,8 @@ TEST(FieldDrawing, AnInsertDrawsTheFieldAnew) {
     const struct {
         const char* keys;
         fs::path shot;
-    } runs[] = {
-        {"type ABDE\nkey Left\nkey Left\ntype C\n", inserted},
-        {       "type ABCDE\nkey Left\nkey Left\n", straight}
-    };
+    } runs[] = {{"type ABDE\nkey Left\nkey Left\ntype C\n", inserted},
+                {"type ABCDE\nkey Left\nkey Left\n", straight}};
     for (const auto& run : runs) {
         open_screen(std::string(run.keys) + "wait 100\nshot " + run.shot.string() +
                     "\nkey Enter\n");
@@ -99,11 +97,11 @@ TEST(WaitKeyOrClick, AKeyGivesItsWordAndEitherButtonGives0) {
         uint16_t result;
     };
     const Case cases[] = {
-        {1,                      "a key",                       "key a\n", 0x1E61},
-        {2,            "the left button",   "wait 10\nclick 5 5\nkey a\n",      0},
-        {3,           "the right button",      "wait 10\nrclick\nkey a\n",      0},
-        {4, "the right button held down", "wait 10\npress right\nkey a\n",      0},
-        {5,         "a move is no click",    "move 5 5\nwait 10\nkey b\n", 0x3062},
+        {1, "a key", "key a\n", 0x1E61},
+        {2, "the left button", "wait 10\nclick 5 5\nkey a\n", 0},
+        {3, "the right button", "wait 10\nrclick\nkey a\n", 0},
+        {4, "the right button held down", "wait 10\npress right\nkey a\n", 0},
+        {5, "a move is no click", "move 5 5\nwait 10\nkey b\n", 0x3062},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);

@@ -43,18 +43,18 @@ TEST(HelpPage, LinesOfAPage) {
     };
     const std::string three_pages = help_file({2, 3, 1});
     const Case cases[] = {
-        { 1,           "page 0 follows the first separator line",                three_pages,     0,       {"L1", "L2"}},
-        { 2,                                            "page 1",                three_pages,     1, {"L1", "L2", "L3"}},
-        { 3,                                     "the last page",                three_pages,     2,             {"L1"}},
-        { 4,               "past the last separator line: empty",                three_pages,     3,                 {}},
-        { 5,                           "far past the end: empty",                three_pages, 30000,                 {}},
-        { 6,                            "a negative page: empty",                three_pages,    -1,                 {}},
-        { 7,                                     "an empty file",                         "",     0,                 {}},
-        { 8,                                     "DOS line ends", "*\r\nONE\r\nTWO\r\n*\r\n",     0,     {"ONE", "TWO"}},
-        { 9,                        "an empty line stays a line",           "*\nA\n\nB\n*\n",     0,     {"A", "", "B"}},
-        {10, "the last line without its line end keeps its text",                 "*\nA\nBC",     0,        {"A", "BC"}},
-        {11,       "the separator is the file's first character",               "#\n*A\n#\n",     0,             {"*A"}},
-        {12,                "a separator line's note is ignored",     "=\nA\n= note\nB\n=\n",     1,              {"B"}},
+        {1, "page 0 follows the first separator line", three_pages, 0, {"L1", "L2"}},
+        {2, "page 1", three_pages, 1, {"L1", "L2", "L3"}},
+        {3, "the last page", three_pages, 2, {"L1"}},
+        {4, "past the last separator line: empty", three_pages, 3, {}},
+        {5, "far past the end: empty", three_pages, 30000, {}},
+        {6, "a negative page: empty", three_pages, -1, {}},
+        {7, "an empty file", "", 0, {}},
+        {8, "DOS line ends", "*\r\nONE\r\nTWO\r\n*\r\n", 0, {"ONE", "TWO"}},
+        {9, "an empty line stays a line", "*\nA\n\nB\n*\n", 0, {"A", "", "B"}},
+        {10, "the last line without its line end keeps its text", "*\nA\nBC", 0, {"A", "BC"}},
+        {11, "the separator is the file's first character", "#\n*A\n#\n", 0, {"*A"}},
+        {12, "a separator line's note is ignored", "=\nA\n= note\nB\n=\n", 1, {"B"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);
@@ -78,16 +78,17 @@ TEST(HelpScroll, KeysMoveTheFirstVisibleLine) {
         std::vector<int> firsts;  // after each key
     };
     const Case cases[] = {
-        {1,      "3 lines: arrows do nothing",  3,{KEY_DOWN, KEY_UP},{0, 0}                                                                                                       },
-        {2, "14 lines fill the window and do not scroll", 14,                     {KEY_DOWN, KEY_PGDN},          {0, 0}},
-        {3,                     "15 lines scroll by one", 15,     {KEY_DOWN, KEY_DOWN, KEY_UP, KEY_UP},    {1, 1, 0, 0}},
-        {4,                  "15 lines: PgDn jumps to 1", 15,                     {KEY_PGDN, KEY_PGUP},          {1, 0}},
+        {1, "3 lines: arrows do nothing", 3, {KEY_DOWN, KEY_UP}, {0, 0}},
+        {2, "14 lines fill the window and do not scroll", 14, {KEY_DOWN, KEY_PGDN}, {0, 0}},
+        {3, "15 lines scroll by one", 15, {KEY_DOWN, KEY_DOWN, KEY_UP, KEY_UP}, {1, 1, 0, 0}},
+        {4, "15 lines: PgDn jumps to 1", 15, {KEY_PGDN, KEY_PGUP}, {1, 0}},
         {5,
-         "40 lines: PgDn shows 11-24, 21-34, then 27-40", 40,
+         "40 lines: PgDn shows 11-24, 21-34, then 27-40",
+         40,
          {KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGDN},
-         {10, 20, 26, 26}                                                                                              },
-        {6,                        "40 lines: PgUp back", 40, {KEY_PGDN, KEY_PGDN, KEY_PGUP, KEY_PGUP}, {10, 20, 10, 0}},
-        {7,                              "an empty page",  0,                               {KEY_DOWN},             {0}},
+         {10, 20, 26, 26}},
+        {6, "40 lines: PgUp back", 40, {KEY_PGDN, KEY_PGDN, KEY_PGUP, KEY_PGUP}, {10, 20, 10, 0}},
+        {7, "an empty page", 0, {KEY_DOWN}, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);
@@ -130,14 +131,14 @@ TEST_F(HelpViewer, PagesOpenCloseAndLeaveTheScreenAsItWas) {
         bool tags;  // paging hints on the frame
     };
     const Case cases[] = {
-        {1,                    "3 lines, any other key closes", 0,                             "key Down\nkey Enter\n",  3,false                                                                                                                           },
-        {2,                                         "14 lines", 1,                               "key PgDn\nkey Esc\n", 14, false},
-        {3,                                         "15 lines", 2,                     "key Down\nkey PgDn\nkey Esc\n", 14,  true},
-        {4,                                         "40 lines", 3, "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n", 14,  true},
-        {5,                          "the right button closes", 0,                                "wait 100\nrclick\n",  3, false},
-        {6,                     "the left button does nothing", 2,          "wait 100\nclick 5 5\nkey Down\nkey Esc\n", 14,
-         true                                                                                                                    },
-        {7, "a page past the end is empty and a key closes it", 9,                                         "key Esc\n",  0, false},
+        {1, "3 lines, any other key closes", 0, "key Down\nkey Enter\n", 3, false},
+        {2, "14 lines", 1, "key PgDn\nkey Esc\n", 14, false},
+        {3, "15 lines", 2, "key Down\nkey PgDn\nkey Esc\n", 14, true},
+        {4, "40 lines", 3, "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n", 14, true},
+        {5, "the right button closes", 0, "wait 100\nrclick\n", 3, false},
+        {6, "the left button does nothing", 2, "wait 100\nclick 5 5\nkey Down\nkey Esc\n", 14,
+         true},
+        {7, "a page past the end is empty and a key closes it", 9, "key Esc\n", 0, false},
     };
     write_help(help_file({3, 14, 15, 40}));
     for (const Case& c : cases) {
@@ -215,7 +216,7 @@ TEST_F(HelpViewer, ABreakPutsBackWhatTheBoxesBorrowed) {
     };
     const Case cases[] = {
         {1, "a break in the help viewer", [] { show_help(1); }, false},
-        {2, "a break in the display box",    show_display_info,  true},
+        {2, "a break in the display box", show_display_info, true},
     };
     write_help(help_file({3, 20}));
     const std::string first = (std::filesystem::path(home_.path()) / "first.png").string();

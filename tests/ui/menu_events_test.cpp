@@ -40,20 +40,20 @@ TEST(MenuClicks, APixelCountsOnTheItemRowUnderIt) {
         int item;  // 0: the click counts for nothing and the menu goes on
     };
     const Case cases[] = {
-        { 1,    "first pixel row inside item 1",  c.left + 1,               c.top + 1,  1},
-        { 2,         "last pixel row of item 1",       mid_x,          c.top + lh - 1,  1},
-        { 3,        "first pixel row of item 2",       mid_x,              c.top + lh,  2},
-        { 4,                 "middle of item 5",       mid_x, c.top + 4 * lh + lh / 2,  5},
-        { 5,        "last pixel row of item 10",       mid_x,     c.top + 10 * lh - 1, 10},
-        { 6,       "first pixel row of item 11", c.right - 1,         c.top + 10 * lh, 11},
-        { 7, "last row inside the box: item 11",       mid_x,            c.bottom - 1, 11},
-        { 8,                        "left edge",      c.left,          c.top + lh / 2,  0},
-        { 9,                       "right edge",     c.right,          c.top + lh / 2,  0},
-        {10,                         "top edge",       mid_x,                   c.top,  0},
-        {11,                      "bottom edge",       mid_x,                c.bottom,  0},
-        {12,                        "title bar",       mid_x,          c.top - lh / 2,  0},
-        {13,                  "left of the box",  c.left - 3,          c.top + lh / 2,  0},
-        {14,                    "below the box",       mid_x,            c.bottom + 3,  0},
+        {1, "first pixel row inside item 1", c.left + 1, c.top + 1, 1},
+        {2, "last pixel row of item 1", mid_x, c.top + lh - 1, 1},
+        {3, "first pixel row of item 2", mid_x, c.top + lh, 2},
+        {4, "middle of item 5", mid_x, c.top + 4 * lh + lh / 2, 5},
+        {5, "last pixel row of item 10", mid_x, c.top + 10 * lh - 1, 10},
+        {6, "first pixel row of item 11", c.right - 1, c.top + 10 * lh, 11},
+        {7, "last row inside the box: item 11", mid_x, c.bottom - 1, 11},
+        {8, "left edge", c.left, c.top + lh / 2, 0},
+        {9, "right edge", c.right, c.top + lh / 2, 0},
+        {10, "top edge", mid_x, c.top, 0},
+        {11, "bottom edge", mid_x, c.bottom, 0},
+        {12, "title bar", mid_x, c.top - lh / 2, 0},
+        {13, "left of the box", c.left - 3, c.top + lh / 2, 0},
+        {14, "below the box", mid_x, c.bottom + 3, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE("row " + std::to_string(k.row) + ": " + k.stands_for);

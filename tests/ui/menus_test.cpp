@@ -73,24 +73,24 @@ std::string place_clicks(std::string script, int menu) {
 
 TEST(MenuLoop, KeysAndClicksGiveTheirResults) {
     const LoopCase cases[] = {
-        { 1,                          "hot key, lower case, no Enter",  0,  1,"type q\n", 11                                                                              },
-        { 2,                               "Up on item 1 stays there",  0,  1,             "key Up\nkey Enter\n",  1},
-        { 3,                      "Down on the last item stays there",  0, 11,           "key Down\nkey Enter\n", 11},
-        { 4,                            "PgDn goes to the first item",  0,  5,           "key PgDn\nkey Enter\n",  1},
-        { 5,                            "PgUp goes to the first item",  0,  7,           "key PgUp\nkey Space\n",  1},
-        { 6,                                  "Down twice then Enter",  0,  1, "key Down\nkey Down\nkey Enter\n",  3},
-        { 7,                "hot keys past the item count do nothing",  5,  1,        "type I\ntype J\ntype H\n",  8},
-        { 8,                    "F4 outside the main menu is ignored",  1,  1,               "key F4\nkey Esc\n", 27},
-        { 9,                                    "F4 in the main menu",  0,  1,                        "key F4\n", 62},
-        {10,                                    "F7 in the main menu",  0,  1,                        "key F7\n", 65},
-        {11,                                           "right button",  0,  3,              "wait 100\nrclick\n", 27},
-        {12,                    "click on the title bar does nothing",  0,  1,
-         "wait 100\nclick TITLE\nkey Down\nkey Enter\n",  2                                                         },
-        {13,                                   "click on item line 2",  0,  5,         "wait 100\nclick ITEM2\n",  2},
-        {14,                   "click on item line 2 of another menu", 16,  1,         "wait 100\nclick ITEM2\n",  2},
-        {15,                   "a key without a meaning does nothing",  0,  4,   "type z\nkey Home\nkey Enter\n",  4},
-        {16, "a highlight asked past the last item stays on the menu",  0, 62,                     "key Enter\n", 11},
-        {17,                                          "digit hot key", 21,  1,                        "type 4\n",  4},
+        {1, "hot key, lower case, no Enter", 0, 1, "type q\n", 11},
+        {2, "Up on item 1 stays there", 0, 1, "key Up\nkey Enter\n", 1},
+        {3, "Down on the last item stays there", 0, 11, "key Down\nkey Enter\n", 11},
+        {4, "PgDn goes to the first item", 0, 5, "key PgDn\nkey Enter\n", 1},
+        {5, "PgUp goes to the first item", 0, 7, "key PgUp\nkey Space\n", 1},
+        {6, "Down twice then Enter", 0, 1, "key Down\nkey Down\nkey Enter\n", 3},
+        {7, "hot keys past the item count do nothing", 5, 1, "type I\ntype J\ntype H\n", 8},
+        {8, "F4 outside the main menu is ignored", 1, 1, "key F4\nkey Esc\n", 27},
+        {9, "F4 in the main menu", 0, 1, "key F4\n", 62},
+        {10, "F7 in the main menu", 0, 1, "key F7\n", 65},
+        {11, "right button", 0, 3, "wait 100\nrclick\n", 27},
+        {12, "click on the title bar does nothing", 0, 1,
+         "wait 100\nclick TITLE\nkey Down\nkey Enter\n", 2},
+        {13, "click on item line 2", 0, 5, "wait 100\nclick ITEM2\n", 2},
+        {14, "click on item line 2 of another menu", 16, 1, "wait 100\nclick ITEM2\n", 2},
+        {15, "a key without a meaning does nothing", 0, 4, "type z\nkey Home\nkey Enter\n", 4},
+        {16, "a highlight asked past the last item stays on the menu", 0, 62, "key Enter\n", 11},
+        {17, "digit hot key", 21, 1, "type 4\n", 4},
     };
     for (const LoopCase& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);
@@ -176,7 +176,7 @@ TEST(MenuTable, FractionMenusLineUpTheirFractions) {
     };
     const Case cases[] = {
         {5, " A -          .000          ", " H - 7/8      .875          "},
-        {7,  " A -          .000         ",  " H - 7/8      .875         "},
+        {7, " A -          .000         ", " H - 7/8      .875         "},
     };
     open_screen("");
     for (const Case& c : cases) {

@@ -49,21 +49,22 @@ TEST(Timings, EachTimedMessageAndWarningStaysItsTime) {
         bool puts_back;  // a timed message restores what it covered; a warning stays drawn
     };
     const Case cases[] = {
-        {1,                   "a timed message of 2 seconds",                  "",[] { timed_message(10, " SOME ERROR ", 2000); },
-         " SOME ERROR ", 2000,  true                                                              },
-        {2,     "F2 in a menu shows the memory for 1 second", "key F2\nkey Esc\n",
+        {1, "a timed message of 2 seconds", "", [] { timed_message(10, " SOME ERROR ", 2000); },
+         " SOME ERROR ", 2000, true},
+        {2, "F2 in a menu shows the memory for 1 second", "key F2\nkey Esc\n",
          [] {
-         menu_idle_hook = note_menu_back;
-         save_under(1, 1);
-         run_menu(1, 1);
-         restore_under(1, 1);
-         menu_idle_hook = nullptr;
-         },                       "MEMORY ", 1000,  true                                          },
-        {3,       "a window partly off the screen: 1 second",                  "",                       [] { save_under(16, 0); },
-         " WARNING: Portion of window is OFF-SCREEN", 1000, false                                 },
-        {4,          "a window too large to save: 3 seconds",                  "",                                too_large_window,
-         " ERROR: WINDOW IS TOO LARGE TO SAVE ", 3000, false                                      },
-        {5, "a titled box above the screen's top: 3 seconds",                  "",
+             menu_idle_hook = note_menu_back;
+             save_under(1, 1);
+             run_menu(1, 1);
+             restore_under(1, 1);
+             menu_idle_hook = nullptr;
+         },
+         "MEMORY ", 1000, true},
+        {3, "a window partly off the screen: 1 second", "", [] { save_under(16, 0); },
+         " WARNING: Portion of window is OFF-SCREEN", 1000, false},
+        {4, "a window too large to save: 3 seconds", "", too_large_window,
+         " ERROR: WINDOW IS TOO LARGE TO SAVE ", 3000, false},
+        {5, "a titled box above the screen's top: 3 seconds", "",
          [] { draw_box(100, 10, 200, 40, "TITLE"); }, "WARNING: TOP OF BOX OFFSCREEN", 3000, false},
     };
     for (const Case& c : cases) {

@@ -113,19 +113,20 @@ TEST_F(WindowsTest, WarningsOfTheBoxAndTheSave) {
         const char* warning;
     };
     const Case cases[] = {
-        {1,                                 "a titled box above the screen's top",[] { draw_box(100, 10, 200, 40, "TITLE"); },
-         "WARNING: TOP OF BOX OFFSCREEN"                                       },
+        {1, "a titled box above the screen's top", [] { draw_box(100, 10, 200, 40, "TITLE"); },
+         "WARNING: TOP OF BOX OFFSCREEN"},
         {2, "a window reaching past the screen's bottom (window 16 as it starts)",
          [] { save_under(16, 0); }, " WARNING: Portion of window is OFF-SCREEN"},
-        {3,                                    "the whole screen cannot be saved",
+        {3, "the whole screen cannot be saved",
          [] {
-         window_table[12] = {};
-         window_table[12].left = 1;
-         window_table[12].top = 2;
-         window_table[12].right = 90;
-         window_table[12].bottom = 26;
-         save_under(12, 0);
-         },      " ERROR: WINDOW IS TOO LARGE TO SAVE "                        },
+             window_table[12] = {};
+             window_table[12].left = 1;
+             window_table[12].top = 2;
+             window_table[12].right = 90;
+             window_table[12].bottom = 26;
+             save_under(12, 0);
+         },
+         " ERROR: WINDOW IS TOO LARGE TO SAVE "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);
@@ -179,9 +180,9 @@ TEST_F(WindowsTest, PrintfCutsAtTheBuffer) {
         int printed;
     };
     const Case cases[] = {
-        {1,            "139 characters fit", 139, 139},
+        {1, "139 characters fit", 139, 139},
         {2, "longer results are cut to 139", 200, 139},
-        {3,                    "short text",   5,   5},
+        {3, "short text", 5, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.stands_for);
