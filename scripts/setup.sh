@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs when any is missing. Sourced by ./run and ./test.
 set -euo pipefail
 TARVINEL_PACKAGES=(
-  build-essential cmake pkg-config lld clang-format-16
+  build-essential cmake pkg-config lld ccache clang-format-16
   libsdl2-dev libfreetype-dev libpng-dev libcairo2-dev poppler-utils
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-blankenburg
