@@ -42,24 +42,12 @@ Placement place_envelope(const Setup& s) {
             break;
         default: y = 0; break;
     }
-    switch (s.tray) {
-        case 3:
-            x = 0;
-            y = 0;
-            break;
-        case 4:
-            x = 1050;
-            y = 694;
-            break;
-        case 5:
-            x = 596;
-            y = 318;
-            break;
-        case 6:
-            x = 702;
-            y = 625;
-            break;
-        default: break;
+    // An envelope tray feeds the envelope alone and the printer selects a page of its size
+    // (COM-10, Monarch, C5, DL), so the envelope's corner is the page's: the feed position
+    // plays no part.
+    if (s.tray >= 3 && s.tray <= 6) {
+        x = 0;
+        y = 0;
     }
     x += s.horizontal_adjust;
     y += s.vertical_adjust;

@@ -9,6 +9,7 @@
 
 #include "common/headless_screen.h"
 #include "common/pcx_file.h"
+#include "entry/options.h"
 #include "maillist/mail_list.h"
 #include "print/alignment.h"
 #include "print/barcode.h"
@@ -238,6 +239,26 @@ TEST_F(JobPictures, EveryJobIsUnderstood) {
         {"envelope on a Com-10 envelope tray", "",
          [] {
              setup.tray = 3;
+             print_envelope(false);
+         },
+         1, true},
+        // Every item lands on the envelope-sized page of the other envelope trays too (the
+        // tray dialog gives each its envelope size).
+        {"envelope on a Monarch envelope tray", "",
+         [] {
+             apply_tray(setup, 4);
+             print_envelope(false);
+         },
+         1, true},
+        {"envelope on a C5 envelope tray", "",
+         [] {
+             apply_tray(setup, 5);
+             print_envelope(false);
+         },
+         1, true},
+        {"envelope on a DL envelope tray", "",
+         [] {
+             apply_tray(setup, 6);
              print_envelope(false);
          },
          1, true},

@@ -46,13 +46,13 @@ TEST_F(EnvelopePlacement, OriginByPrinterTypeTrayAndAdjustment) {
         /*  5 */ {"centre, stamp last", 4, 1, 6, 0, 0, 0, 656},
         /*  6 */ {"right, stamp last", 5, 1, 6, 0, 0, 0, 0},
         /*  7 */ {"COM-10 tray ignores the type", 2, 3, 6, 0, 0, 0, 0},
-        /*  8 */ {"Monarch tray", 5, 4, 3, 0, 0, 1050, 694},
-        /*  9 */ {"C5 tray", 0, 5, 11, 0, 0, 596, 318},
-        /* 10 */ {"DL tray", 3, 6, 7, 0, 0, 702, 625},
+        /*  8 */ {"Monarch tray: the envelope is the page", 5, 4, 3, 0, 0, 0, 0},
+        /*  9 */ {"C5 tray: the envelope is the page", 0, 5, 11, 0, 0, 0, 0},
+        /* 10 */ {"DL tray: the envelope is the page", 3, 6, 7, 0, 0, 0, 0},
         /* 11 */ {"adjustments added", 1, 2, 6, 120, -100, 570, 556},
         /* 12 */ {"x adjustment below the page edge stops at 0", 3, 2, 6, -120, 0, 0, 1313},
         /* 13 */ {"y adjustment below the page edge stops at 0", 0, 2, 6, 0, -120, 450, 0},
-        /* 14 */ {"tray origin adjusted too", 0, 4, 3, -50, 6, 1000, 700},
+        /* 14 */ {"tray origin adjusted too", 0, 4, 3, 50, 6, 50, 6},
         /* 15 */ {"#14 is longer than the page", 1, 2, 10, 0, 0, 0, 525},
     };
     for (const Row& r : rows) {
