@@ -178,6 +178,7 @@ int app_main(int argc, char** argv) {
     set_cursor_shape(CURSOR_HOURGLASS);
     title_screen();
     load_setups_file();
+    load_program_settings();
     set_cursor_shape(CURSOR_ARROW);
     platform::set_wait_context("title screen");
     wait_key_or_click();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/run_state.h"
 #include "platform/backend.h"
 #include "platform/input.h"
 #include "platform/printer_port.h"
@@ -20,6 +21,7 @@ int run_print_only(bool test_sheet, int stall_limit_ms) {
     int status = 1;
     try {
         load_setups_file();
+        load_program_settings();
         status = print_envelope(test_sheet) ? 0 : 1;
     } catch (const platform::BreakRequested&) {
         // The printer took nothing for too long and the job was given up.

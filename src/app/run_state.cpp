@@ -9,7 +9,9 @@
 #include "platform/backend.h"
 #include "print/mail_list_run.h"
 #include "printer/printer.h"
+#include "setup/barcode_settings.h"
 #include "setup/panel.h"
+#include "setup/settings_file.h"
 #include "setup/setup.h"
 #include "tools/file_selector.h"
 #include "tools/picture_menu.h"
@@ -22,6 +24,7 @@
 
 void reset_run_state() {
     reset_setup_to_defaults();
+    forget_settings_file();
     copies = 1;
     current_setup_number = 0;
     std::memset(setup_descriptions, 0, sizeof setup_descriptions);
@@ -73,4 +76,9 @@ void reset_run_state() {
     std::memset(group_ascent, 0, sizeof group_ascent);
     std::memset(picture_height, 0, sizeof picture_height);
     std::memset(picture_width, 0, sizeof picture_width);
+}
+
+void load_program_settings() {
+    load_settings_file();
+    report_damaged_settings(barcode_setting_rules());
 }

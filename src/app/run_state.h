@@ -7,3 +7,7 @@
 // its tags, what the printer holds and its command count. The display, the program directory
 // and the printer ports are left as they are.
 void reset_run_state();
+
+// Start-up, after the setups file: reads the settings file "TVL.INI" and reports every damaged
+// value of every feature that keeps settings there.
+void load_program_settings();
