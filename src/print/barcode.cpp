@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "print/imb.h"
 #include "printer/printer.h"
+#include "setup/barcode_settings.h"
 
 namespace {
 
@@ -48,9 +50,18 @@ void print_barcode_and_fim(const Placement& at) {
     if (from_return && (choice < 0 || choice >= return_address_count)) return;
     const std::string text =
         postnet_text(from_return ? setup.return_addresses[choice] : setup.dest_address);
-    if (text.empty()) return;
-    printer_send_command("(205X");
-    printer_text_at(at.barcode_page_x, at.barcode_page_y, text.c_str());
+    if (barcode_kind() == BarcodeKind::imb) {
+        // The routing code is the ZIP code the POSTNET code would carry, without its frame and
+        // correction digit; none when there is none.
+        const std::string routing = text.empty() ? "" : text.substr(1, text.size() - 3);
+        const std::string bars = imb_bars_for_piece(routing);
+        if (bars.empty()) return;
+        print_imb_bars(bars, at.barcode_page_x, at.barcode_page_y);
+    } else {
+        if (text.empty()) return;
+        printer_send_command("(205X");
+        printer_text_at(at.barcode_page_x, at.barcode_page_y, text.c_str());
+    }
     if (setup.fim_codes == 1) print_fim(at);
 }
 

@@ -1,5 +1,5 @@
-// The POSTNET bar code of the destination's ZIP code, printed in the bar-code font (ID 205), and
-// the FIM code at the envelope's top edge.
+// The POSTNET bar code of the destination's ZIP code, printed in the bar-code font (ID 205), or
+// the Intelligent Mail barcode in its place, and the FIM code at the envelope's top edge.
 #pragma once
 #include <string>
 
@@ -10,7 +10,9 @@
 // "B"; empty when the block ends in no recognisable ZIP code.
 std::string postnet_text(const char (&block)[address_line_count][address_line_size]);
 
-// Prints the bar code at its place and, when one was printed and FIM codes are on, the FIM.
+// Prints the bar code at its place and, when one was printed and FIM codes are on, the FIM. The
+// code is POSTNET, or the IMb when the settings choose it (printed also for an address without
+// a ZIP code, then with no routing code).
 void print_barcode_and_fim(const Placement& at);
 // The nine FIM bar positions, pattern A.
 void print_fim(const Placement& at);

@@ -16,7 +16,9 @@
 #include "platform/scope_guard.h"
 #include "print/barcode.h"
 #include "print/barcode_font.h"
+#include "print/imb.h"
 #include "printer/printer.h"
+#include "setup/barcode_settings.h"
 #include "setup/setup.h"
 #include "ui/windows.h"
 
@@ -86,7 +88,7 @@ PrinterLoad load_for_live_setup() {
             f.text = field_text(setup.internal_font_codes[g], codes);
         }
     }
-    load.barcode_font = setup.barcode_position != 0;
+    load.barcode_font = setup.barcode_position != 0 && barcode_kind() == BarcodeKind::postnet;
     for (int k = 0; k < picture_count; ++k) {
         char path[picture_path_size + 1];
         load.pictures[k] = field_text(setup.picture_file[k], path);
@@ -126,6 +128,9 @@ void send_envelope_job(bool test_sheet, bool with_message) {
 
 bool print_envelope(bool test_sheet) {
     if (!printer_ready_check()) return false;
+    // An envelope takes the next serial number; the full-size test sheet takes none.
+    std::optional<ImbSerialJob> serials;
+    if (!test_sheet) serials.emplace();
     send_envelope_job(test_sheet, true);
     return printer_end_job();
 }
@@ -182,7 +187,9 @@ void download_job_resources() {
         download_soft_font(name, first_font_id + g);
         font_ids[g] = static_cast<int16_t>(first_font_id + g);  // also when it failed
     }
-    if (setup.barcode_position != 0) send_embedded_barcode_font();
+    // The IMb is drawn with rules and needs no font.
+    if (setup.barcode_position != 0 && barcode_kind() == BarcodeKind::postnet)
+        send_embedded_barcode_font();
     for (int k = 0; k < picture_count; ++k) {
         if (setup.picture_file[k][0] == '\0') continue;
         download_picture(k, first_macro_id + k);

@@ -11,6 +11,7 @@
 #include "platform/printer_port.h"
 #include "platform/scope_guard.h"
 #include "print/envelope_job.h"
+#include "print/imb.h"
 #include "printer/printer.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
@@ -195,6 +196,8 @@ void print_mail_list_run(bool tagged_only) {
     // From here the printer holds whatever the run left; should the run be broken off, the
     // next envelope starts the printer afresh.
     ScopeExit printer_unknown([] { forget_printer_resources(); });
+    // Each envelope gets the next serial number; the counter is saved however the run ends.
+    const ImbSerialJob serials;
     printer_reset();
     const Placement placement = place_envelope(setup);
     printer_job_setup();

@@ -125,6 +125,21 @@ TEST_F(PrintOnly, FreshDirectoryPrintsTheFactoryEnvelopeIntoLpt1File) {
     EXPECT_NE(stderr_text_.find(" PRINTING ENVELOPE DATA "), std::string::npos);
 }
 
+TEST_F(PrintOnly, PrintEnvelopeHonoursTheBarCodeChoice) {
+    const std::string settings = "BARCODE=IMB\nIMB_MAILER_ID=123456\nIMB_SERIAL=41\n";
+    ASSERT_TRUE(
+        platform::write_file_replacing(home_ + "TVL.INI", {settings.begin(), settings.end()}));
+    ASSERT_EQ(run("--print-envelope", nullptr), 0) << stderr_text_;
+    const std::string out = read_all(home_ + "LPT1.PCL");
+    // Rules where POSTNET's text goes (its baseline 1781, the bars 43 dots high), no font.
+    EXPECT_EQ(out.find("\x1b(205X"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b*c205D"), std::string::npos);  // no bar-code font sent
+    EXPECT_NE(out.find("\x1b*c6A"), std::string::npos);
+    EXPECT_TRUE(out.find("\x1b*p2036x1738Y") != std::string::npos ||
+                out.find("\x1b*p2036x1752Y") != std::string::npos);
+    EXPECT_NE(read_all(home_ + "TVL.INI").find("IMB_SERIAL=000000042\n"), std::string::npos);
+}
+
 TEST_F(PrintOnly, TestSheetAndBusyPrinter) {
     struct Row {
         int number;

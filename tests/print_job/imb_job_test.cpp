@@ -1,0 +1,226 @@
+// Envelopes with the Intelligent Mail barcode: the bars as the printer lays them down, read
+// back from the rendered page; the serial numbers of envelopes and runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/fake_spooler.h"
+#include "common/headless_screen.h"
+#include "maillist/mail_list.h"
+#include "platform/input.h"
+#include "platform/scope_guard.h"
+#include "print/envelope_job.h"
+#include "print/imb.h"
+#include "../print/imb_reader.h"
+#include "print/mail_list_run.h"
+#include "print_fixture.h"
+#include "render/page.h"
+#include "setup/barcode_settings.h"
+#include "setup/settings_file.h"
+
+namespace {
+
+// The bars of one page: the rectangles 6 dots wide (the FIM's are 9), left to right, as
+// letters, with their geometry checked on the way.
+std::string bars_on_page(const render::Page& page) {
+    std::vector<render::Mark> bars;
+    for (const render::Mark& m : page.marks)
+        if (m.kind == render::Mark::Kind::rectangle && m.width == 6) bars.push_back(m);
+    std::sort(bars.begin(), bars.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    EXPECT_EQ(bars.size(), 65u);
+    if (bars.empty()) return {};
+    int top = bars[0].y;
+    int bottom = bars[0].y + bars[0].height;
+    std::set<int> heights;
+    for (const render::Mark& m : bars) {
+        top = std::min(top, m.y);
+        bottom = std::max(bottom, m.y + m.height);
+        heights.insert(m.height);
+        EXPECT_EQ(m.shade_percent, 100);
+    }
+    // Full 43 dots, ascender and descender 29, tracker 15.
+    EXPECT_EQ(heights, (std::set<int>{15, 29, 43}));
+    EXPECT_EQ(bottom - top, 43);
+    std::string letters;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        if (i > 0) {
+            EXPECT_EQ(bars[i].x - bars[i - 1].x, 14) << "pitch after bar " << i;
+        }
+        const bool up = bars[i].y == top;
+        const bool down = bars[i].y + bars[i].height == bottom;
+        // A tracker lies in the middle band: 14 dots below the top, 14 above the bottom.
+        if (!up && !down) {
+            EXPECT_EQ(bars[i].y, top + 14);
+        }
+        letters += up && down ? 'F' : up ? 'A' : down ? 'D' : 'T';
+    }
+    return letters;
+}
+
+std::vector<render::Page> pages_of(const std::string& bytes) {
+    return render::render_pcl({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})
+        .pages;
+}
+
+std::string list_of(int count) {
+    std::string bytes;
+    for (int n = 1; n <= count; ++n)
+        bytes += "*\r\n*\r\nNAME " + std::to_string(n) + "\r\n" + std::to_string(n) +
+                 " MAIN ST\r\nTOWN ST 2040" + std::to_string(n) + "-1234\r\n";
+    return bytes;
+}
+
+class ImbJob : public PrintFixture {
+protected:
+    void SetUp() override {
+        PrintFixture::SetUp();
+        set_default_internal_fonts(true);  // no soft font files needed
+        std::memset(setup.dest_address, 0, sizeof setup.dest_address);
+        std::strcpy(setup.dest_address[0], "JANE DOE");
+        std::strcpy(setup.dest_address[1], "1 MAIN ST");
+        std::strcpy(setup.dest_address[2], "ANYTOWN ST 12345-6789");
+    }
+    void TearDown() override {
+        close_mail_list_file();
+        forget_settings_file();
+        PrintFixture::TearDown();
+    }
+    void choose_imb(const std::string& serial) {
+        write_home_file("TVL.INI", "BARCODE=IMB\nIMB_BARCODE_ID=00\nIMB_SERVICE_TYPE=300\n"
+                                   "IMB_MAILER_ID=123456\nIMB_SERIAL=" + serial + "\n");
+        load_settings_file();
+    }
+    std::string saved_serial() {
+        load_settings_file();
+        return program_settings().get("IMB_SERIAL").value_or("(none)");
+    }
+    // The serial number of each page's code, each code read back whole.
+    std::vector<std::string> serials_printed(const std::string& bytes, const char* routing) {
+        std::vector<std::string> serials;
+        for (const render::Page& page : pages_of(bytes)) {
+            const auto fields = imb_reader::read(bars_on_page(page));
+            EXPECT_TRUE(fields.has_value());
+            if (!fields) continue;
+            EXPECT_EQ(fields->tracking.substr(0, 11), "00300123456");
+            if (routing) {
+                EXPECT_EQ(fields->routing, routing);
+            }
+            serials.push_back(fields->tracking.substr(11));
+        }
+        return serials;
+    }
+};
+
+TEST_F(ImbJob, EnvelopeBarsReadBackToTheFields) {
+    choose_imb("41");
+    ASSERT_TRUE(print_envelope(false));
+    const std::string out = take_printer_output();
+    // Rules only: no bar-code font is sent or selected.
+    EXPECT_EQ(out.find("(205X"), std::string::npos);
+    EXPECT_EQ(out.find("*c205D"), std::string::npos);
+    EXPECT_EQ(serials_printed(out, "123456789"), std::vector<std::string>{"000000041"});
+    EXPECT_EQ(saved_serial(), "000000042");
+}
+
+TEST_F(ImbJob, BarsStandWherePostnetStands) {
+    // The lower right, above and below the destination: the bars' left end and bottom are
+    // where the POSTNET text is placed (its baseline), FIM codes unchanged.
+    for (int position : {1, 2, 3}) {
+        SCOPED_TRACE(position);
+        setup.barcode_position = static_cast<int16_t>(position);
+        forget_settings_file();
+        ASSERT_TRUE(print_envelope(false));
+        const std::string postnet = take_printer_output();
+        choose_imb("1");
+        ASSERT_TRUE(print_envelope(false));
+        const std::string imb = take_printer_output();
+        // POSTNET's place: the cursor move before its text.
+        const size_t font = postnet.find("\033(205X\033*p");
+        ASSERT_NE(font, std::string::npos);
+        int x = 0;
+        int y = 0;
+        ASSERT_EQ(std::sscanf(postnet.c_str() + font + 9, "%dx%dY", &x, &y), 2);
+        char first_bar[40];
+        std::snprintf(first_bar, sizeof first_bar, "\033*p%dx%dY", x, y - 43);
+        char first_tracker[40];
+        std::snprintf(first_tracker, sizeof first_tracker, "\033*p%dx%dY", x, y - 29);
+        EXPECT_TRUE(imb.find(first_bar) != std::string::npos ||
+                    imb.find(first_tracker) != std::string::npos)
+            << readable(imb);
+        EXPECT_EQ(count_of(imb, "\033*c9a188B"), 1);  // the FIM
+    }
+}
+
+TEST_F(ImbJob, SerialNumbersAcrossRuns) {
+    const FakeSpooler lp(home(), "cat >> LPT1.PCL");
+    struct Row {
+        const char* what;
+        const char* lpt1;    // null: the file port
+        const char* script;  // the answer and what stops the run
+        bool breaks;
+        std::vector<std::string> serials;
+        const char* saved;
+    };
+    // Each row starts where the one before left the counter: the restart is the next row.
+    const Row rows[] = {
+        {"a run of five", nullptr, "key y\n", false,
+         {"000000007", "000000008", "000000009", "000000010", "000000011"}, "000000012"},
+        {"Esc after the second envelope", "lp:", "key y\nwait 9000\nkey Esc\n", false,
+         {"000000012", "000000013"}, "000000014"},
+        {"the next run goes on from there", nullptr, "key y\n", false,
+         {"000000014", "000000015", "000000016", "000000017", "000000018"}, "000000019"},
+        {"Ctrl-Break after the second envelope", "lp:", "key y\nwait 9000\nbreak\n", true,
+         {"000000019", "000000020"}, "000000021"},
+        {"answered N: no envelope, no number", nullptr, "key n\n", false, {}, "000000021"},
+    };
+    choose_imb("7");
+    write_home_file("TVL.ML", list_of(5));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        load_settings_file();  // as a new start of the program would
+        if (row.lpt1) ::setenv("TARVINEL_LPT1", row.lpt1, 1);
+        printer_set_unattended(row.lpt1 ? 10000 : 0);
+        const ScopeExit attended([] { printer_set_unattended(0); });
+        open_screen(row.script);
+        record_messages();
+        bool broke = false;
+        try {
+            print_mail_list_run(false);
+        } catch (const platform::BreakRequested&) {
+            broke = true;
+        }
+        ::setenv("TARVINEL_LPT1", (home() + "LPT1.PCL").c_str(), 1);
+        while (message_stack_depth() > 0) close_message();
+        EXPECT_EQ(broke, row.breaks);
+        EXPECT_EQ(serials_printed(take_printer_output(), nullptr), row.serials);
+        EXPECT_EQ(saved_serial(), row.saved);
+    }
+}
+
+TEST_F(ImbJob, FieldsThatFailTheirChecksPrintNoBarCodeAndSaySo) {
+    write_home_file("TVL.INI", "BARCODE=IMB\nIMB_MAILER_ID=12345\n");
+    load_settings_file();
+    ASSERT_TRUE(print_envelope(false));
+    const std::string out = take_printer_output();
+    EXPECT_EQ(count_of(out, "\033*c6A"), 0);
+    EXPECT_EQ(out.find("(205X"), std::string::npos);
+    EXPECT_TRUE(message_shown(" IMB NOT PRINTED: MAILER ID MUST BE 6 OR 9 DIGITS "));
+    EXPECT_EQ(program_settings().get("IMB_SERIAL"), std::nullopt);  // nothing used, nothing saved
+}
+
+TEST_F(ImbJob, CaptureAndTestSheetTakeNoNumber) {
+    choose_imb("5");
+    const std::vector<uint8_t> captured = capture_envelope_job(false);
+    const std::string bytes(captured.begin(), captured.end());
+    EXPECT_EQ(serials_printed(bytes, "123456789"), std::vector<std::string>{"000000005"});
+    ASSERT_TRUE(print_envelope(true));
+    take_printer_output();
+    EXPECT_EQ(saved_serial(), "5");
+}
+
+}  // namespace
