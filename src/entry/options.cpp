@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/scope_guard.h"
 #include "printer/printer.h"
+#include "setup/barcode_settings.h"
 #include "setup/panel.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
@@ -81,6 +82,69 @@ int16_t* spacing_field(int item) {
 const char* const spacing_captions[4] = {
     "RETURN ADDRESS TOP LINE SPACING", "RETURN ADDRESS NEXT LINES SPACING",
     "DESTINATION ADDRESS TOP LINE SPACING", "DESTINATION ADDRESS NEXT LINES SPACING"};
+
+constexpr int barcode_type_item = 7;
+
+// A refusal: the reason in a message box until a key (clicks are read and let go by).
+void show_refusal(const std::string& reason) {
+    const std::string text = " ERROR: " + reason + " ";
+    show_message(0, message_row, 0, text.c_str(), 1);
+    const ScopeExit close([] { close_message(); });
+    while (!platform::key_waiting()) {
+        platform::mouse_read();
+        platform::idle();
+    }
+    platform::read_key();
+}
+
+// One field of the tracking code in its window, offered with its value to keep or type over,
+// asked again until it passes its check. False after Esc.
+bool ask_imb_field(const char* title, std::string& value, int digits,
+                   std::string (*problem)(const std::string&)) {
+    for (;;) {
+        char field[16] = {};
+        value.copy(field, static_cast<size_t>(digits));
+        int length = 0;
+        {
+            const KeepValue replacing(typing_replaces, 1);
+            length = input_window(WINDOW_IMB_FIELD, title, field, digits, 1);
+        }
+        if (length < 0) return false;
+        const std::string reason = problem(field);
+        if (reason.empty()) {
+            value = field;
+            return true;
+        }
+        show_refusal(reason);
+    }
+}
+
+std::string serial_beside_six_digits(const std::string& v) { return imb_serial_problem(v, 6); }
+std::string serial_beside_nine_digits(const std::string& v) { return imb_serial_problem(v, 9); }
+
+// The four fields, each checked as the encoder checks it; false after Esc, with t as it was.
+bool ask_imb_tracking(ImbTracking& t) {
+    ImbTracking asked = t;
+    if (!ask_imb_field(" BARCODE ID (2 DIGITS, THE SECOND 0 TO 4) ", asked.barcode_id, 2,
+                       [](const std::string& v) { return imb_barcode_id_problem(v); }) ||
+        !ask_imb_field(" SERVICE TYPE ID (3 DIGITS) ", asked.service_type, 3,
+                       [](const std::string& v) { return imb_service_type_problem(v); }) ||
+        !ask_imb_field(" MAILER ID (6 OR 9 DIGITS) ", asked.mailer_id, 9,
+                       [](const std::string& v) { return imb_mailer_id_problem(v); }))
+        return false;
+    // The serial fills the places the mailer ID leaves; the counter keeps its value.
+    const size_t places = imb_serial_digits(asked.mailer_id.size());
+    const bool numeric = !asked.serial.empty() && asked.serial.size() <= 18 &&
+                         asked.serial.find_first_not_of("0123456789") == std::string::npos;
+    asked.serial = imb_serial_text(numeric ? std::stoull(asked.serial) : 0, places);
+    const bool six = places == 6;
+    if (!ask_imb_field(six ? " NEXT SERIAL NUMBER (6 DIGITS) " : " NEXT SERIAL NUMBER (9 DIGITS) ",
+                       asked.serial, static_cast<int>(places),
+                       six ? serial_beside_nine_digits : serial_beside_six_digits))
+        return false;
+    t = asked;
+    return true;
+}
 
 }  // namespace
 
@@ -220,9 +284,25 @@ void barcode_menu() {
     for (;;) {
         const int choice = run_menu(MENU_BARCODE, 1);
         if (choice == menu_escape) break;
+        if (choice == barcode_type_item) {
+            barcode_type_dialog();
+            continue;
+        }
         if (apply_barcode_item(setup, choice)) forget_printer_resources();
     }
     restore_under(MENU_BARCODE, 1);
+    refresh_settings_panel();
+}
+
+void barcode_type_dialog() {
+    const BarcodeKind kind = barcode_kind();
+    const int choice = run_saved_menu(MENU_BARCODE_TYPE, kind == BarcodeKind::imb ? 2 : 1);
+    if (choice == 1) {
+        save_barcode_choice(BarcodeKind::postnet, imb_tracking());
+    } else if (choice == 2) {
+        ImbTracking t = imb_tracking();
+        if (ask_imb_tracking(t)) save_barcode_choice(BarcodeKind::imb, t);
+    }
     refresh_settings_panel();
 }
 
@@ -333,13 +413,21 @@ void define_option_menus() {
                                5,
                                HELP_BARCODE,
                                " SELECT BARCODE PRINTING OPTION ",
-                               "123456",
+                               "1234567",
                                {" 1 - Print BARCODE and FIM codes on each envelope.   ",
                                 " 2 - Print only the BARCODE - NO FIM code.           ",
                                 " 3 - Print BARCODE in the LOWER RIGHT.      [NORMAL] ",
                                 " 4 - Print BARCODE ABOVE the destination address.    ",
                                 " 5 - Print BARCODE BELOW the destination address.    ",
-                                " 6 - Don't print BARCODES or FIM codes on envelopes. "}});
+                                " 6 - Don't print BARCODES or FIM codes on envelopes. ",
+                                " 7 - Choose POSTNET or INTELLIGENT MAIL BARCODE...   "}});
+    define_menu(MENU_BARCODE_TYPE, {15,
+                                    7,
+                                    HELP_INTELLIGENT_MAIL,
+                                    " SELECT THE BAR CODE ",
+                                    "PI",
+                                    {" P - POSTNET: the ZIP code only.                    ",
+                                     " I - INTELLIGENT MAIL BARCODE (IMb): ZIP + tracking "}});
     define_menu(MENU_LAN, {13,
                            9,
                            HELP_PRINTER_SHARING,

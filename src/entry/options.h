@@ -13,6 +13,10 @@ void copies_dialog();
 void port_menu();
 void lan_menu();
 void barcode_menu();
+// Item 7 of the bar-code menu: POSTNET or the Intelligent Mail barcode, and for the IMb its
+// tracking code, each field checked as the encoder checks it. Esc in any question leaves the
+// settings as they were; a choice is saved in the settings file at once.
+void barcode_type_dialog();
 // Also item 9 of the font menu.
 void spacing_menu();
 // The leading menu titled `caption`, starting on `value` (80..120 percent); the new percentage,
@@ -29,7 +33,8 @@ constexpr int min_copies = 1;
 constexpr int max_copies = 99;
 // Tray item 1..6 into s; the envelope trays fix the size. True when the size was fixed.
 bool apply_tray(Setup& s, int tray);
-// Bar-code menu item 1..6 into s. True when the printer must be sent the bar-code font again.
+// Bar-code menu item 1..6 into s (item 7 is the bar-code type dialog, no change to s). True when
+// the printer must be sent the bar-code font again.
 bool apply_barcode_item(Setup& s, int item);
 // Puts the menus of the envelope, printer and spacing options in the menu table as the program
 // starts.

@@ -5,6 +5,7 @@
 #include "platform/canvas.h"
 #include "platform/scope_guard.h"
 #include "platform/text.h"
+#include "setup/barcode_settings.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
@@ -105,7 +106,10 @@ std::vector<PanelLine> build_panel_lines(const Setup& s, int copy_count, int set
                                 s.dest_next_spacing),
                          12});
 
-    lines.push_back({std::string(" BARCODES: ") + pick(barcode_texts, 4, s.barcode_position) +
+    // The line names the IMb when the settings choose it; POSTNET keeps the line it always had.
+    const char* const barcode_label =
+        barcode_kind() == BarcodeKind::imb ? " IMB CODE: " : " BARCODES: ";
+    lines.push_back({std::string(barcode_label) + pick(barcode_texts, 4, s.barcode_position) +
                          "  - FIMCODES: " + (s.fim_codes == 0 ? "NONE " : "YES"),
                      13});
 

@@ -39,6 +39,7 @@ enum HelpPage {
     // F1 in the mail list browser; also what a print run shows when the list has no records,
     // since the browser's page says how records are added.
     HELP_MAIL_LIST_BROWSER = 32,
+    HELP_INTELLIGENT_MAIL = 33,  // the bar-code choice and the IMb's tracking code
 };
 
 // Shows help page `page` of the help file (help_file_path()) in the help window until a key other

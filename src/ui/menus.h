@@ -45,8 +45,9 @@ enum MenuNumber {
     MENU_LEADING = 19,
     MENU_FONT_SOURCE = 20,  // downloadable or internal font for one font group
     MENU_ALIGNMENT = 21,
+    MENU_BARCODE_TYPE = 22,  // POSTNET or the Intelligent Mail barcode
 };
-constexpr int menu_count = 22;
+constexpr int menu_count = 23;
 extern std::array<MenuDescriptor, menu_count> menu_table;
 bool valid_menu(int m);
 

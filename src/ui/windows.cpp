@@ -45,6 +45,7 @@ constexpr InitialWindow initial_windows[window_count] = {
     {15, 6, 65, 18, HELP_SPACING, " SELECT YOUR NEW SPACING "},
     {33, 13, 57, 15, HELP_SETUP_DESCRIPTION, " SETUP DESCRIPTON "},
     {3, 3, 16, 28, HELP_FONT_NAMES, " FONT NAME "},
+    {20, 10, 60, 12, HELP_INTELLIGENT_MAIL, " MAILER ID "},
 };
 
 const char* const top_offscreen_text = "WARNING: TOP OF BOX OFFSCREEN";

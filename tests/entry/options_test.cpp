@@ -9,10 +9,14 @@
 
 #include "common/headless_screen.h"
 #include "common/home_dir.h"
+#include "platform/disk.h"
 #include "printer/printer.h"
+#include "setup/barcode_settings.h"
 #include "setup/panel.h"
 #include "setup/placement.h"
+#include "setup/settings_file.h"
 #include "setup/setup.h"
+#include "ui/input.h"
 
 namespace {
 
@@ -375,6 +379,77 @@ TEST(Options, BreakInsideADialogPutsBackWhatItBorrowed) {
     open_screen("break\n");
     EXPECT_THROW(copies_dialog(), platform::BreakRequested);
     EXPECT_EQ(ui_style.title_bar_colour, platform::GREEN);
+}
+
+// The bar-code type dialog: what each way out leaves in the settings file and the toolkit.
+TEST(BarcodeTypeDialog, EachWayOut) {
+    struct Row {
+        const char* what;
+        const char* keys;
+        bool breaks;
+        const char* file;  // TVL.INI afterwards; the file starts as "BARCODE=POSTNET\n"
+        const char* refusal;
+    };
+    const Row rows[] = {
+        {"IMb typed in full",
+         "key i\ntype 01\nkey Enter\ntype 234\nkey Enter\ntype 567094\n"
+         "key Enter\ntype 987654321\nkey Enter\n",
+         false,
+         "BARCODE=IMB\nIMB_BARCODE_ID=01\nIMB_SERVICE_TYPE=234\nIMB_MAILER_ID=567094\n"
+         "IMB_SERIAL=987654321\n",
+         nullptr},
+        {"a 9-digit mailer ID: the serial question asks 6 digits",
+         "key i\nkey Enter\nkey Enter\n"
+         "type 912345678\nkey Enter\nkey Enter\n",
+         false,
+         "BARCODE=IMB\nIMB_BARCODE_ID=00\nIMB_SERVICE_TYPE=300\nIMB_MAILER_ID=912345678\n"
+         "IMB_SERIAL=000000\n",
+         nullptr},
+        {"a refused field is asked again",
+         "key i\ntype 05\nkey Enter\n"
+         "key x\ntype 00\nkey Enter\nkey Enter\ntype 123456\nkey Enter\nkey Enter\n",
+         false,
+         "BARCODE=IMB\nIMB_BARCODE_ID=00\nIMB_SERVICE_TYPE=300\nIMB_MAILER_ID=123456\n"
+         "IMB_SERIAL=000000000\n",
+         " ERROR: BARCODE ID: ITS SECOND DIGIT MUST BE 0 TO 4 "},
+        {"Esc at the mailer ID", "key i\nkey Enter\nkey Enter\nkey Esc\n", false,
+         "BARCODE=POSTNET\n", nullptr},
+        {"Ctrl-Break at the serial number",
+         "key i\nkey Enter\nkey Enter\ntype 123456\n"
+         "key Enter\nbreak\n",
+         true, "BARCODE=POSTNET\n", nullptr},
+        {"Esc in the menu", "key Esc\n", false, "BARCODE=POSTNET\n", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        HomeDir home;
+        const std::string path = home.path() + "TVL.INI";
+        const std::string start = "BARCODE=POSTNET\n";
+        ASSERT_TRUE(platform::write_file_replacing(path, {start.begin(), start.end()}));
+        load_settings_file();
+        open_screen(r.keys);
+        record_messages();
+        const std::vector<uint8_t> before = screen_copy();
+        bool broke = false;
+        try {
+            barcode_type_dialog();
+        } catch (const platform::BreakRequested&) {
+            broke = true;
+        }
+        EXPECT_EQ(broke, r.breaks);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(platform::read_file(path, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), r.file);
+        if (r.refusal) {
+            EXPECT_EQ(shown_messages(), std::vector<std::string>{r.refusal});
+        }
+        EXPECT_EQ(typing_replaces, 0);
+        EXPECT_EQ(message_stack_depth(), 0);
+        if (broke) {
+            EXPECT_EQ(screen_copy(), before);
+        }
+        forget_settings_file();
+    }
 }
 
 }  // namespace
