@@ -117,7 +117,11 @@ void send_envelope_job(bool test_sheet, bool with_message) {
         printing.emplace(0, 10, 0, " PRINTING ENVELOPE DATA ");
         platform::delay(1000);
     }
-    print_envelope_items(placement, test_sheet);
+    const int pages = test_sheet ? 1 : envelope_pages();
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) printer_send_byte(12);
+        print_envelope_items(placement, test_sheet);
+    }
     if (setup.printer_shared == 1)
         printer_reset();
     else
@@ -145,6 +149,11 @@ std::vector<uint8_t> capture_envelope_job(bool test_sheet) {
     return capture.take();
 }
 
+int envelope_pages() {
+    const bool imb = setup.barcode_position != 0 && barcode_kind() == BarcodeKind::imb;
+    return imb ? copies : 1;
+}
+
 void printer_job_setup() {
     switch (setup.tray) {
         case 1:
@@ -155,7 +164,7 @@ void printer_job_setup() {
         case 6: printer_send_command("&l1h90a1O"); break;  // DL
         default: break;
     }
-    printer_send_commandf("&l%dX", copies);
+    printer_send_commandf("&l%dX", envelope_pages() > 1 ? 1 : copies);
     printer_send_command("&l0E");
     printer_send_command("&a0l0M");
 }

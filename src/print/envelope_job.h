@@ -16,6 +16,10 @@ bool print_envelope(bool test_sheet);
 std::vector<uint8_t> capture_envelope_job(bool test_sheet);
 // Paper source or envelope page size, copies, margins.
 void printer_job_setup();
+// How many pages each envelope is sent as. The printer's own copies of a page would all carry
+// one Intelligent Mail barcode, so with the IMb the copies are sent as pages of their own, each
+// with the next serial number (and the printer is asked for one copy of each); otherwise 1.
+int envelope_pages();
 // The line metrics, then the soft fonts (IDs 200..204, one download per file), the bar-code
 // font and the pictures (macros 207..210); no bytes while printer_resources_loaded is non-zero.
 // The envelope job keeps a record of what it downloaded: when the live setup asks for other

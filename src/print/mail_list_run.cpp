@@ -206,8 +206,10 @@ void print_mail_list_run(bool tagged_only) {
         if (tagged_only && !record_is_tagged(n)) continue;
         show_progress(n);
         if (esc_pressed()) break;
-        print_envelope_items(placement, false);
-        printer_send_byte(form_feed);
+        for (int page = 0; page < envelope_pages(); ++page) {
+            print_envelope_items(placement, false);
+            printer_send_byte(form_feed);
+        }
         // A printer's envelope feed needs the pause; a file or a rendered PDF does not.
         if (platform::printer_port_feeds_paper(setup.printer_port) &&
             esc_during_pause(pause_between_envelopes_ms))

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../print/imb_reader.h"
 #include "common/fake_spooler.h"
 #include "common/headless_screen.h"
 #include "maillist/mail_list.h"
@@ -16,7 +17,6 @@
 #include "platform/scope_guard.h"
 #include "print/envelope_job.h"
 #include "print/imb.h"
-#include "../print/imb_reader.h"
 #include "print/mail_list_run.h"
 #include "print_fixture.h"
 #include "render/page.h"
@@ -63,8 +63,7 @@ std::string bars_on_page(const render::Page& page) {
 }
 
 std::vector<render::Page> pages_of(const std::string& bytes) {
-    return render::render_pcl({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})
-        .pages;
+    return render::render_pcl({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}).pages;
 }
 
 std::string list_of(int count) {
@@ -91,8 +90,10 @@ protected:
         PrintFixture::TearDown();
     }
     void choose_imb(const std::string& serial) {
-        write_home_file("TVL.INI", "BARCODE=IMB\nIMB_BARCODE_ID=00\nIMB_SERVICE_TYPE=300\n"
-                                   "IMB_MAILER_ID=123456\nIMB_SERIAL=" + serial + "\n");
+        write_home_file("TVL.INI",
+                        "BARCODE=IMB\nIMB_BARCODE_ID=00\nIMB_SERVICE_TYPE=300\n"
+                        "IMB_MAILER_ID=123456\nIMB_SERIAL=" +
+                            serial + "\n");
         load_settings_file();
     }
     std::string saved_serial() {
@@ -168,14 +169,30 @@ TEST_F(ImbJob, SerialNumbersAcrossRuns) {
     };
     // Each row starts where the one before left the counter: the restart is the next row.
     const Row rows[] = {
-        {"a run of five", nullptr, "key y\n", false,
-         {"000000007", "000000008", "000000009", "000000010", "000000011"}, "000000012"},
-        {"Esc after the second envelope", "lp:", "key y\nwait 9000\nkey Esc\n", false,
-         {"000000012", "000000013"}, "000000014"},
-        {"the next run goes on from there", nullptr, "key y\n", false,
-         {"000000014", "000000015", "000000016", "000000017", "000000018"}, "000000019"},
-        {"Ctrl-Break after the second envelope", "lp:", "key y\nwait 9000\nbreak\n", true,
-         {"000000019", "000000020"}, "000000021"},
+        {"a run of five",
+         nullptr,
+         "key y\n",
+         false,
+         {"000000007", "000000008", "000000009", "000000010", "000000011"},
+         "000000012"},
+        {"Esc after the second envelope",
+         "lp:",
+         "key y\nwait 9000\nkey Esc\n",
+         false,
+         {"000000012", "000000013"},
+         "000000014"},
+        {"the next run goes on from there",
+         nullptr,
+         "key y\n",
+         false,
+         {"000000014", "000000015", "000000016", "000000017", "000000018"},
+         "000000019"},
+        {"Ctrl-Break after the second envelope",
+         "lp:",
+         "key y\nwait 9000\nbreak\n",
+         true,
+         {"000000019", "000000020"},
+         "000000021"},
         {"answered N: no envelope, no number", nullptr, "key n\n", false, {}, "000000021"},
     };
     choose_imb("7");
@@ -200,6 +217,26 @@ TEST_F(ImbJob, SerialNumbersAcrossRuns) {
         EXPECT_EQ(serials_printed(take_printer_output(), nullptr), row.serials);
         EXPECT_EQ(saved_serial(), row.saved);
     }
+}
+
+TEST_F(ImbJob, CopiesAreSentAsPagesOfTheirOwn) {
+    // The printer's copies of one page would repeat one code.
+    choose_imb("1");
+    copies = 3;
+    ASSERT_TRUE(print_envelope(false));
+    const std::string one = take_printer_output();
+    EXPECT_NE(one.find("\033&l1X"), std::string::npos);
+    EXPECT_EQ(one.find("\033&l3X"), std::string::npos);
+    EXPECT_EQ(serials_printed(one, "123456789"),
+              (std::vector<std::string>{"000000001", "000000002", "000000003"}));
+
+    copies = 2;
+    write_home_file("TVL.ML", list_of(2));
+    open_screen("key y\n");
+    print_mail_list_run(false);
+    EXPECT_EQ(serials_printed(take_printer_output(), nullptr),
+              (std::vector<std::string>{"000000004", "000000005", "000000006", "000000007"}));
+    EXPECT_EQ(saved_serial(), "000000008");
 }
 
 TEST_F(ImbJob, FieldsThatFailTheirChecksPrintNoBarCodeAndSaySo) {
