@@ -11,6 +11,12 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Where the bar-code font prints the first bar of a POSTNET code, from the text position: its
+// opening glyph leads in 63 dots, and the bars hang from the row above the baseline. The IMb
+// starts there too, so it keeps POSTNET's distance from the envelope's edges.
+constexpr int postnet_first_bar_dx = 63;
+constexpr int postnet_top_dy = -1;
+
 }  // namespace
 
 std::string postnet_text(const char (&block)[address_line_count][address_line_size]) {
@@ -56,7 +62,8 @@ void print_barcode_and_fim(const Placement& at) {
         const std::string routing = text.empty() ? "" : text.substr(1, text.size() - 3);
         const std::string bars = imb_bars_for_piece(routing);
         if (bars.empty()) return;
-        print_imb_bars(bars, at.barcode_page_x, at.barcode_page_y);
+        print_imb_bars(bars, at.barcode_page_x + postnet_first_bar_dx,
+                       at.barcode_page_y + postnet_top_dy);
     } else {
         if (text.empty()) return;
         printer_send_command("(205X");

@@ -78,9 +78,8 @@ ImbBars imb_bars(const ImbTracking& t, std::string_view routing) {
     return out;
 }
 
-void print_imb_bars(std::string_view bars, int x, int y) {
+void print_imb_bars(std::string_view bars, int left, int top) {
     printer_send_commandf("*c%dA", imb_bar_width);
-    const int top = y - imb_full_height;
     const int tracker_top = top + imb_extension;
     for (size_t i = 0; i < bars.size(); ++i) {
         const char b = bars[i];
@@ -89,7 +88,7 @@ void print_imb_bars(std::string_view bars, int x, int y) {
         const int bar_top = up ? top : tracker_top;
         const int height =
             imb_tracker_height + (up ? imb_extension : 0) + (down ? imb_extension : 0);
-        printer_send_commandf("*p%dx%dY", x + imb_bar_pitch * static_cast<int>(i), bar_top);
+        printer_send_commandf("*p%dx%dY", left + imb_bar_pitch * static_cast<int>(i), bar_top);
         printer_send_commandf("*c%db0P", height);
     }
 }

@@ -29,9 +29,9 @@ constexpr int imb_tracker_height = 15;
 constexpr int imb_extension = 14;
 constexpr int imb_full_height = imb_tracker_height + 2 * imb_extension;
 
-// Sends the bars as filled rectangles: bar i's left edge at x + 14 i, the bottom of the full
-// and descender bars on y (where POSTNET bars stand).
-void print_imb_bars(std::string_view bars, int x, int y);
+// Sends the bars as filled rectangles: bar i's left edge at left + 14 i, the top of the full
+// and ascender bars on top.
+void print_imb_bars(std::string_view bars, int left, int top);
 
 // The serial numbers of one print job. While it lives, each piece takes the next number,
 // starting from the settings' IMB_SERIAL; when it ends, however it ends (Esc, Ctrl-Break, a

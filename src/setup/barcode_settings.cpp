@@ -12,7 +12,14 @@ bool all_digits(std::string_view s) {
 }
 bool digits(std::string_view s, size_t n) { return s.size() == n && all_digits(s); }
 
-bool barcode_value_valid(std::string_view v) { return v == "POSTNET" || v == "IMB"; }
+// A value typed by hand in small letters counts as well.
+std::string upper(std::string_view v) {
+    std::string u(v);
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+bool barcode_value_valid(std::string_view v) { return upper(v) == "POSTNET" || upper(v) == "IMB"; }
 bool barcode_id_valid(std::string_view v) { return imb_barcode_id_problem(v).empty(); }
 bool service_type_valid(std::string_view v) { return imb_service_type_problem(v).empty(); }
 bool mailer_id_valid(std::string_view v) { return imb_mailer_id_problem(v).empty(); }
@@ -80,8 +87,8 @@ std::string imb_serial_text(uint64_t n, size_t places) {
 }
 
 BarcodeKind barcode_kind() {
-    return setting_value(program_settings(), barcode_rule) == "IMB" ? BarcodeKind::imb
-                                                                    : BarcodeKind::postnet;
+    return upper(setting_value(program_settings(), barcode_rule)) == "IMB" ? BarcodeKind::imb
+                                                                           : BarcodeKind::postnet;
 }
 
 ImbTracking imb_tracking() {

@@ -128,33 +128,62 @@ TEST_F(ImbJob, EnvelopeBarsReadBackToTheFields) {
     EXPECT_EQ(saved_serial(), "000000042");
 }
 
+// The bounding box of the ink that page a has and page b lacks: {left, top, right, bottom}.
+std::vector<int> ink_only_in(const render::Bitmap& a, const render::Bitmap& b) {
+    std::vector<int> box = {a.width, a.height, -1, -1};
+    for (int y = 0; y < a.height; ++y) {
+        for (int byte = 0; byte < a.stride; ++byte) {
+            const size_t at =
+                static_cast<size_t>(y) * static_cast<size_t>(a.stride) + static_cast<size_t>(byte);
+            if ((a.bits[at] & ~b.bits[at]) == 0) continue;
+            for (int x = byte * 8; x < byte * 8 + 8; ++x) {
+                if (!a.ink(x, y) || b.ink(x, y)) continue;
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                       std::max(box[3], y)};
+            }
+        }
+    }
+    return box;
+}
+
 TEST_F(ImbJob, BarsStandWherePostnetStands) {
-    // The lower right, above and below the destination: the bars' left end and bottom are
-    // where the POSTNET text is placed (its baseline), FIM codes unchanged.
+    // At each place of the bar code (lower right, above and below the destination) the IMb's
+    // first bar starts where POSTNET's does, its top on POSTNET's top.
+    const auto sheet = [this] {
+        EXPECT_TRUE(print_envelope(false));
+        const std::vector<render::Page> pages = pages_of(take_printer_output());
+        EXPECT_EQ(pages.size(), 1u);
+        return pages.empty() ? render::Bitmap() : render::rasterize(pages[0]);
+    };
+    setup.fim_codes = 0;
+    setup.barcode_position = 0;
+    const render::Bitmap none = sheet();
     for (int position : {1, 2, 3}) {
         SCOPED_TRACE(position);
         setup.barcode_position = static_cast<int16_t>(position);
         forget_settings_file();
-        ASSERT_TRUE(print_envelope(false));
-        const std::string postnet = take_printer_output();
+        const std::vector<int> postnet = ink_only_in(sheet(), none);
         choose_imb("1");
-        ASSERT_TRUE(print_envelope(false));
-        const std::string imb = take_printer_output();
-        // POSTNET's place: the cursor move before its text.
-        const size_t font = postnet.find("\033(205X\033*p");
-        ASSERT_NE(font, std::string::npos);
-        int x = 0;
-        int y = 0;
-        ASSERT_EQ(std::sscanf(postnet.c_str() + font + 9, "%dx%dY", &x, &y), 2);
-        char first_bar[40];
-        std::snprintf(first_bar, sizeof first_bar, "\033*p%dx%dY", x, y - 43);
-        char first_tracker[40];
-        std::snprintf(first_tracker, sizeof first_tracker, "\033*p%dx%dY", x, y - 29);
-        EXPECT_TRUE(imb.find(first_bar) != std::string::npos ||
-                    imb.find(first_tracker) != std::string::npos)
-            << readable(imb);
-        EXPECT_EQ(count_of(imb, "\033*c9a188B"), 1);  // the FIM
+        const std::vector<int> imb = ink_only_in(sheet(), none);
+        EXPECT_EQ(imb[0], postnet[0]);  // left
+        EXPECT_EQ(imb[1], postnet[1]);  // top
+        EXPECT_EQ(imb[2] - imb[0] + 1, 64 * 14 + 6);
+        EXPECT_EQ(imb[3] - imb[1] + 1, 43);
     }
+}
+
+TEST_F(ImbJob, FimIsUnchanged) {
+    // The FIM's bars, from their rule size to the page's end.
+    const auto fim_of = [](const std::string& out) {
+        const size_t at = out.find("\033*c9a188B");
+        return at == std::string::npos ? std::string() : out.substr(at, out.rfind('\f') - at);
+    };
+    ASSERT_TRUE(print_envelope(false));
+    const std::string postnet = fim_of(take_printer_output());
+    choose_imb("1");
+    ASSERT_TRUE(print_envelope(false));
+    EXPECT_NE(postnet, "");
+    EXPECT_EQ(fim_of(take_printer_output()), postnet);
 }
 
 TEST_F(ImbJob, SerialNumbersAcrossRuns) {

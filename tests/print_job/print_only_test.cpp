@@ -131,12 +131,13 @@ TEST_F(PrintOnly, PrintEnvelopeHonoursTheBarCodeChoice) {
         platform::write_file_replacing(home_ + "TVL.INI", {settings.begin(), settings.end()}));
     ASSERT_EQ(run("--print-envelope", nullptr), 0) << stderr_text_;
     const std::string out = read_all(home_ + "LPT1.PCL");
-    // Rules where POSTNET's text goes (its baseline 1781, the bars 43 dots high), no font.
+    // Rules where POSTNET's bars go (text at 2036, 1781; its first bar 63 dots on, its top a
+    // row above), no font.
     EXPECT_EQ(out.find("\x1b(205X"), std::string::npos);
     EXPECT_EQ(out.find("\x1b*c205D"), std::string::npos);  // no bar-code font sent
     EXPECT_NE(out.find("\x1b*c6A"), std::string::npos);
-    EXPECT_TRUE(out.find("\x1b*p2036x1738Y") != std::string::npos ||
-                out.find("\x1b*p2036x1752Y") != std::string::npos);
+    EXPECT_TRUE(out.find("\x1b*p2099x1780Y") != std::string::npos ||
+                out.find("\x1b*p2099x1794Y") != std::string::npos);
     EXPECT_NE(read_all(home_ + "TVL.INI").find("IMB_SERIAL=000000042\n"), std::string::npos);
 }
 

@@ -132,6 +132,29 @@ TEST_F(SettingsFile, DamagedValuesAreReportedAndStayInTheFile) {
     EXPECT_EQ(on_disk(), file + "IMB_SERIAL=000000005\n");
 }
 
+TEST_F(SettingsFile, BarcodeChoice) {
+    struct Row {
+        const char* file;
+        BarcodeKind kind;
+        bool message;
+    };
+    const Row rows[] = {
+        {"BARCODE=IMB\n", BarcodeKind::imb, false},
+        {"BARCODE = imb ; by hand\n", BarcodeKind::imb, false},
+        {"BARCODE=POSTNET\n", BarcodeKind::postnet, false},
+        {"BARCODE=4CB\n", BarcodeKind::postnet, true},
+        {"barcode=IMB\n", BarcodeKind::postnet, false},  // names are in capitals
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        put(row.file);
+        record_messages();
+        load_program_settings();
+        EXPECT_EQ(barcode_kind(), row.kind);
+        EXPECT_EQ(shown_messages().size(), row.message ? 1u : 0u);
+    }
+}
+
 TEST_F(SettingsFile, SavingKeepsWhatOthersWroteMeanwhile) {
     put("BARCODE=POSTNET\n");
     load_program_settings();
