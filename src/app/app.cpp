@@ -39,7 +39,7 @@ const char* const usage =
     "usage: tarvinel [--headless --script FILE | --print-envelope | --print-test-sheet]\n"
     "       tarvinel --import FILE LIST.ML [--sorted] [--cut]\n"
     "       tarvinel --export LIST.ML FILE.csv\n"
-    "       tarvinel --render JOB.pcl OUT.pdf|OUT.png\n"
+    "       tarvinel --render JOB.pcl OUT.pdf|OUT.png [--envelope]\n"
     "       tarvinel --help | --version\n";
 
 const char* const help_text =
@@ -58,6 +58,8 @@ const char* const help_text =
     "  --render JOB.pcl OUT.pdf   the pages a saved printer job prints, as a PDF at their\n"
     "                         paper sizes; with OUT.png, 300-dpi pictures of the sheets:\n"
     "                         OUT.png for one page, else OUT-1.png, OUT-2.png, ...\n"
+    "    --envelope           each page cut to the envelope of the current setup (its size,\n"
+    "                         tray and feed position), as pdf: and print: cut envelope jobs\n"
     "  --help                 show this text and exit\n"
     "  --version              show the program and setups-file versions and exit\n"
     "\n"
@@ -79,6 +81,7 @@ struct Command {
     std::string file, list;
     std::string output;  // --render
     MergeOptions merge;
+    bool envelope = false;  // --render --envelope
 };
 
 bool parse_command_line(int argc, char** argv, platform::BackendOptions& options,
@@ -105,6 +108,8 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
             command.merge.sorted = true;
         } else if (std::strcmp(arg, "--cut") == 0) {
             command.merge.cut = true;
+        } else if (std::strcmp(arg, "--envelope") == 0) {
+            command.envelope = true;
         } else if (std::strcmp(arg, "--help") == 0) {
             mode = Mode::help;
             return true;
@@ -145,6 +150,10 @@ int app_main(int argc, char** argv) {
     Command command;
     if (!parse_command_line(argc, argv, options, command)) return 2;
     const Mode mode = command.mode;
+    if (command.envelope && mode != Mode::render) {  // cutting pages belongs to --render
+        std::fputs(usage, stderr);
+        return 2;
+    }
     if (mode == Mode::help) {
         std::fputs(usage, stdout);
         std::fputs(help_text, stdout);
@@ -157,9 +166,10 @@ int app_main(int argc, char** argv) {
             program_version, setups_file_version());
         return 0;
     }
-    if (mode == Mode::render) return run_render(command.file, command.output);
-    install_job_renderer();
+    if (mode == Mode::render && !command.envelope) return run_render(command.file, command.output);
     set_program_directory(argc > 0 ? argv[0] : "");
+    if (mode == Mode::render) return run_render(command.file, command.output, true);
+    install_job_renderer();
     define_program_menus();
     if (mode == Mode::import) return run_import(command.file, command.list, command.merge);
     if (mode == Mode::export_) return run_export(command.list, command.file);

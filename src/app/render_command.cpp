@@ -8,9 +8,11 @@
 #include "platform/disk.h"
 #include "platform/file_io.h"
 #include "platform/printer_port.h"
+#include "print/envelope_job.h"
 #include "render/bitmap_png.h"
 #include "render/page.h"
 #include "render/pdf_writer.h"
+#include "setup/setups_file.h"
 
 namespace {
 
@@ -20,11 +22,26 @@ int printed_pages(const render::Document& document) {
                       [](const render::Page& p) { return p.width > 0 && p.height > 0; }));
 }
 
-int job_to_pdf(std::span<const uint8_t> job, std::vector<uint8_t>& pdf) {
-    const render::Document document = render::render_pcl(job);
+// Every printed sheet of the document cut to the same part.
+void cut_pages(render::Document& document, const platform::PageCut& cut) {
+    for (render::Page& page : document.pages)
+        if (page.width > 0 && page.height > 0)
+            page = render::cut_page(page, cut.x, cut.y, cut.width, cut.height);
+}
+
+int job_to_pdf(std::span<const uint8_t> job, const platform::PageCut* cut,
+               const platform::PageProgress& progress, std::vector<uint8_t>& pdf) {
+    render::Document document = render::render_pcl(job);
     const int pages = printed_pages(document);
     if (pages == 0) return 0;
-    return render::pdf_bytes(document, pdf) ? pages : -1;
+    if (cut) cut_pages(document, *cut);
+    bool stopped = false;
+    const auto watched = [&](int page, int of) {
+        stopped = progress && !progress(page, of);
+        return !stopped;
+    };
+    if (render::pdf_bytes(document, pdf, watched)) return pages;
+    return stopped ? platform::job_render_stopped : platform::job_render_failed;
 }
 
 // The name ends with the lower-case tail, in either case.
@@ -63,7 +80,8 @@ bool write_pngs(const render::Document& document, const std::vector<std::string>
 
 }  // namespace
 
-int run_render(const std::string& job, const std::string& output, std::FILE* out, std::FILE* err) {
+int run_render(const std::string& job, const std::string& output, bool envelope, std::FILE* out,
+               std::FILE* err) {
     const bool pdf = ends_with_ignoring_case(output, ".pdf");
     if (!pdf && !ends_with_ignoring_case(output, ".png")) {
         std::fprintf(err, "tarvinel: %s: the output must be a .pdf or a .png file\n",
@@ -85,7 +103,7 @@ int run_render(const std::string& job, const std::string& output, std::FILE* out
         std::fprintf(err, "tarvinel: %s: cannot be read\n", job.c_str());
         return 1;
     }
-    const render::Document document = render::render_pcl(bytes);
+    render::Document document = render::render_pcl(bytes);
     const int pages = printed_pages(document);
     if (pages == 0) {
         std::fprintf(err, "tarvinel: %s: the job prints no page\n", job.c_str());
@@ -94,6 +112,7 @@ int run_render(const std::string& job, const std::string& output, std::FILE* out
     if (document.limit_reached)
         std::fprintf(err, "tarvinel: %s: too large to render whole; the first pages only\n",
                      job.c_str());
+    if (envelope) cut_pages(document, envelope_page_cut(startup_setup()));
     const std::vector<std::string> names = pdf ? std::vector{output} : png_names(output, pages);
     if (!(pdf ? render::write_pdf(document, output) : write_pngs(document, names))) {
         std::fprintf(err, "tarvinel: %s: cannot be written\n", output.c_str());

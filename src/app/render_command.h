@@ -5,6 +5,9 @@
 // gives one-bit pictures of the sheets at 300 dpi, one per page (copies are not repeated):
 // OUT.png itself for a job of one page, else OUT-1.png, OUT-2.png, ... A saved job is untrusted
 // input: a file over 256 MB is refused before it is read, and the renderer bounds the rest.
+// With envelope, each sheet is cut to the envelope of the setup the program opens at its next
+// start (size, tray and feed position), as a pdf: or print: port cuts an envelope job: the
+// page is the envelope itself.
 // A one-line summary goes to standard output, errors to standard error; on an error (a job
 // that cannot be read, one that prints no page, an output that cannot be written) nothing is
 // written.
@@ -13,8 +16,8 @@
 #include <string>
 
 // The exit status: 0 done, 1 error.
-int run_render(const std::string& job, const std::string& output, std::FILE* out = stdout,
-               std::FILE* err = stderr);
+int run_render(const std::string& job, const std::string& output, bool envelope = false,
+               std::FILE* out = stdout, std::FILE* err = stderr);
 
 // Makes every job sent to a pdf: or print: port a PDF of its pages.
 void install_job_renderer();

@@ -73,7 +73,10 @@ struct Port {
     // spooler) and printer_end_job reports the failure.
     bool job_failed = false;
     std::vector<uint8_t> pending;
-    std::vector<uint8_t> job;  // pdf: and print:, the job's bytes until its end
+    std::vector<uint8_t> job;    // pdf: and print:, the job's bytes until its end
+    std::optional<PageCut> cut;  // how the job being collected is cut, when it says so
+    // print:, the lp options for the rendered job's media, used when its spooler starts.
+    std::vector<std::string> media_options;
     Clock::time_point last_byte{};
     Clock::time_point last_progress{};  // the target last took a byte or reported ready
 };
@@ -88,6 +91,7 @@ void configure(Port& p, int index, const char* value) {
     p.host.clear();
     p.service.clear();
     p.job_failed = false;
+    p.cut.reset();
     p.last_progress = Clock::now();
     if (v.empty()) {
         p.kind = Kind::file;
@@ -192,6 +196,8 @@ bool start_spooler(Port& p, bool raw) {
     std::vector<std::string> args = {"lp"};
     if (!p.target.empty()) args.insert(args.end(), {"-d", p.target});
     if (raw) args.insert(args.end(), {"-o", "raw"});
+    args.insert(args.end(), p.media_options.begin(), p.media_options.end());
+    p.media_options.clear();
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -304,22 +310,35 @@ void drain(Port& p) {
     p.pending.clear();
 }
 
+// The lp options that ask for the cut page's media, sideways when it is wider than high.
+std::vector<std::string> media_options_for(const PageCut& cut) {
+    std::vector<std::string> options;
+    if (!cut.media.empty()) options.insert(options.end(), {"-o", "media=" + cut.media});
+    if (cut.width > cut.height) options.insert(options.end(), {"-o", "orientation-requested=4"});
+    return options;
+}
+
 // The job collected for a pdf: or print: port becomes a PDF, written over the file or queued
-// for a spooler command. False when that could not be done.
-bool render_job(Port& p) {
+// for a spooler command. JobEnd::done when that was done, failed or stopped when not.
+JobEnd render_job(Port& p, const PageProgress& progress) {
     const std::vector<uint8_t> job = std::exchange(p.job, {});
-    if (!job_renderer) return false;
+    const std::optional<PageCut> cut = std::exchange(p.cut, std::nullopt);
+    if (!job_renderer) return JobEnd::failed;
     std::vector<uint8_t> pdf;
-    const int pages = job_renderer(job, pdf);
-    if (pages < 0) return false;
-    if (pages == 0) return true;  // a job without a page (a lone reset) replaces nothing
-    if (p.kind == Kind::pdf) return write_file_replacing(p.target, pdf);
+    const int pages = job_renderer(job, cut ? &*cut : nullptr, progress, pdf);
+    if (pages == job_render_stopped) return JobEnd::stopped;
+    if (pages < 0) return JobEnd::failed;
+    if (pages == 0) return JobEnd::done;  // a job without a page (a lone reset) replaces nothing
+    if (p.kind == Kind::pdf)
+        return write_file_replacing(p.target, pdf) ? JobEnd::done : JobEnd::failed;
+    p.media_options = cut ? media_options_for(*cut) : std::vector<std::string>{};
     p.pending = std::move(pdf);
-    return true;
+    return JobEnd::done;
 }
 
 void finish(Port& p) {
-    if (!p.job.empty()) render_job(p);
+    if (!p.job.empty()) render_job(p, {});
+    p.cut.reset();
     drain(p);
     p.pending.clear();
     close_target(p);
@@ -434,10 +453,18 @@ void printer_flush_all() {
     }
 }
 
-JobEnd printer_end_job(int port) {
+JobEnd printer_end_job(int port, const PageProgress& progress) {
     Port* p = current(port);
     if (!p) return JobEnd::failed;
-    if (!p->job.empty() && !render_job(*p)) p->job_failed = true;
+    if (!p->job.empty()) {
+        const JobEnd rendered = render_job(*p, progress);
+        if (rendered == JobEnd::stopped) {
+            p->job_failed = false;
+            return JobEnd::stopped;
+        }
+        if (rendered == JobEnd::failed) p->job_failed = true;
+    }
+    p->cut.reset();  // a job that sent nothing keeps no cut for the next one
     if (!p->pending.empty()) write_pending(*p);
     if (p->job_failed) {
         p->job_failed = false;
@@ -463,6 +490,8 @@ void printer_cancel_job(int port) {
     if (!p) return;
     p->pending.clear();
     p->job.clear();
+    p->cut.reset();
+    p->media_options.clear();
     p->job_failed = false;
     if (p->child > 0) ::kill(p->child, SIGTERM);  // before its input ends, so it hands nothing on
     close_target(*p);
@@ -497,6 +526,10 @@ int printer_stalled_ms(int port) {
 }
 
 void set_job_renderer(JobRenderer renderer) { job_renderer = std::move(renderer); }
+
+void printer_set_job_cut(int port, const PageCut& cut) {
+    if (Port* p = current(port)) p->cut = cut;
+}
 
 bool printer_port_feeds_paper(int port) {
     Port* p = current(port);

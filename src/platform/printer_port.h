@@ -7,7 +7,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -21,13 +23,18 @@ uint8_t printer_status(int port);
 uint8_t printer_send(int port, uint8_t byte);
 
 // A job is every byte sent between two job ends: one spooler command, one connection, one PDF.
-enum class JobEnd { done, waiting, failed };
+enum class JobEnd { done, waiting, failed, stopped };
+// While a job's PDF is written: called before page `page` (1..pages) goes in; false stops the
+// writing, and the job ends `stopped` with nothing written or handed on.
+using PageProgress = std::function<bool(int page, int pages)>;
 // Hands the job on without blocking: what is queued goes out, then a spooler's input is closed
 // and its command's result read, a connection closed; a pdf: or print: job is rendered first
-// (a pdf: job is then written, replacing the file an earlier job left). `waiting` while the target
-// still has bytes to take or the spooler still runs; `failed` when the target failed during the job
-// (the spooler could not start, stopped reading or ended in error). The next byte starts a new job.
-JobEnd printer_end_job(int port);
+// (a pdf: job is then written, replacing the file an earlier job left), telling progress how
+// the writing goes. `waiting` while the target still has bytes to take or the spooler still runs;
+// `failed` when the target failed during the job (the spooler could not start, stopped reading
+// or ended in error); `stopped` when progress stopped the writing (an earlier file stays). The
+// next byte starts a new job.
+JobEnd printer_end_job(int port, const PageProgress& progress = {});
 // The job is given up: what is queued is dropped and a spooler's command stopped before it can
 // hand the part it has on.
 void printer_cancel_job(int port);
@@ -37,11 +44,31 @@ void printer_wait(int port, int ms);
 // Wall-clock milliseconds since the port last took a byte, or last reported ready.
 int printer_stalled_ms(int port);
 
-// The pages of a job for a pdf: or print: port as the bytes of a PDF file. The renderer sits
-// above this layer: the program installs it at start-up, and until then those ports are never
-// ready. Returns the number of pages put in pdf; 0 when the job prints no page (nothing is then
-// written or handed on, so an existing file stays), -1 when the PDF could not be made.
-using JobRenderer = std::function<int(std::span<const uint8_t> job, std::vector<uint8_t>& pdf)>;
+// The page a pdf: or print: port makes of each sheet of a job, when the job says so: an
+// envelope job's page is the envelope itself, cut from where the envelope lies on the printed
+// sheet. Without a cut every page is its whole sheet.
+struct PageCut {
+    int x = 0;  // the cut's top left corner on the sheet as printed (landscape: wider than high)
+    int y = 0;
+    int width = 0;  // dots; the cut may reach past the sheet, where nothing prints
+    int height = 0;
+    std::string media;  // the print system's name for the page's size, handed to lp
+    bool operator==(const PageCut&) const = default;
+};
+// The job being sent is cut so on a pdf: or print: port (other ports ignore it). It holds for
+// this job only: the job's end, or its cancelling, forgets it.
+void printer_set_job_cut(int port, const PageCut& cut);
+
+// The pages of a job for a pdf: or print: port as the bytes of a PDF file, each sheet cut as the
+// job asked (cut is null for whole sheets), telling progress how the writing goes. The renderer
+// sits above this layer: the program installs it at start-up, and until then those ports are
+// never ready. Returns the number of pages put in pdf; 0 when the job prints no page (nothing is
+// then written or handed on, so an existing file stays), job_render_failed when the PDF could
+// not be made, job_render_stopped when progress stopped it.
+using JobRenderer = std::function<int(std::span<const uint8_t> job, const PageCut* cut,
+                                      const PageProgress& progress, std::vector<uint8_t>& pdf)>;
+constexpr int job_render_failed = -1;
+constexpr int job_render_stopped = -2;
 void set_job_renderer(JobRenderer renderer);
 // A job for a pdf: or print: port is held in memory until its end; a longer one fails.
 constexpr size_t max_rendered_job_bytes = size_t{256} << 20;

@@ -52,6 +52,42 @@ int print_block(const char (&lines)[address_line_count][address_line_size], int 
     return y;
 }
 
+// The print system's standard (PWG) names of the named envelope sizes, by row of the size
+// table; null where there is none, so that the size goes as a custom one.
+constexpr const char* envelope_media[envelope_size_count] = {
+    nullptr,                      // #6 1/2
+    "na_personal_3.625x6.5in",    // #6 3/4
+    nullptr,                      // #7
+    "na_monarch_3.875x7.5in",     // #7 3/4
+    nullptr,                      // #8 5/8
+    "na_number-9_3.875x8.875in",  // #9
+    "na_number-10_4.125x9.5in",   // #10
+    "iso_dl_110x220mm",           // DL
+    "na_number-11_4.5x10.375in",  // #11
+    "na_number-12_4.75x11in",     // #12
+    "na_number-14_5x11.5in",      // #14
+    "iso_c5_162x229mm",           // C5
+    nullptr,                      // custom
+};
+
+// Inches as the print system reads them: up to three decimals, no trailing zeros.
+std::string inches_text(double inches) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", inches);
+    std::string t = text;
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+    return t;
+}
+
+// A side of a custom size in inches: whole inches and eighths as the user gave them, or the
+// dots the record holds when those are out of their range.
+double custom_inches(int inches, int eighths, int dots, int lowest, int highest) {
+    if (inches >= lowest && inches <= highest && eighths >= 0 && eighths <= 7)
+        return inches + eighths / 8.0;
+    return dots / 300.0;
+}
+
 // What a download pass put into the printer, as the live setup asked for it then: the port,
 // each group's font (a skipped group has kind 0), the bar-code font and the picture files.
 struct FontChoice {
@@ -98,6 +134,31 @@ PrinterLoad load_for_live_setup() {
 
 }  // namespace
 
+platform::PageCut envelope_page_cut(const Setup& s) {
+    const Placement at = place_envelope(s);
+    platform::PageCut cut;
+    cut.x = at.sheet_envelope_x;
+    cut.y = at.sheet_envelope_y;
+    cut.width = at.current_envelope_width;
+    cut.height = at.current_envelope_height;
+    const bool named = s.envelope_size >= 0 && s.envelope_size < custom_envelope_size;
+    if (named && envelope_media[s.envelope_size]) {
+        cut.media = envelope_media[s.envelope_size];
+    } else if (named) {
+        cut.media = "Custom." + inches_text(cut.height / 300.0) + "x" +
+                    inches_text(cut.width / 300.0) + "in";
+    } else {
+        cut.media = "Custom." +
+                    inches_text(custom_inches(s.custom_height_inches, s.custom_height_eighths,
+                                              cut.height, 3, 8)) +
+                    "x" +
+                    inches_text(custom_inches(s.custom_width_inches, s.custom_width_eighths,
+                                              cut.width, 3, 11)) +
+                    "in";
+    }
+    return cut;
+}
+
 namespace {
 
 // The job's bytes from the start of the printer load to the page's end. The message and its
@@ -109,6 +170,8 @@ void send_envelope_job(bool test_sheet, bool with_message) {
         forget_printer_resources();
     if (printer_resources_loaded == 0) printer_reset();
     const Placement placement = place_envelope(setup);
+    // A PDF of the envelope is the envelope; the test sheet stays a whole sheet.
+    if (!test_sheet) printer_set_page_cut(envelope_page_cut(setup));
     printer_job_setup();
     if (test_sheet) printer_send_command("&l1h1X");  // main tray, one copy
     download_job_resources();

@@ -5,7 +5,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/printer_port.h"
 #include "setup/placement.h"
+#include "setup/setup.h"
+
+// The page an envelope job makes on a pdf: or print: port: the envelope of setup s, its size
+// from the setup (named or custom), cut from where the feed position and tray put it on the
+// printed sheet (the alignment offsets move the print on it, not the envelope), with the print
+// system's standard name for a named size ("na_number-10_4.125x9.5in", "iso_dl_110x220mm")
+// and a custom size in inches otherwise ("Custom.4.375x11.875in").
+platform::PageCut envelope_page_cut(const Setup& s);
 
 // The whole job; false when the printer was not ready (nothing sent) or did not take the job.
 bool print_envelope(bool test_sheet);

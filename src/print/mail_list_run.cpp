@@ -200,6 +200,7 @@ void print_mail_list_run(bool tagged_only) {
     const ImbSerialJob serials;
     printer_reset();
     const Placement placement = place_envelope(setup);
+    printer_set_page_cut(envelope_page_cut(setup));
     printer_job_setup();
     download_job_resources();
     for (uint32_t n = 1; n <= count && read_next_record(); ++n) {

@@ -99,4 +99,24 @@ Bitmap rasterize(const Page& page) {
     return sheet;
 }
 
+Page cut_page(const Page& page, int x, int y, int width, int height) {
+    Page cut;
+    cut.width = std::max(0, width);
+    cut.height = std::max(0, height);
+    cut.paper = "Envelope";
+    cut.landscape = page.landscape;
+    cut.copies = page.copies;
+    cut.origin_x = page.origin_x - x;
+    cut.origin_y = page.origin_y - y;
+    for (const Mark& m : page.marks) {
+        if (m.x >= x + width || m.y >= y + height || m.x + m.width <= x || m.y + m.height <= y)
+            continue;
+        Mark moved = m;
+        moved.x -= x;
+        moved.y -= y;
+        cut.marks.push_back(std::move(moved));
+    }
+    return cut;
+}
+
 }  // namespace render

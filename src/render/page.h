@@ -76,4 +76,9 @@ Document render_pcl(std::span<const uint8_t> job, const Limits& limits = {});
 // The page's ink as a one-bit bitmap of the whole sheet; marks off the sheet are clipped.
 Bitmap rasterize(const Page& page);
 
+// The page made of the part of the sheet from (x, y), width by height dots: what lies there,
+// moved so that the cut's corner is the new page's; marks wholly outside it are left out. The
+// cut may reach past the sheet, where there is no ink.
+Page cut_page(const Page& page, int x, int y, int width, int height);
+
 }  // namespace render

@@ -112,7 +112,9 @@ bool has_page(const Document& document) {
 }
 
 // Draws the document on a PDF stream that hands its bytes to write.
-bool draw_pdf(const Document& document, cairo_write_func_t write, void* closure) {
+bool draw_pdf(const Document& document, cairo_write_func_t write, void* closure,
+              const PdfProgress& progress) {
+    const int pages = pdf_page_count(document);
     Surface pdf(cairo_pdf_surface_create_for_stream(write, closure, 612, 792));
     if (cairo_surface_status(pdf.get()) != CAIRO_STATUS_SUCCESS) return false;
     cairo_pdf_surface_set_metadata(pdf.get(), CAIRO_PDF_METADATA_CREATOR, "Tarvinel");
@@ -125,6 +127,7 @@ bool draw_pdf(const Document& document, cairo_write_func_t write, void* closure)
             if (page.width <= 0 || page.height <= 0) continue;
             const int copies = std::clamp(page.copies, 1, max_copies);
             for (int c = 0; c < copies && printed < most; ++c, ++printed) {
+                if (progress && !progress(static_cast<int>(printed) + 1, pages)) return false;
                 cairo_pdf_surface_set_size(pdf.get(), page.width * points_per_dot,
                                            page.height * points_per_dot);
                 drawer.draw(page);
@@ -150,19 +153,30 @@ cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned 
 
 }  // namespace
 
-bool pdf_bytes(const Document& document, std::vector<uint8_t>& out) {
+int pdf_page_count(const Document& document) {
+    size_t pages = 0;
+    const size_t most = Limits{}.max_pages;
+    for (const Page& page : document.pages) {
+        if (page.width <= 0 || page.height <= 0) continue;
+        pages += static_cast<size_t>(std::clamp(page.copies, 1, max_copies));
+        if (pages >= most) return static_cast<int>(most);
+    }
+    return static_cast<int>(pages);
+}
+
+bool pdf_bytes(const Document& document, std::vector<uint8_t>& out, const PdfProgress& progress) {
     if (!has_page(document)) return false;
     std::vector<uint8_t> bytes;
-    if (!draw_pdf(document, append_to_vector, &bytes)) return false;
+    if (!draw_pdf(document, append_to_vector, &bytes, progress)) return false;
     out = std::move(bytes);
     return true;
 }
 
-bool write_pdf(const Document& document, const std::string& path) {
+bool write_pdf(const Document& document, const std::string& path, const PdfProgress& progress) {
     if (!has_page(document)) return false;
     auto copy = platform::ReplacementFile::begin(path);
     if (!copy) return false;
-    if (!draw_pdf(document, write_to_file, &copy->file())) return false;
+    if (!draw_pdf(document, write_to_file, &copy->file(), progress)) return false;
     return copy->commit();
 }
 

@@ -3,6 +3,7 @@
 // many marks show it, and rules as filled rectangles (grey when shaded below 100 %).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,21 @@ namespace render {
 // A page is printed at most this many times, as a PCL printer does.
 constexpr int max_copies = 999;
 
-// The PDF's bytes; false (out unchanged) when the document has no page or cairo fails.
-// Pages beyond Limits::max_pages, copies counted, are left out.
-bool pdf_bytes(const Document& document, std::vector<uint8_t>& out);
+// Called before page `page` (1..pages, copies counted) goes into the PDF; false stops the
+// writing, which then fails with nothing made.
+using PdfProgress = std::function<bool(int page, int pages)>;
+
+// The number of pages the PDF of the document holds, copies counted.
+int pdf_page_count(const Document& document);
+
+// The PDF's bytes; false (out unchanged) when the document has no page, cairo fails or
+// progress stopped it. Pages beyond Limits::max_pages, copies counted, are left out.
+bool pdf_bytes(const Document& document, std::vector<uint8_t>& out,
+               const PdfProgress& progress = {});
 
 // Writes the PDF safely over path (a fresh copy renamed over the old file, which stays as it
-// was on any failure). False when the document has no page or the file cannot be written.
-bool write_pdf(const Document& document, const std::string& path);
+// was on any failure or stop). False when the document has no page, the file cannot be
+// written or progress stopped it.
+bool write_pdf(const Document& document, const std::string& path, const PdfProgress& progress = {});
 
 }  // namespace render

@@ -49,6 +49,8 @@ Placement place_envelope(const Setup& s) {
         x = 0;
         y = 0;
     }
+    p.sheet_envelope_x = word(x);
+    p.sheet_envelope_y = word(y);
     x += s.horizontal_adjust;
     y += s.vertical_adjust;
     if (x < 0) x = 0;

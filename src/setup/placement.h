@@ -11,6 +11,10 @@ struct Placement {
     int16_t current_envelope_width = 0;   // long side, dots
     int16_t page_origin_x = 0;            // envelope's top left corner on the page
     int16_t page_origin_y = 0;
+    // Where the feed puts the envelope's top left corner on the sheet, before the alignment
+    // offsets (which move the print, not the envelope).
+    int16_t sheet_envelope_x = 0;
+    int16_t sheet_envelope_y = 0;
     int16_t return_page_x = 0;  // item positions: origin plus the setup's offsets
     int16_t return_page_y = 0;
     int16_t dest_page_x = 0;

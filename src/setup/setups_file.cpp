@@ -116,6 +116,19 @@ void load_setups_file() {
     use_setup_colours();
 }
 
+Setup startup_setup() {
+    std::vector<uint8_t> file;
+    if (!platform::read_file(program_file_path(setups_file_name), file) ||
+        file.size() != static_cast<size_t>(setups_file_size) || !setups_version_ok(file.data()))
+        return factory_setup();
+    int slot = file[startup_slot_byte];
+    if (slot >= setup_slot_count) slot = 0;
+    Setup s;
+    deserialize_setup(file.data() + record_offset(slot), s);
+    sanitize_setup(s);
+    return s;
+}
+
 namespace {
 
 // The descriptions and the live setup into slot current_setup_number; with startup_slot,

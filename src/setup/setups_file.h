@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "setup/setup.h"
+
 constexpr long setups_file_size = 52269;
 constexpr int setups_head_size = 69;
 constexpr int setups_descriptions_offset = 69;
@@ -13,6 +15,11 @@ constexpr int setups_records_offset = 549;
 // current_setup_number; creates the file anew when it is missing, of the wrong size or of
 // another version. Ends by applying the setup's colours.
 void load_setups_file();
+// The setup the program opens at its next start, read without changing anything (the live
+// setup, the file and the screen stay as they are): the head's start-up slot of the file,
+// made safe, or the factory setup when the file is missing, of the wrong size or of another
+// version.
+Setup startup_setup();
 // The descriptions and the live setup into slot current_setup_number.
 void save_current_setup();
 // As save_current_setup, and the head's start-up slot becomes current_setup_number: quitting

@@ -66,7 +66,8 @@ TEST_F(RenderCommand, SavedJobsBecomeAPdfOrPictures) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.output);
         std::FILE* said = std::tmpfile();
-        EXPECT_EQ(run_render(path(row.job), path(row.output), said, err), 0) << stream_text(err);
+        EXPECT_EQ(run_render(path(row.job), path(row.output), false, said, err), 0)
+            << stream_text(err);
         EXPECT_EQ(
             stream_text(said),
             path(row.job) + row.says +
@@ -131,7 +132,7 @@ TEST_F(RenderCommand, ErrorsWriteNothing) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.job + " -> " + row.output);
         std::FILE* e = std::tmpfile();
-        EXPECT_EQ(run_render(row.job, row.output, out, e), 1);
+        EXPECT_EQ(run_render(row.job, row.output, false, out, e), 1);
         const std::string said = stream_text(e);
         std::fclose(e);
         EXPECT_NE(said.find(row.says), std::string::npos) << said;
@@ -147,7 +148,7 @@ std::vector<std::pair<int, int>> pdf_sizes(const fs::path& file) {
     return pdf_info(file.string()).sizes;
 }
 
-TEST(RenderedPorts, AMailListRunToAPdfPortGivesOneFileWithAPageForEachEnvelope) {
+TEST(RenderedPorts, AMailListRunToAPdfPortGivesOneFileWithAnEnvelopePageForEachEnvelope) {
     ProgramDir dir;
     {
         std::ofstream list(dir.path() / "TVL.ML", std::ios::binary);
@@ -163,14 +164,15 @@ TEST(RenderedPorts, AMailListRunToAPdfPortGivesOneFileWithAPageForEachEnvelope) 
         dir.run("wait 100\nkey x\nwait 100\nkey p\nkey e\nwait 100\nkey y\nwait 60000\nkey q\n");
     ::unsetenv("TARVINEL_LPT1");
     ASSERT_EQ(status, 0) << dir.err();
-    EXPECT_EQ(pdf_sizes(pdf), (std::vector<std::pair<int, int>>(5, {792, 612})));
+    // Each page is the factory setup's #10 envelope, 9 1/2 by 4 1/8 inches.
+    EXPECT_EQ(pdf_sizes(pdf), (std::vector<std::pair<int, int>>(5, {684, 297})));
     EXPECT_FALSE(dir.exists("LPT1.PCL"));
     // No temporary copy is left beside it.
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_NE(e.path().extension(), ".TMP") << e.path();
 }
 
-TEST(RenderedPorts, APrintPortHandsThePdfToTheSpoolerWithoutTheRawOption) {
+TEST(RenderedPorts, APrintPortHandsTheEnvelopePdfToTheSpoolerWithItsMediaAndOrientation) {
     ProgramDir dir;
     const FakeSpooler lp(dir.path(), "echo \"$@\" >> args.txt\ncat >> input.pdf");
     ::setenv("TARVINEL_LPT1", "print:office", 1);
@@ -181,10 +183,11 @@ TEST(RenderedPorts, APrintPortHandsThePdfToTheSpoolerWithoutTheRawOption) {
     ::unsetenv("TARVINEL_LPT1");
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << dir.err();
-    EXPECT_EQ(read_text(dir.path() / "args.txt"), "-d office\n");
+    EXPECT_EQ(read_text(dir.path() / "args.txt"),
+              "-d office -o media=na_number-10_4.125x9.5in -o orientation-requested=4\n");
     const std::string pdf = read_text(dir.path() / "input.pdf");
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
-    EXPECT_EQ(pdf_sizes(dir.path() / "input.pdf"), (std::vector<std::pair<int, int>>{{792, 612}}));
+    EXPECT_EQ(pdf_sizes(dir.path() / "input.pdf"), (std::vector<std::pair<int, int>>{{684, 297}}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "common/fake_spooler.h"
 #include "platform/printer_port.h"
@@ -18,9 +19,12 @@ class FakeRenderer {
 public:
     explicit FakeRenderer(int fail_with = 0) {
         platform::set_job_renderer(
-            [this, fail_with](std::span<const uint8_t> job, std::vector<uint8_t>& pdf) {
+            [this, fail_with](std::span<const uint8_t> job, const platform::PageCut* cut,
+                              const platform::PageProgress& progress, std::vector<uint8_t>& pdf) {
                 jobs.emplace_back(job.begin(), job.end());
+                cuts.push_back(cut ? std::optional(*cut) : std::nullopt);
                 if (fail_with) return fail_with;
+                if (progress && !progress(1, 1)) return platform::job_render_stopped;
                 pdf.assign({'%', 'P', 'D', 'F', '-'});
                 pdf.insert(pdf.end(), job.begin(), job.end());
                 return static_cast<int>(std::count(job.begin(), job.end(), '\f'));
@@ -32,7 +36,8 @@ public:
     }
     FakeRenderer(const FakeRenderer&) = delete;
     FakeRenderer& operator=(const FakeRenderer&) = delete;
-    std::vector<std::string> jobs;  // every job rendered, in order
+    std::vector<std::string> jobs;                       // every job rendered, in order
+    std::vector<std::optional<platform::PageCut>> cuts;  // the cut each job asked for
 };
 
 using RenderedPort = PrinterTest;
