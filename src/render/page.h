@@ -33,7 +33,7 @@ struct Bitmap {
 struct Mark {
     enum class Kind { image, rectangle };
     Kind kind = Kind::rectangle;
-    int x = 0;  // top left corner on the sheet, dots (may lie partly off the sheet: clip)
+    int x = 0;  // top left corner on the sheet, dots
     int y = 0;
     int width = 0;  // rectangles; an image mark's size is its image's
     int height = 0;
@@ -64,8 +64,10 @@ struct Limits {
 
 struct Document {
     std::vector<Page> pages;
-    int skipped_commands = 0;    // well-formed commands that change nothing we draw
-    int clipped_marks = 0;       // marks that lay wholly or partly off their sheet
+    int skipped_commands = 0;  // well-formed commands that change nothing we draw
+    // Marks that lay wholly or partly where the printer prints nothing (off the logical page;
+    // characters also off the printable area), and were cut there.
+    int clipped_marks = 0;
     bool limit_reached = false;  // a Limits bound stopped the reading early
 };
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "render/internal_fonts.h"
@@ -35,6 +37,7 @@ constexpr int letter_paper = 1;  // the page-size code of US letter
 
 constexpr double default_vmi = 50;          // 6 lines per inch
 constexpr double default_top_margin = 150;  // half an inch
+constexpr int printable_inset = 50;         // a sixth of an inch
 constexpr int max_macro_depth = 2;          // a macro may run one other macro, no deeper
 constexpr double coordinate_limit = 1e6;    // dots; farther is off any sheet anyway
 constexpr int max_glyph_side = 16384;
@@ -291,8 +294,12 @@ private:
         return 30;
     }
 
-    static double clamp_coordinate(double v) {
-        return std::clamp(v, -coordinate_limit, coordinate_limit);
+    // The logical page spans the sheet's whole length and its width less the left offset on
+    // both sides. The cursor never leaves it: a move beyond puts it at the edge it crossed.
+    double logical_width() const { return sheet_width() - 2 * left_offset(); }
+    double clamp_x(double x) const { return std::clamp(x, 0.0, logical_width()); }
+    double clamp_y(double y) const {
+        return std::clamp(y, -top_margin_, sheet_height() - top_margin_);
     }
 
     // ---- marks -----------------------------------------------------------------------------
@@ -305,18 +312,71 @@ private:
         return true;
     }
 
-    // Keeps a mark that touches the sheet; one that lies partly or wholly off it is counted.
-    void place(Mark m) {
+    // Where ink may lie on the sheet: rules and raster pictures within the logical page;
+    // characters also within the printable area, which ends printable_inset dots from each
+    // edge of the sheet (a line whose cursor was held at the page's bottom edge prints
+    // nothing of a small font there).
+    struct Area {
+        int left, top, right, bottom;  // right and bottom exclusive
+    };
+    Area ink_area(bool character) const {
+        const int left = static_cast<int>(left_offset());
+        Area a{left, 0, left + static_cast<int>(logical_width()), sheet_height()};
+        if (character) {
+            a.left = std::max(a.left, printable_inset);
+            a.top = printable_inset;
+            a.right = std::min(a.right, sheet_width() - printable_inset);
+            a.bottom = sheet_height() - printable_inset;
+        }
+        return a;
+    }
+
+    // Keeps the part of a mark that lies in the area; a mark that lies partly or wholly
+    // outside it is counted.
+    void place(Mark m, const Area& a) {
         if (!room_for_mark()) return;
-        const int w = sheet_width(), h = sheet_height();
-        const bool inside = m.x >= 0 && m.y >= 0 && m.x + m.width <= w && m.y + m.height <= h;
-        if (!inside) ++doc_.clipped_marks;
-        if (m.x >= w || m.y >= h || m.x + m.width <= 0 || m.y + m.height <= 0) return;
+        const bool inside =
+            m.x >= a.left && m.y >= a.top && m.x + m.width <= a.right && m.y + m.height <= a.bottom;
+        if (inside) {
+            ++marks_;
+            page_.marks.push_back(std::move(m));
+            return;
+        }
+        ++doc_.clipped_marks;
+        const int left = std::max(m.x, a.left), top = std::max(m.y, a.top);
+        const int right = std::min(m.x + m.width, a.right);
+        const int bottom = std::min(m.y + m.height, a.bottom);
+        if (left >= right || top >= bottom) return;
+        if (m.kind == Mark::Kind::image) {
+            m.image = cropped(m.image, left - m.x, top - m.y, right - left, bottom - top);
+            if (!m.image) return;
+        }
+        m.x = left;
+        m.y = top;
+        m.width = right - left;
+        m.height = bottom - top;
         ++marks_;
         page_.marks.push_back(std::move(m));
     }
 
-    void place_image(std::shared_ptr<const Bitmap> image, double x, double y) {
+    // The part of an image from (x, y), w by h; each distinct cut is made once and shared,
+    // so that a character cut the same way on every page is stored once.
+    std::shared_ptr<const Bitmap> cropped(const std::shared_ptr<const Bitmap>& image, int x, int y,
+                                          int w, int h) {
+        const auto key = std::make_tuple(image.get(), x, y, w, h);
+        auto found = crops_.find(key);
+        if (found != crops_.end()) return found->second.second;
+        if (!charge_image((static_cast<size_t>(w) + 7) / 8 * static_cast<size_t>(h)))
+            return nullptr;
+        auto part = std::make_shared<Bitmap>(w, h);
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                if (image->ink(x + c, y + r)) part->set(c, r);
+        crops_[key] = {image, part};  // the source is held, so its address stays its own
+        return part;
+    }
+
+    void place_image(std::shared_ptr<const Bitmap> image, double x, double y, bool character) {
         Mark m;
         m.kind = Mark::Kind::image;
         m.x = static_cast<int>(std::floor(x));
@@ -324,8 +384,13 @@ private:
         m.width = image->width;
         m.height = image->height;
         m.image = std::move(image);
-        place(std::move(m));
+        place(std::move(m), ink_area(character));
     }
+
+    // With end-of-line wrap off, as the printer starts, a character whose cursor lies at the
+    // right edge of the logical page (where every move past it leaves the cursor) is not
+    // printed.
+    bool past_right_edge() const { return env_.x >= logical_width(); }
 
     bool charge_image(size_t bytes) {
         image_bytes_ += bytes;
@@ -346,14 +411,14 @@ private:
                 return;
             case 10:
                 end_raster();
-                env_.y = clamp_coordinate(env_.y + vmi_);
+                env_.y = clamp_y(env_.y + vmi_);
                 return;
             case 12: eject(true); return;  // a sheet comes out even when nothing is on it
             case 8: env_.x = std::max(left_margin_, env_.x - hmi()); return;
             case 9: {
                 const double tab = 8 * hmi();
-                env_.x = clamp_coordinate(left_margin_ +
-                                          (std::floor((env_.x - left_margin_) / tab) + 1) * tab);
+                env_.x =
+                    clamp_x(left_margin_ + (std::floor((env_.x - left_margin_) / tab) + 1) * tab);
                 return;
             }
             default: break;
@@ -364,6 +429,7 @@ private:
     }
 
     void print_character(uint8_t code) {
+        if (past_right_edge()) return;
         if (env_.use_soft) {
             auto font = fonts_.find(env_.soft_id);
             if (font != fonts_.end()) return print_soft(font->second, code);
@@ -378,23 +444,23 @@ private:
         }
         if (g && g->image)
             place_image(g->image, std::round(sheet_x(env_.x)) + g->left,
-                        std::round(sheet_y(env_.y)) - g->top);
-        env_.x = clamp_coordinate(env_.x + internal_.advance(env_.internal, g));
+                        std::round(sheet_y(env_.y)) - g->top, true);
+        env_.x = clamp_x(env_.x + internal_.advance(env_.internal, g));
     }
 
     void print_soft(SoftFont& font, uint8_t code) {
         auto found = font.glyphs.find(code);
         if (found == font.glyphs.end()) {
-            env_.x = clamp_coordinate(env_.x + font.pitch_quarter_dots / 4.0);
+            env_.x = clamp_x(env_.x + font.pitch_quarter_dots / 4.0);
             return;
         }
         SoftGlyph& g = found->second;
         if (!g.built) build_glyph(g);
         if (g.image)
             place_image(g.image, std::round(sheet_x(env_.x)) + g.left,
-                        std::round(sheet_y(env_.y)) + g.top);
+                        std::round(sheet_y(env_.y)) + g.top, true);
         const int advance = font.proportional ? g.advance_quarter_dots : font.pitch_quarter_dots;
-        env_.x = clamp_coordinate(env_.x + advance / 4.0);
+        env_.x = clamp_x(env_.x + advance / 4.0);
     }
 
     static int s16(const std::vector<uint8_t>& r, size_t at) {
@@ -574,11 +640,11 @@ private:
 
     void move_x(double dots, bool relative) {
         end_raster();
-        env_.x = clamp_coordinate(relative ? env_.x + dots : dots);
+        env_.x = clamp_x(relative ? env_.x + dots : dots);
     }
     void move_y(double dots, bool relative) {
         end_raster();
-        env_.y = clamp_coordinate(relative ? env_.y + dots : dots);
+        env_.y = clamp_y(relative ? env_.y + dots : dots);
     }
 
     bool font_or_rectangle_parameter(const Param& p, int n, double v) {
@@ -634,7 +700,7 @@ private:
         m.width = w;
         m.height = h;
         m.shade_percent = shade;
-        place(std::move(m));
+        place(std::move(m), ink_area(false));
         return true;
     }
 
@@ -895,10 +961,10 @@ private:
         }
         if (turned) {
             place_image(std::move(image), std::round(raster_x_) - (count - 1),
-                        std::round(raster_y_));
+                        std::round(raster_y_), false);
         } else {
-            place_image(std::move(image), std::round(raster_x_), std::round(raster_y_));
-            env_.y = clamp_coordinate(env_.y + count);
+            place_image(std::move(image), std::round(raster_x_), std::round(raster_y_), false);
+            env_.y = clamp_y(env_.y + count);
         }
     }
 
@@ -922,6 +988,10 @@ private:
 
     double rect_width_ = 0, rect_height_ = 0;
     int pattern_id_ = 0;
+
+    std::map<std::tuple<const Bitmap*, int, int, int, int>,
+             std::pair<std::shared_ptr<const Bitmap>, std::shared_ptr<const Bitmap>>>
+        crops_;
 
     int font_id_ = 0;
     int char_code_ = 0;

@@ -200,13 +200,19 @@ TEST_F(JobPictures, LabelSheetFirstPage) {
 
 TEST_F(JobPictures, TestSheet) {
     ASSERT_TRUE(print_envelope(true));
-    const Bitmap sheet = render::rasterize(single_page("test_sheet"));
+    // The outline's top and bottom rules reach the sheet's right edge, past the logical page,
+    // where the printer cuts them; its right side lies wholly past it and does not print.
+    const Bitmap sheet = render::rasterize(single_page("test_sheet", 3));
     // The envelope's outline: its top edge one dot high from the envelope's corner to the
-    // sheet's right edge.
+    // logical page's right edge.
     const Placement at = place_envelope(setup);
     const int left = at.page_origin_x + landscape_letter_offset, top = at.page_origin_y;
+    const int logical_right = 3300 - landscape_letter_offset;
     EXPECT_TRUE(sheet.ink(left, top));
     EXPECT_TRUE(sheet.ink(left + 1000, top));
+    EXPECT_TRUE(sheet.ink(logical_right - 1, top));
+    EXPECT_FALSE(sheet.ink(logical_right, top));
+    EXPECT_FALSE(sheet.ink(3299, top + 600));
     EXPECT_FALSE(sheet.ink(left + 1000, top + 1));
     EXPECT_TRUE(sheet.ink(left, top + 600));
     EXPECT_TRUE(sheet.ink(left + 1000, top + at.current_envelope_height - 1));

@@ -2,6 +2,7 @@
 // the paper sizes and orientations, soft-font and printer-font text, raster pictures, rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,9 +66,9 @@ TEST(PclStreams, SkippingClippingAndBounds) {
         {7, "data count beyond the stream",
          esc("*p100x100Y") + esc("*v99999999999W") + esc("*c10a10b0P"), 0, 0, 1, 0},
         {8, "negative data count", esc("*v-5W") + r, 1, 1, 1, 0},
-        {9, "rule half off the sheet", rule(2450, 100, 50, 10), 1, 1, 0, 1},
-        {10, "cursor moved far left and up: rule wholly off",
-         esc("*p-500x-500Y") + esc("*c100a100b0P"), 0, 0, 0, 1},
+        {9, "rule half off the logical page", rule(2380, 100, 50, 10), 1, 1, 0, 1},
+        {10, "cursor moved far left and up: held at the page's top left corner",
+         esc("*p-500x-500Y") + esc("*c100a100b0P"), 1, 1, 0, 0},
         {11, "cursor at a huge position", rule(999999999, 999999999, 10, 10), 0, 0, 0, 1},
         {12, "largest rule from the top left corner", rule(0, 0, 32767, 32767), 1, 1, 0, 1},
         {13, "rule size out of range is ignored", esc("*p10x10Y") + esc("*c99999a5b0P"), 0, 0, 0,
@@ -100,6 +101,69 @@ TEST(PclStreams, SkippingClippingAndBounds) {
         EXPECT_EQ(d.limit_reached, row.limit) << row.number << " " << row.what;
         // Whatever the marks, the sheet's picture stays inside the sheet.
         for (const render::Page& p : d.pages) EXPECT_EQ(render::rasterize(p).width, p.width);
+    }
+}
+
+// What the printer leaves off at the page's edges. The cursor never leaves the logical page (a
+// move past an edge puts it on that edge); a character whose cursor lies on the right edge is
+// not printed; characters print only within the printable area, a sixth of an inch (50 dots)
+// in from each edge of the sheet; rules and raster pictures are cut at the logical page.
+TEST(PclStreams, WhatThePrinterLeavesOffAtThePageEdges) {
+    // Portrait letter, top margin 0: the logical page spans sheet x 75..2474, y 0..3299.
+    const std::string page = esc("&l0E") + esc("(10U") + esc("(s0p12.00h10.00v0s0b3T");
+    const std::string picture =
+        esc("*t300R") + esc("*r1A") + esc("*b2W") + "\xFF\xFF" + esc("*rB");  // 16 x 1 dots
+    struct Row {
+        const char* what;
+        std::string stream;
+        size_t marks;
+        int clipped;
+        // The ink's box on the sheet, right and bottom exclusive (all 0 with no ink).
+        int left, top, right, bottom;
+    };
+    const Row rows[] = {
+        {"a line inside the page prints", page + esc("*p100x3200Y") + "II", 2, 0, 0, 0, 0, 0},
+        {"a line whose cursor lies below the page: held at the bottom edge, nothing shows",
+         page + esc("*p100x3400Y") + "II", 0, 2, 0, 0, 0, 0},
+        {"a tall line below the page: its tops show above the printable area's end",
+         page + esc("(s0p2.00h60.00v0s0b3T") + esc("*p100x3400Y") + "I", 1, 1, 200, 3118, 301,
+         3250},
+        {"a line moved down past the page by line feeds", page + esc("*p100x3200Y") + "\n\n\nII", 0,
+         2, 0, 0, 0, 0},
+        {"characters from the cursor past the right edge: only those before it print",
+         page + esc("*p2350x500Y") + "IIIIII", 2, 0, 0, 0, 0, 0},
+        {"a cursor moved past the right edge prints nothing", page + esc("*p2500x500Y") + "II", 0,
+         0, 0, 0, 0, 0},
+        {"a rule half past the right edge is cut at it", page + rule(2380, 100, 50, 10), 1, 1,
+         75 + 2380, 100, 75 + 2400, 110},
+        {"a rule below the page is held at the bottom edge and prints nothing",
+         page + rule(100, 3400, 50, 10), 0, 1, 0, 0, 0, 0},
+        {"a rule reaching past the bottom is cut at the sheet's edge",
+         page + rule(100, 3295, 50, 10), 1, 1, 175, 3295, 225, 3300},
+        {"a rule left of the page is held at the left edge", page + rule(-40, 100, 50, 10), 1, 0,
+         75, 100, 125, 110},
+        {"a raster row past the right edge is cut at it", page + esc("*p2390x100Y") + picture, 1, 1,
+         75 + 2390, 100, 75 + 2400, 101},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Document d = render_stream(row.stream + "\f");
+        ASSERT_EQ(d.pages.size(), 1u);
+        EXPECT_EQ(d.pages[0].marks.size(), row.marks);
+        EXPECT_EQ(d.clipped_marks, row.clipped);
+        if (row.right == 0) continue;
+        const Bitmap sheet = render::rasterize(d.pages[0]);
+        int left = sheet.width, top = sheet.height, right = 0, bottom = 0;
+        for (int y = 0; y < sheet.height; ++y)
+            for (int x = 0; x < sheet.width; ++x)
+                if (sheet.ink(x, y)) {
+                    left = std::min(left, x), top = std::min(top, y);
+                    right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+                }
+        EXPECT_EQ(left, row.left);
+        EXPECT_EQ(top, row.top);
+        EXPECT_EQ(right, row.right);
+        EXPECT_EQ(bottom, row.bottom);
     }
 }
 

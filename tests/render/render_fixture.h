@@ -26,9 +26,9 @@ protected:
         return render::render_pcl({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     }
 
-    // The job's one page, read with nothing skipped or clipped and compared with its kept
-    // picture.
-    render::Page single_page(const std::string& kept_name);
+    // The job's one page, read with nothing skipped and `clipped` marks cut where the printer
+    // prints nothing, and compared with its kept picture.
+    render::Page single_page(const std::string& kept_name, int clipped = 0);
 };
 
 // Compares a page with its kept picture; a difference leaves the new picture in the build tree
@@ -56,10 +56,10 @@ inline void expect_kept_picture(const render::Bitmap& page, const std::string& n
                   << " pixels differ; the new picture is " << actual;
 }
 
-inline render::Page RenderFixture::single_page(const std::string& kept_name) {
+inline render::Page RenderFixture::single_page(const std::string& kept_name, int clipped) {
     render::Document doc = render_output();
     EXPECT_EQ(doc.skipped_commands, 0) << kept_name;  // every command the job sends is understood
-    EXPECT_EQ(doc.clipped_marks, 0) << kept_name;
+    EXPECT_EQ(doc.clipped_marks, clipped) << kept_name;
     EXPECT_FALSE(doc.limit_reached) << kept_name;
     if (doc.pages.size() != 1) {
         ADD_FAILURE() << kept_name << ": " << doc.pages.size() << " pages";
