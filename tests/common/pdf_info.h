@@ -2,11 +2,15 @@
 // image objects it draws, and a page rasterized at 300 dpi.
 #pragma once
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "render/page.h"
 
 // The standard output of a test's own command line (the paths in it are quoted).
 inline std::string command_output(const std::string& command) {
@@ -65,4 +69,28 @@ inline PdfImages pdf_images(const std::string& path) {
         if (found.objects.insert(object + " " + id).second && type == "stencil") ++found.stencils;
     }
     return found;
+}
+
+// A page of the PDF as 300-dpi dots (a set bit is ink). Read at 600 dpi, each dot by the lower
+// right pixel of its four: poppler widens the ink of an image mask by a pixel at its far edges.
+// An empty bitmap when the page cannot be read; dir holds the picture poppler writes.
+inline render::Bitmap pdf_page_dots(const std::string& pdf, int page_number,
+                                    const std::string& dir) {
+    const std::string base = dir + "sheet";
+    command_output("pdftoppm -r 600 -mono -f " + std::to_string(page_number) + " -l " +
+                   std::to_string(page_number) + " -singlefile '" + pdf + "' '" + base + "'");
+    std::ifstream in(base + ".pbm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0;
+    in >> magic >> width >> height;
+    in.get();
+    const std::vector<uint8_t> bits{std::istreambuf_iterator<char>(in), {}};
+    const int stride = (width + 7) / 8;
+    if (magic != "P4" || bits.size() < static_cast<size_t>(stride) * height) return {};
+    render::Bitmap dots(width / 2, height / 2);
+    for (int y = 1; y < height; y += 2)
+        for (int x = 1; x < width; x += 2)
+            if (bits[static_cast<size_t>(y) * stride + x / 8] & (0x80 >> (x % 8)))
+                dots.set(x / 2, y / 2);
+    return dots;
 }

@@ -7,7 +7,10 @@
 #include <optional>
 
 #include "common/fake_spooler.h"
+#include "common/headless_screen.h"
+#include "entry/options.h"
 #include "platform/printer_port.h"
+#include "print/envelope_job.h"
 #include "print_fixture.h"
 #include "printer/printer.h"
 
@@ -24,10 +27,12 @@ public:
                 jobs.emplace_back(job.begin(), job.end());
                 cuts.push_back(cut ? std::optional(*cut) : std::nullopt);
                 if (fail_with) return fail_with;
-                if (progress && !progress(1, 1)) return platform::job_render_stopped;
+                const int pages = static_cast<int>(std::count(job.begin(), job.end(), '\f'));
+                for (int page = 1; page <= pages; ++page)
+                    if (progress && !progress(page, pages)) return platform::job_render_stopped;
                 pdf.assign({'%', 'P', 'D', 'F', '-'});
                 pdf.insert(pdf.end(), job.begin(), job.end());
-                return static_cast<int>(std::count(job.begin(), job.end(), '\f'));
+                return pages;
             });
     }
     ~FakeRenderer() {
@@ -187,6 +192,135 @@ TEST_F(RenderedPort, PrintTargetHandsEachPdfToTheSpoolerWithoutTheRawOption) {
               "%PDF-\x1b"
               "Eone\x0c|\n%PDF-two\x0c|\n");
     EXPECT_TRUE(shown_messages().empty());
+}
+
+TEST_F(RenderedPort, PrintTargetAsksTheSpoolerForTheEnvelopesMediaSideways) {
+    const FakeSpooler lp(dir_, "echo \"$@\" >> args.txt\ncat > /dev/null");
+    set_port(1, "print:office");
+    struct Row {
+        const char* what;
+        void (*choose)();
+        bool test_sheet;
+        const char* args;
+        platform::PageCut cut;  // what the renderer is asked for; zero size for whole sheets
+    };
+    const Row rows[] = {
+        {"#10, manual feed, centred (the factory setup)",
+         [] {},
+         false,
+         "-d office -o media=na_number-10_4.125x9.5in -o orientation-requested=4",
+         {450, 656, 2850, 1237, "na_number-10_4.125x9.5in"}},
+        {"DL tray",
+         [] { apply_tray(setup, 6); },
+         false,
+         "-d office -o media=iso_dl_110x220mm -o orientation-requested=4",
+         {0, 0, 2607, 1313, "iso_dl_110x220mm"}},
+        {"custom 4 3/8 x 11 7/8, left, stamp last",
+         [] {
+             setup.envelope_size = custom_envelope_size;
+             setup.custom_height_inches = 4;
+             setup.custom_height_eighths = 3;
+             setup.custom_width_inches = 11;
+             setup.custom_width_eighths = 7;
+             setup.envelope_height = static_cast<int16_t>(custom_side_dots(4, 3));
+             setup.envelope_width = static_cast<int16_t>(custom_side_dots(11, 7));
+             setup.printer_type = 3;
+         },
+         false,
+         "-d office -o media=Custom.4.375x11.875in -o orientation-requested=4",
+         {0, 1238, 3562, 1312, "Custom.4.375x11.875in"}},
+        {"#7, a size without a standard name, automatic feed, left",
+         [] {
+             setup.envelope_size = 2;
+             setup.envelope_height = envelope_sizes[2].height;
+             setup.envelope_width = envelope_sizes[2].width;
+             setup.tray = 1;
+             setup.printer_type = 0;
+         },
+         false,
+         "-d office -o media=Custom.3.75x6.75in -o orientation-requested=4",
+         {1275, 0, 2025, 1125, "Custom.3.75x6.75in"}},
+        {"the test sheet stays a whole sheet", [] {}, true, "-d office", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeRenderer renderer;
+        open_screen("");
+        reset_run_state();
+        for (int16_t& soft : setup.font_is_soft) soft = 0;  // the printer's own fonts
+        printer_set_unattended(10000);
+        row.choose();
+        ::unlink(path("args.txt").c_str());
+        ASSERT_TRUE(print_envelope(row.test_sheet));
+        EXPECT_EQ(read_bytes(path("args.txt")), std::string(row.args) + "\n");
+        ASSERT_EQ(renderer.cuts.size(), 1u);
+        if (row.cut.width == 0) {
+            EXPECT_FALSE(renderer.cuts[0].has_value());
+        } else {
+            EXPECT_EQ(renderer.cuts[0], row.cut);
+        }
+    }
+    printer_set_unattended(0);
+}
+
+TEST_F(RenderedPort, WritingAJobOfManyPagesShowsItsProgressAndEscStopsIt) {
+    struct Row {
+        const char* what;
+        int pages;
+        const char* script;  // Esc arrives while the first page is written
+        bool written;
+        std::vector<std::string> first_messages;
+        size_t messages;
+    };
+    const Row rows[] = {
+        {"one page: no window", 1, "", true, {}, 0},
+        {"three pages: each shown",
+         3,
+         "",
+         true,
+         {" WRITING PDF - PAGE 1 OF 3 ", " WRITING PDF - PAGE 2 OF 3 ",
+          " WRITING PDF - PAGE 3 OF 3 "},
+         3},
+        {"250 pages: shown in steps of a hundredth, and the last",
+         250,
+         "",
+         true,
+         {" WRITING PDF - PAGE 1 OF 250 ", " WRITING PDF - PAGE 3 OF 250 "},
+         126},
+        {"Esc stops the writing: the old file stays",
+         3,
+         "wait 1\nkey Esc\n",
+         false,
+         {" WRITING PDF - PAGE 1 OF 3 ", " PDF NOT WRITTEN - PRINTING STOPPED "},
+         2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        open_screen(row.script);
+        FakeRenderer renderer;
+        {
+            auto f = platform::OutputFile::create(path("kept.pdf"));
+            f->write("old", 3);
+            ASSERT_TRUE(f->finish());
+        }
+        set_port(1, "pdf:" + path("kept.pdf"));
+        printer_resources_loaded = 2;
+        shown_messages().clear();
+        printer_send_text(std::string(static_cast<size_t>(row.pages), '\f').c_str());
+        EXPECT_EQ(printer_end_job(), row.written);
+        EXPECT_EQ(read_bytes(path("kept.pdf")) != "old", row.written);
+        EXPECT_EQ(shown_messages().size(), row.messages);
+        for (size_t i = 0; i < row.first_messages.size() && i < shown_messages().size(); ++i)
+            EXPECT_EQ(shown_messages()[i], row.first_messages[i]);
+        if (row.pages > 3 && !shown_messages().empty()) {
+            EXPECT_EQ(shown_messages().back(), " WRITING PDF - PAGE 250 OF 250 ");
+        }
+        EXPECT_EQ(message_stack_depth(), 0);  // the window is gone however the job ended
+        EXPECT_EQ(printer_resources_loaded, 0);
+        // No temporary copy is left beside the file.
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            EXPECT_NE(e.path().extension(), ".TMP") << e.path();
+    }
 }
 
 TEST_F(RenderedPort, OnlyPaperFeedsPauseBetweenEnvelopes) {

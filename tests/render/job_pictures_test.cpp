@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/render_command.h"
 #include "common/headless_screen.h"
 #include "common/pcx_file.h"
+#include "common/pdf_info.h"
 #include "entry/options.h"
 #include "maillist/mail_list.h"
+#include "platform/scope_guard.h"
 #include "print/alignment.h"
 #include "print/barcode.h"
 #include "print/envelope_job.h"
@@ -69,6 +72,15 @@ std::string decode_postnet(const std::string& bars) {
     return digits;
 }
 
+// The factory destination's ZIP+4 code and the correction digit that makes the digits' sum a
+// multiple of ten: what its bar code spells.
+std::string factory_postnet_digits() {
+    const std::string zip = "432101234";
+    int sum = 0;
+    for (char c : zip) sum += c - '0';
+    return zip + static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
 class JobPictures : public RenderFixture {};
 
 TEST_F(JobPictures, FactoryEnvelope) {
@@ -90,11 +102,97 @@ TEST_F(JobPictures, FactoryEnvelope) {
     // a multiple of ten.
     const std::string last_line = setup.dest_address[3];
     ASSERT_EQ(last_line.substr(last_line.size() - 10), "43210-1234");
-    const std::string zip = "432101234";
-    int sum = 0;
-    for (char c : zip) sum += c - '0';
-    EXPECT_EQ(bars.size(), 2 + 5 * (zip.size() + 1)) << bars;
-    EXPECT_EQ(decode_postnet(bars), zip + static_cast<char>('0' + (10 - sum % 10) % 10));
+    EXPECT_EQ(bars.size(), 2 + 5 * factory_postnet_digits().size()) << bars;
+    EXPECT_EQ(decode_postnet(bars), factory_postnet_digits());
+}
+
+// The leftmost and topmost ink in the box from (left, top) to (right, bottom), exclusive;
+// (-1, -1) when there is none.
+std::pair<int, int> first_ink(const Bitmap& page, int left, int top, int right, int bottom) {
+    int x0 = -1, y0 = -1;
+    for (int y = std::max(0, top); y < std::min(bottom, page.height); ++y)
+        for (int x = std::max(0, left); x < std::min(right, page.width); ++x)
+            if (page.ink(x, y)) {
+                if (x0 < 0 || x < x0) x0 = x;
+                if (y0 < 0) y0 = y;
+            }
+    return {x0, y0};
+}
+
+// An envelope job sent to a pdf: port: its page is the envelope, whatever sheet the printer
+// would have fed it on, with every item where the envelope has it.
+TEST_F(JobPictures, APdfPortMakesEachEnvelopeItsOwnPage) {
+    install_job_renderer();
+    const ScopeExit uninstall([] { platform::set_job_renderer(nullptr); });
+    const std::string pdf = home() + "env.pdf";
+    ::setenv("TARVINEL_LPT1", ("pdf:" + pdf).c_str(), 1);
+    struct Row {
+        const char* what;
+        int size;                           // row of the size table, 12 custom
+        int height_inches, height_eighths;  // custom only
+        int width_inches, width_eighths;    // custom only
+        int tray;                           // 1 auto, 2 manual, 3..6 envelope trays
+        int feed;                           // printer type 0..5
+        std::pair<int, int> points;         // the PDF page, whole points
+    };
+    const Row rows[] = {
+        {"#10, manual feed, centred (the factory setup)", 6, 0, 0, 0, 0, 2, 1, {684, 297}},
+        {"#10, automatic feed, left", 6, 0, 0, 0, 0, 1, 0, {684, 297}},
+        {"#10, manual feed, right, stamp last", 6, 0, 0, 0, 0, 2, 5, {684, 297}},
+        {"#10 on the COM-10 tray", 6, 0, 0, 0, 0, 3, 2, {684, 297}},
+        {"Monarch tray", 3, 0, 0, 0, 0, 4, 1, {540, 279}},
+        {"C5 tray", 11, 0, 0, 0, 0, 5, 1, {650, 461}},
+        {"DL tray", 7, 0, 0, 0, 0, 6, 1, {626, 315}},
+        {"#14, longer than the sheet", 10, 0, 0, 0, 0, 1, 3, {828, 360}},
+        {"custom 4 3/8 x 11 7/8, left, stamp last", 12, 4, 3, 11, 7, 2, 3, {855, 315}},
+    };
+    Bitmap first_ten;  // the first #10 page: every #10 page is the same
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        reset_run_state();
+        setup.envelope_size = static_cast<int16_t>(row.size);
+        if (row.size == custom_envelope_size) {
+            setup.custom_height_inches = static_cast<int16_t>(row.height_inches);
+            setup.custom_height_eighths = static_cast<int16_t>(row.height_eighths);
+            setup.custom_width_inches = static_cast<int16_t>(row.width_inches);
+            setup.custom_width_eighths = static_cast<int16_t>(row.width_eighths);
+            setup.envelope_height =
+                static_cast<int16_t>(custom_side_dots(row.height_inches, row.height_eighths));
+            setup.envelope_width =
+                static_cast<int16_t>(custom_side_dots(row.width_inches, row.width_eighths));
+        } else {
+            setup.envelope_height = envelope_sizes[row.size].height;
+            setup.envelope_width = envelope_sizes[row.size].width;
+        }
+        set_default_positions();
+        setup.tray = static_cast<int16_t>(row.tray);
+        setup.printer_type = static_cast<int16_t>(row.feed);
+        ASSERT_TRUE(print_envelope(false));
+        const PdfInfo info = pdf_info(pdf);
+        EXPECT_EQ(info.sizes, (std::vector<std::pair<int, int>>{row.points}));
+        const Bitmap page = pdf_page_dots(pdf, 1, home());
+        ASSERT_GT(page.width, 0);
+        // The destination's first line starts where the envelope has it: its offsets from the
+        // envelope's corner and the printer's 60 dots of logical page offset.
+        const auto [x, y] = first_ink(page, setup.dest_x + 50, setup.dest_y - 10,
+                                      setup.dest_x + 400, setup.dest_y + 60);
+        const int envelope_left = setup.dest_x + landscape_letter_offset;
+        EXPECT_GE(x, envelope_left + 4);  // the capital's side bearing, 4 or 5 dots
+        EXPECT_LE(x, envelope_left + 5);
+        EXPECT_EQ(y, setup.dest_y + 10);  // the block's top lies 10 dots above the capitals
+        // The bar code in the envelope's lower right corner reads back from the PDF.
+        const Placement at = place_envelope(setup);
+        const int bx = at.barcode_page_x - at.sheet_envelope_x + landscape_letter_offset;
+        const int by = at.barcode_page_y - at.sheet_envelope_y;
+        EXPECT_EQ(decode_postnet(read_bars(page, bx - 20, by - 60, bx + 1000, by + 60)),
+                  factory_postnet_digits());
+        if (row.size != 6) continue;
+        if (first_ten.width == 0) {
+            first_ten = page;
+        } else {
+            EXPECT_EQ(page.bits, first_ten.bits) << "the same #10 envelope on every feed";
+        }
+    }
 }
 
 TEST_F(JobPictures, FimPatternsReadBackAsTheirBars) {

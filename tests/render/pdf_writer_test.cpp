@@ -57,35 +57,6 @@ Mark rectangle(int x, int y, int width, int height, int shade) {
     return m;
 }
 
-// A page of the PDF as 300-dpi dots, true for ink. Read at 600 dpi, each dot by the lower right
-// pixel of its four: poppler widens the ink of an image mask by a pixel at its far edges.
-struct Sheet {
-    int width = 0, height = 0;
-    std::vector<bool> ink;
-    bool at(int x, int y) const { return ink[static_cast<size_t>(y) * width + x]; }
-};
-
-Sheet rasterized(const std::string& pdf, int page_number, const std::string& dir) {
-    const std::string base = dir + "sheet";
-    command_output("pdftoppm -r 600 -mono -f " + std::to_string(page_number) + " -l " +
-                   std::to_string(page_number) + " -singlefile '" + pdf + "' '" + base + "'");
-    std::ifstream in(base + ".pbm", std::ios::binary);
-    std::string magic;
-    Sheet s;
-    int width = 0, height = 0;
-    in >> magic >> width >> height;
-    in.get();
-    const std::vector<uint8_t> bits{std::istreambuf_iterator<char>(in), {}};
-    const int stride = (width + 7) / 8;
-    if (magic != "P4" || bits.size() < static_cast<size_t>(stride) * height) return {};
-    s.width = width / 2;
-    s.height = height / 2;
-    for (int y = 1; y < height; y += 2)
-        for (int x = 1; x < width; x += 2)
-            s.ink.push_back(bits[y * stride + x / 8] & (0x80 >> (x % 8)));
-    return s;
-}
-
 class PdfWriter : public ::testing::Test {
 protected:
     HomeDir home;
@@ -155,7 +126,7 @@ TEST_F(PdfWriter, InkLandsOnTheDotsThePageNames) {
     Document doc;
     doc.pages = {p};
     ASSERT_TRUE(render::write_pdf(doc, path("ink.pdf")));
-    const Sheet s = rasterized(path("ink.pdf"), 1, home.path());
+    const render::Bitmap s = pdf_page_dots(path("ink.pdf"), 1, home.path());
     ASSERT_EQ(s.width, 300);
     ASSERT_EQ(s.height, 150);
     std::vector<bool> expected(300 * 150, false);
@@ -174,13 +145,13 @@ TEST_F(PdfWriter, InkLandsOnTheDotsThePageNames) {
     for (int y = 0; y < 150; ++y)
         for (int x = 0; x < 300; ++x) {
             if (x >= 200 && x < 250 && y >= 20 && y < 70) continue;  // the grey, dithered
-            wrong += s.at(x, y) != expected[y * 300 + x];
+            wrong += s.ink(x, y) != expected[y * 300 + x];
         }
     EXPECT_EQ(wrong, 0);
     // The 40 % grey is partly inked: neither paper nor solid.
     int grey_ink = 0;
     for (int y = 20; y < 70; ++y)
-        for (int x = 200; x < 250; ++x) grey_ink += s.at(x, y);
+        for (int x = 200; x < 250; ++x) grey_ink += s.ink(x, y);
     EXPECT_GT(grey_ink, 2500 / 5);
     EXPECT_LT(grey_ink, 2500 * 4 / 5);
 }
