@@ -105,6 +105,8 @@ TEST_F(AddressCommand, CommandLineOptions) {
         {"--render in.csv", 2, "usage:"},
         {"--help", 0, "pdf:FILE, each job's"},
         {"--help", 0, "--render JOB.pcl OUT.pdf"},
+        {"--help", 0, "--envelope           each page cut to the envelope"},
+        {"--export NEW.ML out3.csv --envelope", 2, "usage:"},
     };
     for (const auto& c : cases) {
         const std::string log = path("log.txt");

@@ -18,7 +18,10 @@
 #include "common/fake_spooler.h"
 #include "common/pdf_info.h"
 #include "common/program_run.h"
+#include "entry/options.h"
 #include "render/bitmap_png.h"
+#include "setup/setup.h"
+#include "setup/setups_file.h"
 
 namespace {
 
@@ -146,6 +149,67 @@ TEST_F(RenderCommand, ErrorsWriteNothing) {
 // The pages a PDF file holds, by the sizes pdfinfo reads.
 std::vector<std::pair<int, int>> pdf_sizes(const fs::path& file) {
     return pdf_info(file.string()).sizes;
+}
+
+// "--render JOB OUT --envelope": each sheet cut to the envelope of the setup the program would
+// open, read from the program directory's setups file without changing it.
+TEST_F(RenderCommand, EnvelopeCutsEachSheetToTheEnvelopeOfTheCurrentSetup) {
+    std::filesystem::copy_file(std::string(TARVINEL_TEST_DATA) + "/factory_envelope.pcl",
+                               path("factory.pcl"));
+    // A setups file whose start-up slot 3 feeds DL envelopes from their tray.
+    std::vector<uint8_t> setups = build_setups_file();
+    ::Setup dl = factory_setup();
+    apply_tray(dl, 6);
+    serialize_setup(dl, setups.data() + setups_records_offset + 3 * setup_record_size);
+    setups[65] = 3;  // the start-up slot
+    struct Row {
+        const char* what;
+        bool setups_file;
+        const char* output;
+        std::pair<int, int> points;
+        int x, y;  // the cut's corner on the sheet
+    };
+    const Row rows[] = {
+        {"no setups file: the factory #10, manual feed, centred",
+         false,
+         "ten.png",
+         {684, 297},
+         450,
+         656},
+        {"the start-up slot's DL tray", true, "dl.png", {626, 315}, 0, 0},
+    };
+    const auto run = [&](const std::string& args) {
+        const std::string command = "cd '" + home.path() + "' && TARVINEL_HOME='" + home.path() +
+                                    "' '" + TARVINEL_EXE + "' --render " + args +
+                                    " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(run("factory.pcl sheet.png"), 0);
+    const auto sheet = render::read_bitmap_png(path("sheet.png"));
+    ASSERT_TRUE(sheet);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.setups_file) write_bytes(path("TVL.OVL"), {setups.begin(), setups.end()});
+        const std::string pdf = std::string(row.output).substr(0, 3) + ".pdf";
+        ASSERT_EQ(run("factory.pcl " + pdf + " --envelope"), 0);
+        // The setups file is read, never made.
+        EXPECT_EQ(std::filesystem::exists(path("TVL.OVL")), row.setups_file);
+        EXPECT_EQ(pdf_sizes(path(pdf)), (std::vector<std::pair<int, int>>{row.points}));
+        // The picture is the sheet's, from the envelope's corner.
+        ASSERT_EQ(run("factory.pcl " + std::string(row.output) + " --envelope"), 0);
+        const auto cut = render::read_bitmap_png(path(row.output));
+        ASSERT_TRUE(cut);
+        long differing = 0, ink = 0;
+        for (int y = 0; y < cut->height; ++y)
+            for (int x = 0; x < cut->width; ++x) {
+                differing += cut->ink(x, y) != sheet->ink(row.x + x, row.y + y);
+                ink += cut->ink(x, y);
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(ink, 1000);
+    }
+    EXPECT_EQ(read_text(path("TVL.OVL")), std::string(setups.begin(), setups.end()));
 }
 
 TEST(RenderedPorts, AMailListRunToAPdfPortGivesOneFileWithAnEnvelopePageForEachEnvelope) {
