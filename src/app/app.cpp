@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/address_command.h"
+#include "app/convert_command.h"
 #include "app/main_loop.h"
 #include "app/print_only.h"
 #include "app/program_menus.h"
@@ -31,6 +33,7 @@ enum class Mode {
     import,
     export_,
     render,
+    convert_picture,
     help,
     version
 };
@@ -40,6 +43,7 @@ const char* const usage =
     "       tarvinel --import FILE LIST.ML [--sorted] [--cut]\n"
     "       tarvinel --export LIST.ML FILE.csv\n"
     "       tarvinel --render JOB.pcl OUT.pdf|OUT.png [--envelope]\n"
+    "       tarvinel --convert-picture IN.png|IN.svg OUT.PCX [--width INCHES]\n"
     "       tarvinel --help | --version\n";
 
 const char* const help_text =
@@ -60,6 +64,11 @@ const char* const help_text =
     "                         OUT.png for one page, else OUT-1.png, OUT-2.png, ...\n"
     "    --envelope           each page cut to the envelope of the current setup (its size,\n"
     "                         tray and feed position), as pdf: and print: cut envelope jobs\n"
+    "  --convert-picture IN OUT.PCX  make a PNG or SVG logo (or a PCX file of more bits\n"
+    "                         that holds only black and white) a one-bit 300-dpi PCX\n"
+    "                         file for the picture menu\n"
+    "    --width INCHES       its printed width in whole eighths (2, 2.375, \"2 3/8\");\n"
+    "                         else its own size at 300 dpi, or 2 inches when too large\n"
     "  --help                 show this text and exit\n"
     "  --version              show the program and setups-file versions and exit\n"
     "\n"
@@ -79,7 +88,8 @@ const char* const program_version = "1.0";
 struct Command {
     Mode mode = Mode::interactive;
     std::string file, list;
-    std::string output;  // --render
+    std::string output;                // --render, --convert-picture
+    std::optional<std::string> width;  // --convert-picture
     MergeOptions merge;
     bool envelope = false;  // --render --envelope
 };
@@ -104,6 +114,10 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
             mode = Mode::export_;
         } else if (std::strcmp(arg, "--render") == 0) {
             mode = Mode::render;
+        } else if (std::strcmp(arg, "--convert-picture") == 0) {
+            mode = Mode::convert_picture;
+        } else if (std::strcmp(arg, "--width") == 0 && i + 1 < argc) {
+            command.width = argv[++i];
         } else if (std::strcmp(arg, "--sorted") == 0) {
             command.merge.sorted = true;
         } else if (std::strcmp(arg, "--cut") == 0) {
@@ -124,9 +138,11 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
             operands.emplace_back(arg);
         }
     }
-    const bool exchange = mode == Mode::import || mode == Mode::export_ || mode == Mode::render;
+    const bool exchange = mode == Mode::import || mode == Mode::export_ || mode == Mode::render ||
+                          mode == Mode::convert_picture;
     if ((exchange && operands.size() != 2) || (!exchange && !operands.empty()) ||
-        (mode != Mode::import && (command.merge.sorted || command.merge.cut))) {
+        (mode != Mode::import && (command.merge.sorted || command.merge.cut)) ||
+        (mode != Mode::convert_picture && command.width)) {
         std::fputs(usage, stderr);
         return false;
     }
@@ -136,7 +152,7 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
     } else if (mode == Mode::export_) {
         command.list = operands[0];
         command.file = operands[1];
-    } else if (mode == Mode::render) {
+    } else if (mode == Mode::render || mode == Mode::convert_picture) {
         command.file = operands[0];
         command.output = operands[1];
     }
@@ -167,6 +183,8 @@ int app_main(int argc, char** argv) {
         return 0;
     }
     if (mode == Mode::render && !command.envelope) return run_render(command.file, command.output);
+    if (mode == Mode::convert_picture)
+        return run_convert_picture(command.file, command.output, command.width);
     set_program_directory(argc > 0 ? argv[0] : "");
     if (mode == Mode::render) return run_render(command.file, command.output, true);
     install_job_renderer();

@@ -8,6 +8,7 @@ PcxHeader read_pcx_header(const uint8_t* data, size_t size) {
     PcxHeader h;
     h.manufacturer = byte(0);
     h.encoding = byte(2);
+    h.bits_per_pixel = byte(3);
     h.xmin = word(4);
     h.ymin = word(6);
     h.xmax = word(8);
@@ -39,33 +40,36 @@ void mask_line(uint8_t* line, size_t length, int true_width) {
     }
 }
 
-}  // namespace
-
-bool decode_pcx_line(PcxReader& r, uint8_t* destination, size_t length) {
+// Run-length decoding of up to length bytes, each XORed with flip; the number produced. A
+// damaged run that crosses the end is cut there: the excess is dropped.
+size_t decode_runs(PcxReader& r, uint8_t* destination, size_t length, uint8_t flip) {
     size_t produced = 0;
-    bool complete = true;
     while (produced < length) {
-        if (r.pos >= r.size) {
-            complete = false;
-            break;
-        }
+        if (r.pos >= r.size) break;
         uint8_t c = r.data[r.pos++];
         size_t count = 1;
         if ((c & 0xC0) == 0xC0) {
             count = c & 0x3F;
-            if (r.pos >= r.size) {
-                complete = false;
-                break;
-            }
+            if (r.pos >= r.size) break;
             c = r.data[r.pos++];
         }
-        // A damaged run that crosses the end of the line: the excess is dropped.
         if (count > length - produced) count = length - produced;
-        std::memset(destination + produced, static_cast<uint8_t>(~c), count);
+        std::memset(destination + produced, static_cast<uint8_t>(c ^ flip), count);
         produced += count;
     }
+    return produced;
+}
+
+}  // namespace
+
+bool decode_pcx_line(PcxReader& r, uint8_t* destination, size_t length) {
+    const bool complete = decode_runs(r, destination, length, 0xFF) == length;
     mask_line(destination, length, r.true_width);
     return complete;
+}
+
+bool decode_pcx_bytes(PcxReader& r, uint8_t* destination, size_t length) {
+    return decode_runs(r, destination, length, 0) == length;
 }
 
 std::vector<uint8_t> turn_pcx_image(const uint8_t* image, int bytes_per_line, int height) {

@@ -9,8 +9,9 @@
 constexpr size_t pcx_header_size = 128;
 
 struct PcxHeader {
-    int manufacturer = 0;  // 10 for ZSoft PCX
-    int encoding = 0;      // 1 for run-length
+    int manufacturer = 0;    // 10 for ZSoft PCX
+    int encoding = 0;        // 1 for run-length
+    int bits_per_pixel = 0;  // per plane
     int xmin = 0, ymin = 0, xmax = 0, ymax = 0;
     int planes = 0;
     int bytes_per_line = 0;  // per plane
@@ -36,6 +37,11 @@ struct PcxReader {
 // line is cut there. Every bit beyond the picture's true width is cleared. False when the data
 // ended before the line was complete.
 bool decode_pcx_line(PcxReader& reader, uint8_t* destination, size_t length);
+
+// Decodes `length` bytes of run-length data as the file holds them (no inversion, no mask):
+// the lines of a picture of several planes or bits per pixel. A run that crosses the end is
+// cut there. False when the data ended first.
+bool decode_pcx_bytes(PcxReader& reader, uint8_t* destination, size_t length);
 
 // The picture turned for the landscape envelope: 8 x bytes_per_line raster rows of
 // (height + 7) / 8 bytes, one after another. Row j holds image column

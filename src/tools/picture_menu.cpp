@@ -8,6 +8,7 @@
 #include "printer/printer.h"
 #include "setup/setup.h"
 #include "tools/file_selector.h"
+#include "tools/picture_import.h"
 #include "ui/help.h"
 #include "ui/menus.h"
 #include "ui/windows.h"
@@ -83,10 +84,15 @@ void choose_picture(int k) {
     if (!slot_in_range(k)) return;
     char title[40];
     std::snprintf(title, sizeof title, " SELECT .PCX FILE #%d ", k + 1);
-    const auto chosen = select_file(title, "*.PCX", true);
+    const auto chosen = select_file(title, "*.PCX;*.PNG;*.SVG", true);
     PictureCheck check;
     if (!chosen) {
         check.status = picture_cancelled;
+    } else if (const PictureFormat format = picture_format_of(*chosen);
+               format == PictureFormat::png || format == PictureFormat::svg) {
+        // Made into a PCX file of our own; until that succeeds nothing changes.
+        if (import_picture(k, *chosen, format)) ++pictures_newly_chosen;
+        return;
     } else {
         forget_printer_resources();
         if (!store_name(setup.picture_file[k], picture_path_size, *chosen)) {
@@ -97,6 +103,13 @@ void choose_picture(int k) {
             if (auto file = platform::InputFile::open(*chosen)) got = file->read(head, sizeof head);
             check = check_picture_header(head, got);
             refresh_picture_size(k);
+            // A PCX file of more bits or planes that holds only black and white is offered
+            // the conversion; declined or refused, it is refused as before.
+            if (check.status == picture_not_black_white &&
+                import_picture(k, *chosen, PictureFormat::pcx)) {
+                ++pictures_newly_chosen;
+                return;
+            }
         }
     }
     if (check.status != picture_accepted) empty_slot(k);
