@@ -216,6 +216,12 @@ SourceResult read_pcx(std::span<const uint8_t> bytes) {
         result.error = SourceError::too_large;
         return result;
     }
+    // Each line takes at least one run of two bytes per 63 bytes: a file far too short for
+    // its size is damaged before anything is allocated for it.
+    const size_t line_bytes = static_cast<size_t>(h.bytes_per_line) * planes;
+    if ((bytes.size() - pcx_header_size) / 2 <
+        static_cast<uint64_t>(height) * ((line_bytes + 62) / 63))
+        return result;
     std::vector<Rgb> palette(256, Rgb{0, 0, 0});
     if (indexed_small) {
         for (int i = 0; i < 16; ++i)
@@ -235,7 +241,6 @@ SourceResult read_pcx(std::span<const uint8_t> bytes) {
     picture.own_width = picture.aspect_width = width;
     picture.own_height = picture.aspect_height = height;
     picture.lightness.resize(static_cast<size_t>(width) * height);
-    const size_t line_bytes = static_cast<size_t>(h.bytes_per_line) * planes;
     std::vector<uint8_t> line(line_bytes);
     PcxReader reader{bytes.data() + pcx_header_size, bytes.size() - pcx_header_size, 0, width};
     auto bit = [&](int plane, int x) {

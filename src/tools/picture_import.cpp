@@ -216,7 +216,7 @@ std::optional<int> ask_width(const WidthOffer& offer, PictureFormat format) {
         const KeepWindowPlace keep_window(WINDOW_NUMBER_ENTRY);
         const KeepValue typing_over(typing_replaces, 1);
         const char* title = format == PictureFormat::pcx
-                                ? " MAKE IT 1 BIT PER PIXEL AT A WIDTH IN INCHES AND 8THS "
+                                ? " MAKE A 1-BIT COPY? WIDTH IN INCHES AND EIGHTHS (Esc: NO) "
                                 : " PRINTED WIDTH IN INCHES AND EIGHTHS (LIKE 2 3/8) ";
         n = input_window(WINDOW_NUMBER_ENTRY, title, field, 10, 1);
     }
@@ -275,12 +275,12 @@ bool import_picture(int k, const std::string& path, PictureFormat format) {
         char text[100];
         if (fit == Fit::larger_than_envelope) {
             std::snprintf(text, sizeof text,
-                          " ERROR: %s IN. WIDE IT DOES NOT FIT THE ENVELOPE - %s max ",
+                          " ERROR: AT %s IN. WIDE IT IS LARGER THAN THE ENVELOPE - %s IN. max ",
                           format_eighths(*answer).c_str(), max.c_str());
         } else {
-            std::snprintf(text, sizeof text, " ERROR: %s IN. WIDE MAKES A %lu BYTE .PCX - %s max ",
-                          format_eighths(*answer).c_str(), converted_image_bytes(size),
-                          max.c_str());
+            std::snprintf(
+                text, sizeof text, " ERROR: AT %s IN. WIDE IT MAKES A %lu BYTE .PCX - %s IN. max ",
+                format_eighths(*answer).c_str(), converted_image_bytes(size), max.c_str());
         }
         refuse(text);
         return false;

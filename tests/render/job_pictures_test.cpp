@@ -3,6 +3,7 @@
 // and the FIM read back from the rendered envelope.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,8 +12,11 @@
 #include "common/headless_screen.h"
 #include "common/pcx_file.h"
 #include "common/pdf_info.h"
+#include "common/picture_sources.h"
 #include "entry/options.h"
 #include "maillist/mail_list.h"
+#include "pictures/pcx.h"
+#include "platform/disk.h"
 #include "platform/scope_guard.h"
 #include "print/alignment.h"
 #include "print/barcode.h"
@@ -22,6 +26,7 @@
 #include "printer/printer.h"
 #include "render_fixture.h"
 #include "setup/placement.h"
+#include "tools/picture_menu.h"
 
 namespace {
 
@@ -269,6 +274,81 @@ TEST_F(JobPictures, CustomEnvelopeWithPictureAndAttentionLine) {
     EXPECT_FALSE(ink_at(100, 119));
     EXPECT_FALSE(ink_at(0, 120));
     EXPECT_FALSE(ink_at(-1, 0));
+}
+
+// The raster rows a job sends, in order: the data of every ESC "*b%dW".
+std::vector<std::string> raster_rows(const std::string& job) {
+    std::vector<std::string> rows;
+    for (size_t at = job.find("\x1b*b"); at != std::string::npos; at = job.find("\x1b*b", at)) {
+        size_t end = at + 3;
+        int length = 0;
+        while (std::isdigit(static_cast<unsigned char>(job[end])))
+            length = length * 10 + (job[end++] - '0');
+        if (job[end] != 'W') {
+            at = end;
+            continue;
+        }
+        rows.push_back(job.substr(end + 1, length));
+        at = end + 1 + length;
+    }
+    return rows;
+}
+
+TEST_F(JobPictures, LogoConvertedThroughThePictureMenuPrintsAsItsPcx) {
+    // An SVG logo chosen for picture 1 and kept at its own size, then placed as the layout
+    // editor would.
+    write_home_file("LOGO.SVG", svg_logo);
+    const std::string kept_directory = platform::current_directory();
+    platform::change_directory(home());
+    open_screen("type LOGO.SVG\nkey Enter\n");
+    choose_picture(0);
+    platform::change_directory(kept_directory);
+    ASSERT_EQ(std::string(setup.picture_file[0]), home() + "LOGO.PCX");
+    // Between the return address and the destination address, clear of both.
+    setup.picture_x[0] = 1200;
+    setup.picture_y[0] = 380;
+    take_printer_output();
+
+    // The converted file, decoded as the picture download reads it.
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(platform::read_file(home() + "LOGO.PCX", file));
+    const PcxHeader h = read_pcx_header(file.data(), file.size());
+    const int width = pcx_true_width(h), height = pcx_height(h), bytes = h.bytes_per_line;
+    ASSERT_EQ(width, 300);
+    ASSERT_EQ(height, 150);
+    std::vector<uint8_t> image(static_cast<size_t>(bytes) * height);
+    PcxReader reader{file.data() + pcx_header_size, file.size() - pcx_header_size, 0, width};
+    for (int y = 0; y < height; ++y)
+        ASSERT_TRUE(decode_pcx_line(reader, image.data() + static_cast<size_t>(y) * bytes, bytes));
+    auto black = [&](int x, int y) {
+        return (image[static_cast<size_t>(y) * bytes + x / 8] >> (7 - x % 8)) & 1;
+    };
+
+    ASSERT_TRUE(print_envelope(false));
+    const std::string job = take_printer_output();
+    const std::vector<uint8_t> turned = turn_pcx_image(image.data(), bytes, height);
+    std::vector<std::string> expected;
+    for (size_t at = 0; at < turned.size(); at += turned_row_bytes(height))
+        expected.emplace_back(turned.begin() + at, turned.begin() + at + turned_row_bytes(height));
+    EXPECT_EQ(raster_rows(job), expected) << "the macro holds the converted picture";
+
+    const Document doc =
+        render::render_pcl({reinterpret_cast<const uint8_t*>(job.data()), job.size()});
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(doc.skipped_commands, 0);
+    const Bitmap sheet = render::rasterize(doc.pages[0]);
+    const Placement at = place_envelope(setup);
+    const int px = at.page_origin_x + setup.picture_x[0] + landscape_letter_offset;
+    const int py = at.page_origin_y + setup.picture_y[0];
+    int differing = 0, inked = 0;
+    for (int y = -2; y < height + 2; ++y)
+        for (int x = -2; x < width + 2; ++x) {
+            const bool want = x >= 0 && y >= 0 && x < width && y < height && black(x, y);
+            differing += sheet.ink(px + 1 + x, py + y) != want;
+            inked += want;
+        }
+    EXPECT_EQ(differing, 0) << "the envelope shows the picture dot for dot at its place";
+    EXPECT_GT(inked, 3000);
 }
 
 TEST_F(JobPictures, LabelSheetFirstPage) {

@@ -253,9 +253,9 @@ TEST_F(PictureImport, RefusedConversionsChangeNothing) {
         {"damaged PNG", "CUT.PNG", "", " ERROR: YOUR .PNG FILE IS DAMAGED - NOTHING CHANGED "},
         {"damaged SVG", "BROKEN.SVG", "", " ERROR: YOUR .SVG FILE IS DAMAGED - NOTHING CHANGED "},
         {"wider than the envelope", "LOGO.PNG", "type 10\nkey Enter\n",
-         " ERROR: 10 IN. WIDE IT DOES NOT FIT THE ENVELOPE - 3 3/8 max "},
+         " ERROR: AT 10 IN. WIDE IT IS LARGER THAN THE ENVELOPE - 3 3/8 IN. max "},
         {"too many bytes for a picture", "LOGO.PNG", "type 4\nkey Enter\n",
-         " ERROR: 4 IN. WIDE MAKES A 90000 BYTE .PCX - 3 3/8 max "},
+         " ERROR: AT 4 IN. WIDE IT MAKES A 90000 BYTE .PCX - 3 3/8 IN. max "},
         {"width question left with Esc", "LOGO.PNG", "key Esc\n", " NO PICTURE WAS CONVERTED "},
         {"a width that is no width", "LOGO.SVG", "type 2 inches\nkey Enter\n",
          " ERROR: TYPE THE WIDTH IN INCHES AND EIGHTHS, LIKE 2 3/8 "},
@@ -302,7 +302,7 @@ TEST_F(PictureImport, PcxFilesNotOfferedOrDeclinedAreRefusedAsBefore) {
         {"black and white, too wide",
          "BW24.PCX",
          "type 10\nkey Enter\n",
-         {" ERROR: 10 IN. WIDE IT DOES NOT FIT THE ENVELOPE - 6 6/8 max ",
+         {" ERROR: AT 10 IN. WIDE IT IS LARGER THAN THE ENVELOPE - 6 6/8 IN. max ",
           " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "}},
     };
     for (const Case& c : cases) {
