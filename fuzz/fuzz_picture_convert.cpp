@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         read_source_picture(formats[data[0] % 3], std::span<const uint8_t>(data + 1, size - 1));
     if (!source.picture) return 0;
     // A picture read has a size to scale by.
-    if (!(source.picture->aspect_width > 0) || !(source.picture->aspect_height > 0)) __builtin_trap();
+    if (!(source.picture->aspect_width > 0) || !(source.picture->aspect_height > 0))
+        __builtin_trap();
     const int width = 64;
     const double height = width * source.picture->aspect_height / source.picture->aspect_width;
     const int lines = static_cast<int>(std::clamp(height, 1.0, 256.0));

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr long long source_file_limit = 64ll << 20;
-
 const char* format_name(PictureFormat format) {
     switch (format) {
         case PictureFormat::png: return "a PNG";

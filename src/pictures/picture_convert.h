@@ -52,8 +52,10 @@ struct SourceResult {
     SourceError error = SourceError::none;
 };
 
-// The most pixels a PNG or PCX source may have.
+// The most pixels a PNG or PCX source may have, and the largest source file read at all (no
+// logo comes near either).
 constexpr uint64_t source_pixel_limit = uint64_t{1} << 24;
+constexpr long long source_file_limit = 64ll << 20;
 
 // Reads a PNG, an SVG, or a PCX file of more than one bit per pixel or plane (one-bit files
 // need no conversion). A PCX file is accepted only when its every pixel is black or white.

@@ -23,8 +23,6 @@ constexpr int two_inches = 16;
 constexpr int message_row = 10;
 constexpr int done_ms = 2000;
 constexpr int refused_ms = 3500;
-// Larger files are not read: no logo comes near it.
-constexpr long long source_file_limit = 64ll << 20;
 
 // Digits from text; nothing when there are none or too many.
 std::optional<int> whole_number(std::string_view& text) {
@@ -291,8 +289,12 @@ bool import_picture(int k, const std::string& path, PictureFormat format) {
         return platform::file_length(directory + n) >= 0 ||
                !platform::find_files(directory, n).empty();
     });
+    if (name.empty()) {
+        refuse(" ERROR: NO NAME IS FREE FOR THE NEW .PCX FILE ");
+        return false;
+    }
     const std::string target = directory + name;
-    if (name.empty() || !fits_field(target, picture_path_size)) {
+    if (!fits_field(target, picture_path_size)) {
         PictureCheck check;
         check.status = picture_path_too_long;
         refuse(picture_status_message(check).c_str());

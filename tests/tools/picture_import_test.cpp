@@ -17,6 +17,8 @@
 #include "printer/printer.h"
 #include "setup/setup.h"
 #include "tools/picture_menu.h"
+#include "ui/input.h"
+#include "ui/windows.h"
 
 namespace {
 
@@ -281,6 +283,27 @@ TEST_F(PictureImport, AFailedWriteChangesNothing) {
     EXPECT_EQ(files_in(home_.path()), before);
     EXPECT_EQ(shown_messages(),
               std::vector<std::string>{" ERROR: CANNOT WRITE LOGO.PCX - NOTHING CHANGED "});
+    EXPECT_EQ(printer_resources_loaded, 1);
+}
+
+TEST_F(PictureImport, ABreakAtTheWidthQuestionPutsEverythingBack) {
+    const std::set<std::string> before = files_in(home_.path());
+    record_messages();
+    open_screen("type LOGO.SVG\nwait 100\nbreak\n");
+    const WindowDescriptor& window = window_table[WINDOW_NUMBER_ENTRY];
+    const int left = window.left, right = window.right;
+    const std::string title = window.title;
+    const std::vector<uint8_t> screen = screen_copy();
+    EXPECT_THROW(choose_picture(0), platform::BreakRequested);
+    set_message_listener(nullptr);
+    EXPECT_EQ(window.left, left);
+    EXPECT_EQ(window.right, right);
+    EXPECT_EQ(window.title, title);
+    EXPECT_EQ(window.saved.top_half, nullptr);
+    EXPECT_EQ(typing_replaces, 0);
+    EXPECT_EQ(screen_copy(), screen);
+    EXPECT_EQ(slot(), "/old/OLD.PCX");
+    EXPECT_EQ(files_in(home_.path()), before);
     EXPECT_EQ(printer_resources_loaded, 1);
 }
 
