@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/pcx_file.h"
+#include "common/picture_sources.h"
 #include "common/program_run.h"
 
 namespace {
@@ -125,6 +126,37 @@ TEST(PictureJourney, ThePanelsPictureLineOpensTheMenuOnItsPicture) {
     const auto setups = dir.read("TVL.OVL");
     EXPECT_EQ(text_at(setups, slot0 + picture_file_offset + 100), "");
     EXPECT_EQ(word_at(setups, slot0 + picture_position_offset + 4), 100);
+}
+
+TEST(PictureJourney, AnSvgLogoIsConvertedOnceAndPrintedLikeAnyPcx) {
+    ProgramDir dir;
+    {
+        std::ofstream f(dir.path() / "LOGO.SVG", std::ios::binary);
+        f << svg_logo;
+    }
+    // The SVG chosen for slot 1 and kept at its own size (Enter on the width offered); the
+    // editor opens for it and is left; then one envelope.
+    const std::string script = std::string(start) +
+                               "key 2\nkey x\nkey 1\nwait 100\ntype LOGO.SVG\nwait 100\n"
+                               "key Enter\nwait 2100\nkey Esc\nwait 100\nkey Esc\nwait 100\n"
+                               "key p\nkey p\nwait 5000\nkey q\n";
+    ASSERT_EQ(dir.run(script), 0) << dir.err();
+    const auto setups = dir.read("TVL.OVL");
+    EXPECT_EQ(text_at(setups, slot0 + picture_file_offset), (dir.path() / "LOGO.PCX").string());
+    const auto pcx = dir.read("LOGO.PCX");
+    ASSERT_GE(pcx.size(), 128u);
+    EXPECT_EQ(word_at(pcx, 8) + 1, 300);  // one inch at 300 dpi
+    EXPECT_EQ(word_at(pcx, 10) + 1, 150);
+
+    const auto bytes = dir.read("LPT1.PCL");
+    const std::string out(bytes.begin(), bytes.end());
+    EXPECT_NE(out.find("\033&f207y0X"), std::string::npos) << "the picture's macro";
+    // 38 bytes per line: 304 rows of 150 lines, 19 bytes each.
+    EXPECT_EQ(count(out, "\033*b19W"), 304u);
+    char place[64];
+    std::snprintf(place, sizeof place, "\033*p%dx%dY\033&f207Y\033&f2X", origin_x + 100 + 304,
+                  origin_y + 100);
+    EXPECT_NE(out.find(place), std::string::npos) << "the picture printed at its place";
 }
 
 }  // namespace
