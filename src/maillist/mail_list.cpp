@@ -25,6 +25,7 @@ const char cannot_create_text[] = " CANNOT CREATE DATABASE FILE! DISK FULL? ";
 const char deleted_text[] = " RECORD %d DELETED ";
 const char untagging_text[] = " UN-TAGGING THIS RECORD ";
 const char too_many_tags_text[] = " SORRY: MAXIMUM 300 RECORDS ARE TAGGED ";
+const char list_full_text[] = " SORRY: MAXIMUM 65534 RECORDS IN A LIST ";
 const char tag_count_text[] = " %03d RECORDS TAGGED FOR PRINTING ";
 const char only_record_deleted[] = "*\r\n";  // a list whose last record went
 
@@ -67,6 +68,18 @@ bool replace_list(const std::string& path, Fill fill) {
     if (!fill(copy->file())) return false;
     return copy->commit();
 }
+
+// True when the list already holds as many records as a list may: nothing may be added.
+bool list_is_full(platform::InputFile& in, char separator) {
+    FileInput input(in);
+    LineReader lines(input);
+    RecordReader records(lines, separator);
+    while (records.count() < uint32_t(max_record_count) && records.next(false)) {
+    }
+    return records.count() >= uint32_t(max_record_count);
+}
+
+void show_list_full() { timed_message(10, list_full_text, 5000); }
 
 int remove_tag(uint16_t n) {
     int at = find_tag(tagged_records, tagged_count, n);
@@ -204,6 +217,10 @@ void append_record() {
                 return;
             }
             separator = static_cast<char>(byte);
+            if (list_is_full(*in, separator)) {
+                show_list_full();
+                return;
+            }
             if (in->seek(end - 1) && in->read(&byte, 1) == 1) last_byte = byte;
         }
     }
@@ -224,7 +241,8 @@ void append_record() {
         show_cannot_create();
         return;
     }
-    // The whole record goes out in one write, so an interruption cannot leave half of it.
+    // The whole record goes out in one write, so an interruption cannot leave half of it; a
+    // write the disk could not take whole is taken back.
     out->write(bytes.data(), bytes.size());
     if (!out->finish()) show_cannot_create();
 }
@@ -261,6 +279,11 @@ void insert_record_sorted() {
         return;
     }
     const char separator = static_cast<char>(first);
+    if (list_is_full(*in, separator)) {
+        show_list_full();
+        return;
+    }
+    reader.rewind();
     uint32_t number = 0;
     int64_t at = sorted_insert_offset(reader, separator, lines[0], &number);
     if (at < 0) {  // every record sorts before it

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,7 +102,7 @@ bool write_fault(const std::string& path) { return fault_writes && path == fault
 
 int open_for_reading(const std::string& path) {
     if (fault_reads && path == fault_path) return -1;
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return open_regular_file(path);
 }
 
 }  // namespace
@@ -158,9 +159,19 @@ std::string program_path(std::string_view name) {
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
+    return read_file(path, bytes, UINT64_MAX);
+}
+
+bool read_file(const std::string& path, std::vector<uint8_t>& bytes, uint64_t longest) {
     bytes.clear();
     const int fd = open_for_reading(path);
     if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) > longest) {
+        ::close(fd);
+        return false;
+    }
+    bytes.reserve(static_cast<size_t>(st.st_size));
     uint8_t chunk[65536];
     bool ok = true;
     for (;;) {
@@ -171,12 +182,18 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
             ok = false;
             break;
         }
+        if (static_cast<uint64_t>(n) > longest - bytes.size()) {  // it grew while read
+            ok = false;
+            break;
+        }
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
     ::close(fd);
     if (!ok) bytes.clear();
     return ok;
 }
+
+bool path_exists(const std::string& path) { return exists(path); }
 
 long long file_length(const std::string& path) {
     // Asked of the directory, not by opening: a file that exists but cannot be read must not

@@ -58,9 +58,15 @@ bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& b
 bool may_write(const std::string& path);
 
 // Reading files (added with the setups file). read_file: the whole file; false when it cannot be
-// opened or read. file_length: the size of a regular file, -1 when there is none.
+// opened or read, or is not a regular file (a FIFO or a device is refused, never waited for).
+// file_length: the size of a regular file, -1 when there is none.
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes);
 long long file_length(const std::string& path);
+// read_file for files that must not be longer than longest bytes: false (and nothing read) for
+// a longer one.
+bool read_file(const std::string& path, std::vector<uint8_t>& bytes, uint64_t longest);
+// True when something (a file, directory, FIFO, device, or a link to one) is at path.
+bool path_exists(const std::string& path);
 
 // Tests only: every read (or write) of exactly this path fails from now on, as on a damaged or
 // protected disk; an empty path ends the fault. Lets tests reach error paths even as root. A

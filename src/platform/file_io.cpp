@@ -21,14 +21,27 @@ int open_retrying(const char* path, int flags, mode_t mode = 0) {
 
 }  // namespace
 
-std::unique_ptr<InputFile> InputFile::open(const std::string& path) {
-    int fd = open_retrying(path.c_str(), O_RDONLY);
-    if (fd < 0) return nullptr;
+int open_regular_file(const std::string& path) {
+    // Without blocking: opening a FIFO or a device may otherwise wait for ever.
+    const int fd = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return -1;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return nullptr;
+        return -1;
     }
+    // Reads and writes of the file itself wait as usual.
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::unique_ptr<InputFile> InputFile::open(const std::string& path) {
+    const int fd = open_regular_file(path);
+    if (fd < 0) return nullptr;
     return std::unique_ptr<InputFile>(new InputFile(fd));
 }
 
@@ -59,14 +72,18 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> OutputFile::append(const std::string& path) {
-    int fd = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int fd = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK, 0644);
     if (fd < 0) return nullptr;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int status = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
+        fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<OutputFile>(new OutputFile(fd));
+    auto file = std::unique_ptr<OutputFile>(new OutputFile(fd));
+    file->cut_back_to_ = st.st_size;
+    return file;
 }
 
 std::unique_ptr<OutputFile> OutputFile::create_unique(std::string& path, int suffix_length) {
@@ -113,6 +130,8 @@ bool OutputFile::finish() {
     flush_buffer();
     // A rename that follows must never publish a copy the disk does not hold yet.
     if (!failed_ && fsync(fd_) != 0) failed_ = true;
+    // An append that did not reach the disk whole leaves none of itself behind.
+    if (failed_ && cut_back_to_ >= 0 && ftruncate(fd_, cut_back_to_) == 0) fsync(fd_);
     if (::close(fd_) != 0) failed_ = true;
     fd_ = -1;
     return !failed_;

@@ -10,7 +10,8 @@ namespace platform {
 
 class InputFile {
 public:
-    // Opens path read-only; null when it cannot be opened or is a directory.
+    // Opens path read-only; null when it cannot be opened or is not a regular file (a FIFO or a
+    // device is refused at once, never waited for).
     static std::unique_ptr<InputFile> open(const std::string& path);
     ~InputFile();
     InputFile(const InputFile&) = delete;
@@ -30,7 +31,9 @@ class OutputFile {
 public:
     // Creates path anew (an existing file is emptied); null on failure.
     static std::unique_ptr<OutputFile> create(const std::string& path);
-    // Opens path for appending, creating it when missing; null on failure.
+    // Opens path for appending, creating it when missing; null on failure or when it is not a
+    // regular file. When finish() fails, the file is cut back to the length it had when opened:
+    // an append that did not reach the disk whole leaves no part of itself.
     static std::unique_ptr<OutputFile> append(const std::string& path);
     // Creates a file that did not exist before (exclusively, readable and writable by the owner
     // only): path ends with six 'X' and then suffix_length more characters; the X's are
@@ -53,8 +56,13 @@ private:
     bool flush_buffer();
     int fd_;
     bool failed_ = false;
+    long long cut_back_to_ = -1;  // an append's length at opening
     std::string buffer_;
 };
+
+// A read-only descriptor of a regular file, opened without waiting (a FIFO or a device is refused
+// at once); -1 on failure or for anything else.
+int open_regular_file(const std::string& path);
 
 // Deletes a file; false when it did not exist or could not be deleted.
 bool remove_file(const std::string& path);

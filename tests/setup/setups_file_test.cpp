@@ -382,3 +382,35 @@ TEST_F(SetupsFile, UnreadableSlotLeavesTheLiveSetup) {
 }
 
 }  // namespace
+
+TEST_F(SetupsFile, ASetupsFileThatIsNotARegularFileIsRefusedAtOnce) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        void (*make)(const std::string& path);
+    } kinds[] = {
+        {"1 FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"2 link to a FIFO",
+         [](const std::string& p) {
+             ASSERT_EQ(::mkfifo((p + ".FIFO").c_str(), 0644), 0);
+             fs::create_symlink(p + ".FIFO", p);
+         }},
+    };
+    for (const auto& kind : kinds) {
+        kind.make(path);
+        const auto type = fs::status(path).type();
+        // At start, then at quit: the usual messages, never a wait for a writer or a reader.
+        shown.clear();
+        load_setups_file();
+        EXPECT_EQ(record_bytes(setup), record_bytes(factory_setup())) << kind.what;
+        save_current_setup();
+        save_setup_for_next_start();
+        EXPECT_FALSE(read_setup_slot(1)) << kind.what;
+        EXPECT_EQ(shown,
+                  (std::vector<std::string>{create_error, save_error, save_error, read_error}))
+            << kind.what;
+        EXPECT_EQ(fs::status(path).type(), type) << kind.what;
+        fs::remove(path);
+        fs::remove(path + ".FIFO");
+    }
+}
