@@ -1,5 +1,8 @@
 // Importing a CSV file of 65534 addresses into a new list (through the command's whole path:
-// reading the file, converting, merging, the safe rewrite) and exporting that list again.
+// reading the file, converting, merging, the safe rewrite) and exporting that list again; and
+// the largest files an import meets: an address book of 100 MB (60000 contacts with long
+// notes), and 100 MB of more rows than a list holds, which is refused after reading.
+// Peak memory: /usr/bin/time -v build/bench/bench_address_exchange --benchmark_filter=NAME
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,6 +37,27 @@ struct BenchHome {
         }
     }
     ~BenchHome() { std::filesystem::remove_all(dir); }
+
+    // A CSV file of about 100 MB: a header and rows of the given number, each padded with a
+    // quoted notes column to reach the size.
+    std::string big_csv(const char* name, int rows) {
+        const std::string path = dir + name;
+        if (std::filesystem::exists(path)) return path;
+        std::ofstream csv(path, std::ios::binary);
+        csv << "First Name,Last Name,Company,Address 1,City,State,Zip,Country,Email,Notes\r\n";
+        const size_t row_size = (size_t{100} << 20) / size_t(rows);
+        char row[200];
+        for (int i = 0; i < rows; ++i) {
+            const int n = std::snprintf(row, sizeof row,
+                                        "Name%06d,Smith,Company %d Inc,%d Main Street,"
+                                        "Springfield,IL,62701,USA,a%d@example.com,\"",
+                                        i, i, i, i);
+            csv << row;
+            for (size_t at = size_t(n) + 3; at < row_size; ++at) csv << (at % 7 ? 'x' : ',');
+            csv << "\"\r\n";
+        }
+        return path;
+    }
 };
 
 BenchHome& home() {
@@ -67,5 +91,25 @@ void BM_ExportListToCsv(benchmark::State& state) {
     std::fclose(null);
 }
 BENCHMARK(BM_ExportListToCsv)->Unit(benchmark::kMillisecond);
+
+void BM_ImportHundredMegabyteAddressBook(benchmark::State& state) {
+    const std::string file = home().big_csv("book.csv", 60000);
+    std::FILE* null = std::fopen("/dev/null", "w");
+    for (auto _ : state) {
+        std::filesystem::remove(home().dir + "BOOK.ML");
+        if (run_import(file, "BOOK.ML", {}, null, null) != 0) std::abort();
+    }
+    std::fclose(null);
+}
+BENCHMARK(BM_ImportHundredMegabyteAddressBook)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RefuseHundredMegabytesOfTooManyRows(benchmark::State& state) {
+    const std::string file = home().big_csv("rows.csv", 400000);
+    std::FILE* null = std::fopen("/dev/null", "w");
+    for (auto _ : state)
+        if (run_import(file, "ROWS.ML", {}, null, null) != 1) std::abort();
+    std::fclose(null);
+}
+BENCHMARK(BM_RefuseHundredMegabytesOfTooManyRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

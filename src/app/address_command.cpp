@@ -19,8 +19,25 @@ std::string list_path(const std::string& list, std::FILE* err) {
     return program_file_path(list.c_str());
 }
 
-std::string as_string(const std::vector<uint8_t>& bytes) {
-    return std::string(bytes.begin(), bytes.end());
+// Reads a file or list of at most max_address_file_bytes; false (and the user told why) when
+// it is missing, not a regular file, longer, or cannot be read.
+bool read_bounded(const std::string& path, const std::string& name, const char* missing,
+                  std::vector<uint8_t>& bytes, std::FILE* err) {
+    const long long length = platform::file_length(path);
+    const char* why = missing;
+    if (length < 0 && platform::path_exists(path))
+        why = "not a regular file";
+    else if (length > 0 && static_cast<uint64_t>(length) > max_address_file_bytes)
+        why = "over 128 MB, too large for an address file or a mail list";
+    else if (length >= 0 && platform::read_file(path, bytes, max_address_file_bytes))
+        return true;
+    std::fprintf(err, "tarvinel: %s: %s\n", name.c_str(), why);
+    return false;
+}
+
+// The bytes as text, without a copy.
+std::string_view as_string(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace
@@ -30,15 +47,10 @@ int run_import(const std::string& file, const std::string& list, const MergeOpti
     const std::string path = list_path(list, err);
     if (path.empty()) return 1;
     std::vector<uint8_t> input;
-    if (!platform::read_file(file, input)) {
-        std::fprintf(err, "tarvinel: %s: cannot be read\n", file.c_str());
-        return 1;
-    }
+    if (!read_bounded(file, file, "cannot be read", input, err)) return 1;
     std::vector<uint8_t> existing;
-    if (platform::file_length(path) >= 0 && !platform::read_file(path, existing)) {
-        std::fprintf(err, "tarvinel: %s: cannot be read\n", list.c_str());
+    if (platform::path_exists(path) && !read_bounded(path, list, "cannot be read", existing, err))
         return 1;
-    }
     const MergeResult merged = import_addresses(as_string(input), as_string(existing), options);
     for (const auto& report : merged.reports)
         std::fprintf(err, "%s: %s\n", file.c_str(), report.c_str());
@@ -61,10 +73,7 @@ int run_export(const std::string& list, const std::string& file, std::FILE* out,
     const std::string path = list_path(list, err);
     if (path.empty()) return 1;
     std::vector<uint8_t> bytes;
-    if (!platform::read_file(path, bytes)) {
-        std::fprintf(err, "tarvinel: %s: no such mail list\n", list.c_str());
-        return 1;
-    }
+    if (!read_bounded(path, list, "no such mail list", bytes, err)) return 1;
     std::string csv;
     if (!export_csv(as_string(bytes), {}, csv)) {
         std::fprintf(err, "tarvinel: %s: not a mail list\n", list.c_str());

@@ -111,8 +111,9 @@ void create_list() {
     refresh_settings_panel();
 }
 
-std::string as_string(const std::vector<uint8_t>& bytes) {
-    return std::string(bytes.begin(), bytes.end());
+// The bytes as text, without a copy.
+std::string_view as_string(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // The import's report in the text viewer: a line per address concerned, then the outcome.
@@ -143,8 +144,9 @@ int import_into_list() {
     if (!file) return 0;
     const std::string path = mail_list_path();
     std::vector<uint8_t> input, existing;
-    if (path.empty() || !platform::read_file(*file, input) ||
-        (platform::file_length(path) >= 0 && !platform::read_file(path, existing))) {
+    if (path.empty() || !platform::read_file(*file, input, max_address_file_bytes) ||
+        (platform::path_exists(path) &&
+         !platform::read_file(path, existing, max_address_file_bytes))) {
         message_for(" ERROR: UNABLE TO READ THE FILE OR THE MAIL LIST ", 3000);
         return 0;
     }

@@ -206,23 +206,49 @@ char detect_separator(std::string_view s) {
     return seps[best];
 }
 
-bool parse_csv(std::string_view s, std::vector<CsvRow>& rows, std::string& error) {
-    const char sep = detect_separator(s);
-    uint32_t line = 1;
-    size_t i = 0;
+// The most fields a row may hold: address books write a few dozen columns at most.
+constexpr size_t max_csv_fields = 1000;
+
+// Reads rows one at a time, so that a file costs the memory of one row beside its addresses.
+class CsvParser {
+public:
+    explicit CsvParser(std::string_view s) : s_(s), sep_(detect_separator(s)) {}
+    // The next row that is not blank; false at the end or on an error (then error is set).
+    bool next(CsvRow& row, std::string& error);
+
+private:
+    std::string_view s_;
+    char sep_;
+    size_t i_ = 0;
+    uint32_t line_ = 1;
+};
+
+bool CsvParser::next(CsvRow& row, std::string& error) {
+    const std::string_view s = s_;
+    size_t& i = i_;
+    uint32_t& line = line_;
     while (i < s.size()) {
-        CsvRow row;
+        row.fields.clear();
         row.line = line;
+        bool blank = true;
         for (;;) {  // one field
-            std::string field;
+            if (row.fields.size() == max_csv_fields) {
+                error = "line " + std::to_string(row.line) + ": more than " +
+                        std::to_string(max_csv_fields) + " fields";
+                return false;
+            }
+            std::string& field = row.fields.emplace_back();
             if (i < s.size() && s[i] == '"') {
                 uint32_t quote_line = line;
                 ++i;
                 for (;;) {
-                    if (i >= s.size()) {
+                    const size_t stop = s.find_first_of("\"\n", i);
+                    if (stop == std::string_view::npos) {
                         error = "line " + std::to_string(quote_line) + ": unterminated quote";
                         return false;
                     }
+                    field.append(s.substr(i, stop - i));
+                    i = stop;
                     if (s[i] == '"') {
                         if (i + 1 < s.size() && s[i + 1] == '"') {
                             field += '"';
@@ -232,16 +258,18 @@ bool parse_csv(std::string_view s, std::vector<CsvRow>& rows, std::string& error
                         ++i;
                         break;
                     }
-                    if (s[i] == '\n') ++line;
+                    ++line;
                     field += s[i++];
                 }
-                // Text after the closing quote (not RFC 4180) is kept as it stands.
-                while (i < s.size() && s[i] != sep && s[i] != '\n' && s[i] != '\r') field += s[i++];
-            } else {
-                while (i < s.size() && s[i] != sep && s[i] != '\n' && s[i] != '\r') field += s[i++];
             }
-            row.fields.push_back(std::move(field));
-            if (i < s.size() && s[i] == sep) {
+            // Text after a closing quote (not RFC 4180) is kept as it stands.
+            const char stops[4] = {sep_, '\n', '\r', 0};
+            size_t stop = s.find_first_of(std::string_view(stops, 3), i);
+            if (stop == std::string_view::npos) stop = s.size();
+            field.append(s.substr(i, stop - i));
+            i = stop;
+            if (blank && !trim(field).empty()) blank = false;
+            if (i < s.size() && s[i] == sep_) {
                 ++i;
                 continue;
             }
@@ -250,11 +278,9 @@ bool parse_csv(std::string_view s, std::vector<CsvRow>& rows, std::string& error
         if (i < s.size() && s[i] == '\r') ++i;
         if (i < s.size() && s[i] == '\n') ++i;
         ++line;
-        bool blank = std::all_of(row.fields.begin(), row.fields.end(),
-                                 [](const std::string& f) { return trim(f).empty(); });
-        if (!blank) rows.push_back(std::move(row));
+        if (!blank) return true;
     }
-    return true;
+    return false;
 }
 
 ImportResult fail(std::string error) {
@@ -471,20 +497,24 @@ std::string cp437_to_utf8(std::string_view text) {
 
 ImportResult read_csv_addresses(std::string_view bytes) {
     std::string_view s = strip_bom(bytes);
-    std::vector<CsvRow> rows;
+    CsvParser parser(s);
+    CsvRow row;
     std::string error;
-    if (!parse_csv(s, rows, error)) return fail(error);
-    if (rows.empty()) return fail("the file holds no addresses");
+    if (!parser.next(row, error))
+        return fail(error.empty() ? "the file holds no addresses" : error);
     std::vector<Role> roles;
     bool header = false;
-    for (const auto& f : rows[0].fields) {
+    for (const auto& f : row.fields) {
         roles.push_back(column_role(f));
         if (roles.back() != Role::none) header = true;
     }
-    if (header && rows.size() == 1) return fail("the file holds a header and no addresses");
+    bool more = !header || parser.next(row, error);
+    if (!more && !error.empty()) return fail(error);
+    if (!more) return fail("the file holds a header and no addresses");
     ImportResult result;
-    for (size_t r = header ? 1 : 0; r < rows.size(); ++r) {
-        const CsvRow& row = rows[r];
+    std::string text_error;  // the first row that is not text; an error of the form wins
+    for (; more; more = parser.next(row, error)) {
+        if (!text_error.empty()) continue;
         ImportedAddress a;
         a.where = row.line;
         bool ok = true;
@@ -533,9 +563,11 @@ ImportResult read_csv_addresses(std::string_view bytes) {
                 ok = address_from_parts(p, a);
             }
         }
-        if (!ok) return fail("line " + std::to_string(row.line) + ": not UTF-8 text");
-        result.addresses.push_back(std::move(a));
+        if (!ok) text_error = "line " + std::to_string(row.line) + ": not UTF-8 text";
+        if (ok) result.addresses.push_back(std::move(a));
     }
+    if (!error.empty()) return fail(error);
+    if (!text_error.empty()) return fail(text_error);
     if (!holds_lines(result.addresses)) return fail("the file holds no addresses");
     result.ok = true;
     return result;
@@ -599,7 +631,82 @@ ImportResult read_vcard_addresses(std::string_view bytes) {
     return result;
 }
 
+namespace {
+
+void append_utf8(uint32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+TextEncoding text_encoding(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return TextEncoding::utf16_little_endian;
+    if (bytes.starts_with("\xFE\xFF")) return TextEncoding::utf16_big_endian;
+    if (bytes.starts_with("\xEF\xBB\xBF")) return TextEncoding::utf8;
+    // Without a mark: text that holds zero bytes is UTF-16, its ASCII characters (the digits,
+    // spaces, commas and line ends of any address at least) with their zero byte second (little
+    // endian) or first (big endian). Zero bytes scattered in other text make it neither.
+    size_t zeros[2] = {};
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == 0) ++zeros[i % 2];
+    if (zeros[0] + zeros[1] == 0) return TextEncoding::utf8;
+    const size_t units = bytes.size() / 2;
+    if (bytes.size() % 2 != 0 || std::max(zeros[0], zeros[1]) * 4 < units)
+        return TextEncoding::unknown;
+    return zeros[1] >= zeros[0] ? TextEncoding::utf16_little_endian
+                                : TextEncoding::utf16_big_endian;
+}
+
+bool utf16_to_utf8(std::string_view bytes, bool big_endian, std::string& out) {
+    out.clear();
+    if (bytes.size() % 2 != 0) return false;
+    out.reserve(bytes.size() / 2);
+    auto unit = [&](size_t at) {
+        const auto a = uint8_t(bytes[at]), b = uint8_t(bytes[at + 1]);
+        return big_endian ? uint32_t(a << 8 | b) : uint32_t(b << 8 | a);
+    };
+    size_t at = 0;
+    if (bytes.size() >= 2 && unit(0) == 0xFEFF) at = 2;  // the byte-order mark
+    for (; at < bytes.size(); at += 2) {
+        uint32_t c = unit(at);
+        if (c >= 0xDC00 && c <= 0xDFFF) return false;  // a second half alone
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (at + 3 >= bytes.size()) return false;
+            const uint32_t low = unit(at + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            at += 2;
+        }
+        if (c == 0) return false;  // no text holds a NUL
+        append_utf8(c, out);
+    }
+    return true;
+}
+
 ImportResult read_addresses(std::string_view bytes) {
+    // UTF-16 (a spreadsheet's "Unicode text") is read as the text it is.
+    std::string decoded;
+    const TextEncoding encoding = text_encoding(bytes);
+    if (encoding != TextEncoding::utf8) {
+        if (encoding == TextEncoding::unknown ||
+            !utf16_to_utf8(bytes, encoding == TextEncoding::utf16_big_endian, decoded))
+            return fail("not UTF-8 or UTF-16 text");
+        bytes = decoded;
+    }
     std::string_view s = strip_bom(bytes);
     size_t at = s.find_first_not_of(" \t\r\n");
     if (at != std::string_view::npos && s.size() - at >= 11 &&
@@ -664,6 +771,38 @@ StoredList read_list(std::string_view existing) {
     return list;
 }
 
+// The characters of a record's key (record_key) one at a time, from its lines or from a key
+// already made; compare orders keys as their strings are ordered.
+class KeyCursor {
+public:
+    explicit KeyCursor(const std::vector<std::string>& lines) : lines_(&lines) {}
+    explicit KeyCursor(std::string_view key) : key_(key) {}
+    int compare(KeyCursor other) {
+        for (;;) {
+            const int a = next(), b = other.next();
+            if (a != b) return a < b ? -1 : 1;
+            if (a < 0) return 0;
+        }
+    }
+
+private:
+    int next() {  // -1 at the end
+        if (!lines_) return at_ < key_.size() ? uint8_t(key_[at_++]) : -1;
+        while (line_ < lines_->size()) {
+            const std::string& l = (*lines_)[line_];
+            if (at_ < l.size()) return uint8_t(upper(l[at_++]));
+            ++line_;
+            at_ = 0;
+            return '\n';
+        }
+        return -1;
+    }
+    const std::vector<std::string>* lines_ = nullptr;
+    std::string_view key_;
+    size_t line_ = 0;
+    size_t at_ = 0;
+};
+
 // The duplicate keys of the list's records (trailing empty lines left out), sorted.
 std::vector<std::string> sorted_keys(const std::vector<StoredRecord>& records) {
     std::vector<std::string> keys;
@@ -679,10 +818,10 @@ std::vector<std::string> sorted_keys(const std::vector<StoredRecord>& records) {
 // The 39-character and six-line rule, and the separator at a line's start, for one address:
 // its lines as they go in (empty lines left out; none when it is skipped). What it breaks goes
 // into what; refused is set when it breaks the rule and options do not allow a cut.
-std::vector<std::string> fit_address(const ImportedAddress& a, char separator,
+std::vector<std::string> fit_address(ImportedAddress& a, char separator,
                                      const MergeOptions& options, std::string& what,
                                      bool& over_rule, bool& refused) {
-    std::vector<std::string> lines = a.lines;
+    std::vector<std::string> lines = std::move(a.lines);  // each address is fitted once
     over_rule = false;  // a long line, a separator at a line's start, too many lines
     if (a.replaced) what += "; characters replaced";
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -726,12 +865,13 @@ std::vector<std::string> fit_address(const ImportedAddress& a, char separator,
 
 // Every address fitted to the rule, in file order, with one report per address concerned.
 // False when an address breaks the rule and options do not allow a cut.
-bool fit_addresses(const std::vector<ImportedAddress>& addresses, char separator,
+bool fit_addresses(std::vector<ImportedAddress>& addresses, char separator,
                    const MergeOptions& options, bool vcard, FreshRecords& fresh,
                    MergeResult& result) {
     const std::string where_word = vcard ? "card " : "line ";
     bool refused = false;
-    for (const auto& a : addresses) {
+    fresh.reserve(addresses.size());
+    for (auto& a : addresses) {
         std::string what;
         bool over_rule = false;
         fresh.push_back(fit_address(a, separator, options, what, over_rule, refused));
@@ -747,21 +887,30 @@ bool fit_addresses(const std::vector<ImportedAddress>& addresses, char separator
 // the list or among earlier addresses. The others count as duplicates.
 std::vector<size_t> drop_duplicates(const FreshRecords& fresh, const std::vector<std::string>& keys,
                                     int& duplicates) {
-    std::vector<std::pair<std::string, size_t>> new_keys;
-    for (size_t i = 0; i < fresh.size(); ++i) {
-        if (fresh[i].empty()) continue;
-        new_keys.emplace_back(record_key(fresh[i]), i);
-    }
-    std::stable_sort(new_keys.begin(), new_keys.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    // The fresh records' keys are compared where they stand, never made: a large file's
+    // addresses are not held twice.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < fresh.size(); ++i)
+        if (!fresh[i].empty()) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        return KeyCursor(fresh[x]).compare(KeyCursor(fresh[y])) < 0;
+    });
+    auto in_list = [&](const std::vector<std::string>& lines) {
+        const auto at = std::lower_bound(keys.begin(), keys.end(), lines,
+                                         [](const std::string& key, const auto& l) {
+                                             return KeyCursor(key).compare(KeyCursor(l)) < 0;
+                                         });
+        return at != keys.end() && KeyCursor(*at).compare(KeyCursor(lines)) == 0;
+    };
     std::vector<bool> keep(fresh.size(), false);
-    for (size_t k = 0; k < new_keys.size(); ++k) {
-        bool dup = std::binary_search(keys.begin(), keys.end(), new_keys[k].first) ||
-                   (k > 0 && new_keys[k - 1].first == new_keys[k].first);
+    for (size_t k = 0; k < order.size(); ++k) {
+        bool dup =
+            in_list(fresh[order[k]]) ||
+            (k > 0 && KeyCursor(fresh[order[k - 1]]).compare(KeyCursor(fresh[order[k]])) == 0);
         if (dup)
             ++duplicates;
         else
-            keep[new_keys[k].second] = true;
+            keep[order[k]] = true;
     }
     std::vector<size_t> kept;
     for (size_t i = 0; i < fresh.size(); ++i)
@@ -864,8 +1013,7 @@ std::vector<uint16_t> new_numbers(const MergeOrder& order, size_t list_records) 
 
 }  // namespace
 
-MergeResult merge_addresses(std::string_view existing,
-                            const std::vector<ImportedAddress>& addresses,
+MergeResult merge_addresses(std::string_view existing, std::vector<ImportedAddress> addresses,
                             const MergeOptions& options, bool vcard) {
     MergeResult result;
     const StoredList list = read_list(existing);
@@ -874,7 +1022,9 @@ MergeResult merge_addresses(std::string_view existing,
         return result;
     }
     FreshRecords fresh;
-    if (!fit_addresses(addresses, list.separator, options, vcard, fresh, result)) {
+    const bool fitted = fit_addresses(addresses, list.separator, options, vcard, fresh, result);
+    std::vector<ImportedAddress>().swap(addresses);  // their lines are in fresh now
+    if (!fitted) {
         result.error = "addresses longer than 39 characters or 6 lines; nothing imported";
         result.needs_cut = true;
         return result;
@@ -895,14 +1045,14 @@ MergeResult merge_addresses(std::string_view existing,
 
 MergeResult import_addresses(std::string_view file, std::string_view existing,
                              const MergeOptions& options) {
-    const ImportResult read = read_addresses(file);
+    ImportResult read = read_addresses(file);
     if (!read.ok) {
         MergeResult result;
         result.error = read.error;
         result.bad_file = true;
         return result;
     }
-    return merge_addresses(existing, read.addresses, options, read.vcard);
+    return merge_addresses(existing, std::move(read.addresses), options, read.vcard);
 }
 
 std::string import_summary(const MergeResult& result) {

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+// The longest file an import reads and the longest list an import or export reads: far more
+// than the largest list (65534 records) or any address book for it, read in a few seconds.
+constexpr uint64_t max_address_file_bytes = uint64_t{128} << 20;
+
 // One address taken from a file: its lines in code page 437, before the 39-character and
 // six-line rule is applied.
 struct ImportedAddress {
@@ -31,8 +35,18 @@ struct ImportResult {
 ImportResult read_csv_addresses(std::string_view bytes);
 // Reads a vCard file (one or more cards): FN or N, ORG, the preferred (else the first) ADR.
 ImportResult read_vcard_addresses(std::string_view bytes);
-// vCard when the first non-blank text is BEGIN:VCARD, else CSV.
+// vCard when the first non-blank text is BEGIN:VCARD, else CSV. UTF-16 input (see text_encoding)
+// is read as its UTF-8 text; UTF-16 that does not decode is refused whole.
 ImportResult read_addresses(std::string_view bytes);
+
+// How a file's text is encoded: UTF-16 by its byte-order mark, or (without one) by the zero
+// bytes its ASCII characters hold, little endian when they stand second; UTF-8 when it holds no
+// zero byte; unknown when zero bytes are scattered in it as in no UTF-16 text.
+enum class TextEncoding { utf8, utf16_little_endian, utf16_big_endian, unknown };
+TextEncoding text_encoding(std::string_view bytes);
+// UTF-16 to UTF-8, a leading byte-order mark left out. False for an odd length, a lone
+// surrogate or a NUL character.
+bool utf16_to_utf8(std::string_view bytes, bool big_endian, std::string& out);
 
 // UTF-8 to code page 437: characters the code page lacks become their plain letter, else "?",
 // and replaced is set. False for bytes that are not UTF-8.
@@ -63,8 +77,7 @@ struct MergeResult {
 // existing: the list's bytes (empty for a new list). Nothing in result.list is meaningful
 // unless ok; an address over the 39-character/six-line rule without cut, a list that is not a
 // mail list, or more than 65534 records make it fail.
-MergeResult merge_addresses(std::string_view existing,
-                            const std::vector<ImportedAddress>& addresses,
+MergeResult merge_addresses(std::string_view existing, std::vector<ImportedAddress> addresses,
                             const MergeOptions& options, bool vcard);
 
 // A whole import: the file's bytes read as vCard or CSV and merged into the list's bytes.

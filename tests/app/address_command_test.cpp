@@ -2,10 +2,13 @@
 // one-line summary, and exit status 0 or 1.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -82,6 +85,113 @@ TEST_F(AddressCommand, ExportThenImportIntoANewListGivesTheSameList) {
                   "\nTWO.ML: 2 addresses imported, 0 duplicates skipped, 0 reported\n");
     EXPECT_EQ(run_export("NONE.ML", path("none.csv"), out, err), 1);
     EXPECT_FALSE(std::ifstream(path("none.csv")).good());
+}
+
+// Files that are not what an import or export can read whole: never waited for, never read
+// past the stated size, nothing written.
+TEST_F(AddressCommand, InputsThatAreNotRegularFilesOrTooLargeAreRefused) {
+    namespace fs = std::filesystem;
+    const std::string list = "*\r\n*\r\nKeep Me";
+    write_text(path("TEST.ML"), list);
+    write_text(path("ok.csv"), "Name\nNew\n");
+    ASSERT_EQ(::mkfifo(path("fifo.csv").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(path("FIFO.ML").c_str(), 0644), 0);
+    fs::create_directory(path("dir.csv"));
+    fs::create_symlink(path("fifo.csv"), path("link.csv"));
+    // Sparse: as long as stated, without the disk space.
+    for (const char* name : {"huge.csv", "HUGE.ML"}) {
+        write_text(path(name), "Name\n");
+        fs::resize_file(path(name), (uint64_t{128} << 20) + 1);
+    }
+    const std::string too_large = "over 128 MB, too large for an address file or a mail list";
+    const struct {
+        const char* what;
+        bool import;  // else export
+        std::string file;
+        std::string list;
+        std::string error;
+    } cases[] = {
+        {"1 import from a FIFO", true, path("fifo.csv"), "TEST.ML",
+         path("fifo.csv") + ": not a regular file"},
+        {"2 import from a link to a FIFO", true, path("link.csv"), "TEST.ML",
+         path("link.csv") + ": not a regular file"},
+        {"3 import from a directory", true, path("dir.csv"), "TEST.ML",
+         path("dir.csv") + ": not a regular file"},
+        {"4 import from a device", true, "/dev/zero", "TEST.ML", "/dev/zero: not a regular file"},
+        {"5 import from a file over the size", true, path("huge.csv"), "TEST.ML",
+         path("huge.csv") + ": " + too_large},
+        {"6 import into a list that is a FIFO", true, path("ok.csv"), "FIFO.ML",
+         "FIFO.ML: not a regular file"},
+        {"7 import into a list over the size", true, path("ok.csv"), "HUGE.ML",
+         "HUGE.ML: " + too_large},
+        {"8 export of a list that is a FIFO", false, path("out.csv"), "FIFO.ML",
+         "FIFO.ML: not a regular file"},
+        {"9 export of a list over the size", false, path("out.csv"), "HUGE.ML",
+         "HUGE.ML: " + too_large},
+    };
+    for (const auto& c : cases) {
+        std::FILE* e = std::tmpfile();
+        const int status =
+            c.import ? run_import(c.file, c.list, {}, out, e) : run_export(c.list, c.file, out, e);
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(stream_text(e), "tarvinel: " + c.error + "\n") << c.what;
+        std::fclose(e);
+        EXPECT_EQ(fs::status(path("FIFO.ML")).type(), fs::file_type::fifo) << c.what;
+        EXPECT_EQ(read_text(path("TEST.ML")), list) << c.what;
+        EXPECT_EQ(fs::file_size(path("HUGE.ML")), (uint64_t{128} << 20) + 1) << c.what;
+        EXPECT_FALSE(fs::exists(path("out.csv"))) << c.what;
+    }
+    EXPECT_EQ(stream_text(out), "");
+}
+
+// A spreadsheet's "Unicode text": UTF-16 with or without its mark, either byte order, read as
+// the text it is; bytes that are neither UTF-8 nor UTF-16 are refused whole.
+TEST_F(AddressCommand, Utf16FilesAreReadAsTheirText) {
+    const std::u16string text = u"Name\tCity\r\nJos\u00e9 M\u00fcller\tK\u00f6ln\r\n";
+    auto encode = [&](bool big_endian, bool mark) {
+        std::string bytes;
+        auto put = [&](char16_t c) {
+            const char high = char(c >> 8), low = char(c & 0xFF);
+            bytes += big_endian ? high : low;
+            bytes += big_endian ? low : high;
+        };
+        if (mark) put(u'\uFEFF');
+        for (char16_t c : text) put(c);
+        return bytes;
+    };
+    const std::string imported = "*\r\n*\r\nJos\x82 M\x81ller\r\nK\x94ln";
+    const struct {
+        const char* what;
+        std::string bytes;
+        int status;
+        std::string list_after;  // of an empty list
+        const char* error;
+    } cases[] = {
+        {"1 little endian with its mark", encode(false, true), 0, imported, nullptr},
+        {"2 big endian with its mark", encode(true, true), 0, imported, nullptr},
+        {"3 little endian without a mark", encode(false, false), 0, imported, nullptr},
+        {"4 big endian without a mark", encode(true, false), 0, imported, nullptr},
+        {"5 UTF-16 cut in the middle of a character", encode(false, true).substr(0, 21), 1, "",
+         "not UTF-8 or UTF-16 text"},
+        {"6 a lone surrogate", encode(false, true) + std::string("\x00\xD8\x41\x00", 4), 1, "",
+         "not UTF-8 or UTF-16 text"},
+        {"7 Latin-1 text", "Name,City\nJos\xE9,K\xF6ln\n", 1, "", "line 2: not UTF-8 text"},
+        {"8 UTF-8 with a stray NUL", std::string("Name,City\nAl,Rome\n\0\n", 21), 1, "",
+         "not UTF-8 or UTF-16 text"},
+    };
+    for (const auto& c : cases) {
+        write_text(path("in.txt"), c.bytes);
+        write_text(path("TEST.ML"), "");
+        std::FILE* e = std::tmpfile();
+        EXPECT_EQ(run_import(path("in.txt"), "TEST.ML", {}, out, e), c.status) << c.what;
+        EXPECT_EQ(read_text(path("TEST.ML")), c.list_after) << c.what;
+        if (c.error)
+            EXPECT_NE(stream_text(e).find(c.error), std::string::npos)
+                << c.what << ": " << stream_text(e);
+        else
+            EXPECT_EQ(stream_text(e), "") << c.what;
+        std::fclose(e);
+    }
 }
 
 // The program itself: options, exit status and what it says.
