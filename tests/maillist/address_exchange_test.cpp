@@ -97,12 +97,24 @@ TEST(AddressImport, MalformedFilesAreRefusedWithTheirPlace) {
         {"", "the file holds no addresses"},
         {"\r\n\r\n", "the file holds no addresses"},
         {"First Name;Last Name;City\r\n", "the file holds a header and no addresses"},
+        // More fields in a row than any address book writes; a form error after a row that is
+        // not text is the one reported.
+        {"Name,City\nJo,Rome\nAl" + std::string(1000, ','), "line 3: more than 1000 fields"},
+        {std::string(5000, ','), "line 1: more than 1000 fields"},
+        {"Name,City\nJo,Par\xE9s\nKim,\"Rome\n", "line 3: unterminated quote"},
     };
     for (const auto& c : cases) {
         ImportResult r = read_addresses(c.file);
         EXPECT_FALSE(r.ok) << c.file;
         EXPECT_EQ(r.error, c.error) << c.file;
     }
+}
+
+TEST(AddressImport, ARowOfExactlyTheMostFieldsIsRead) {
+    ImportResult r = read_addresses("Al" + std::string(999, ',') + "\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.addresses.size(), 1u);
+    EXPECT_EQ(r.addresses[0].lines, std::vector<std::string>{"Al"});
 }
 
 TEST(AddressImport, ReplacedCharactersAndLongLinesAreReportedByRecord) {
