@@ -73,6 +73,73 @@ size_t font_records_length(const uint8_t* bytes, size_t size) {
     return whole;
 }
 
+namespace {
+
+// One block of a character's data, count bytes. rows_left: bytes of uncompressed rows that the
+// character's earlier blocks still owe (0 when none); a block that is not the continuation they
+// need, or not a whole character of its own, is false.
+bool character_data_checks(const uint8_t* data, size_t count, size_t& rows_left) {
+    if (count < 2 || data[0] != 4) return false;
+    if (data[1] != 0) {  // a continuation: more rows of the character before
+        if (rows_left == 0 || count - 2 > rows_left) return false;
+        rows_left -= count - 2;
+        return true;
+    }
+    if (rows_left != 0 || count < 16) return false;
+    const size_t descriptor = data[2];
+    const int kind = data[3];
+    if (descriptor < 14 || count < 2 + descriptor || (kind != 1 && kind != 2)) return false;
+    if (kind == 2) return true;  // compressed rows: their length is not known beforehand
+    const size_t width = size_t(data[10]) << 8 | data[11];
+    const size_t height = size_t(data[12]) << 8 | data[13];
+    const size_t rows = height * ((width + 7) / 8);
+    const size_t held = count - 2 - descriptor;
+    if (held > rows) return false;
+    rows_left = rows - held;
+    return true;
+}
+
+}  // namespace
+
+bool font_records_check(const uint8_t* bytes, size_t size) {
+    const size_t header = font_header_length(bytes, size);
+    if (header == 0) return false;
+    size_t at = 0;
+    const long count = command_at(bytes, size, at, ')', 's', 'W');
+    const size_t own_size = size_t(bytes[at]) << 8 | bytes[at + 1];
+    if (own_size < font_descriptor_min || own_size > size_t(count)) return false;
+    at = header;
+    bool code_waiting = false;  // a character code read, its data not yet
+    size_t rows_left = 0;       // bytes the last character's rows still owe
+    while (at < size) {
+        if (bytes[at] == 0 && !code_waiting) {
+            ++at;
+            continue;
+        }
+        if (command_at(bytes, size, at, '*', 'c', 'E') >= 0) {
+            if (rows_left != 0 || code_waiting) return false;
+            code_waiting = true;
+            continue;
+        }
+        const size_t start = at;
+        const long data = command_at(bytes, size, at, '(', 's', 'W');
+        if (data < 0) {
+            at = start;
+            break;
+        }
+        // Data follows its character code, or continues the character before.
+        if ((!code_waiting && rows_left == 0) || size_t(data) > size - at) return false;
+        if (!character_data_checks(bytes + at, size_t(data), rows_left)) return false;
+        at += size_t(data);
+        code_waiting = false;
+    }
+    if (code_waiting || rows_left != 0) return false;
+    for (; at < size; ++at)
+        if (bytes[at] != 0 && bytes[at] != 0x1A && bytes[at] != '\r' && bytes[at] != '\n')
+            return false;
+    return true;
+}
+
 int internal_font_metrics(const char* codes, FontMetrics& metrics) {
     metrics.ascent = 30;
     metrics.leading = 42;

@@ -30,6 +30,15 @@ size_t font_header_length(const uint8_t* bytes, size_t size);
 // font there. 0 when the header fails.
 size_t font_records_length(const uint8_t* bytes, size_t size);
 
+// True when the whole file is a font a printer can take as it stands: its header passes
+// font_header_length and its descriptor's own size field (64 up to the header's count); then
+// nothing but whole records, each character code followed by its data, and each first block of
+// character data a bitmap character descriptor (format 4, a descriptor size of at least 14,
+// class 1 or 2) whose data fit its record, an uncompressed one exactly its rows; NUL padding
+// between records, and CR, LF, Ctrl-Z and NUL at the end, are allowed. A damaged file (cut short,
+// a record count that does not match its data, bytes between records) is false.
+bool font_records_check(const uint8_t* bytes, size_t size);
+
 // The point size named by an internal font's PCL text, or 0 when it holds no "V". The size is
 // the number before the last "V" that follows a number, as the printer takes the last height
 // it is given (a text with several commands in it); metrics gets that size's ascent and

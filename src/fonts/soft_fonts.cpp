@@ -59,10 +59,11 @@ void download_soft_font(const char* file_name, int font_id) {
         timed_message(10, " ERROR: NOT ENOUGH MEMORY    ", 5000);
         return;
     }
-    // Only whole font records go to the printer: stray bytes could print or eject a page, and
-    // a record cut off by the file's end would swallow the commands sent after it.
+    // Only a font whose every record checks goes to the printer: stray bytes could print or
+    // eject pages, and a record cut off by the file's end would swallow the commands sent after
+    // it. The rest of the job prints without it.
     const size_t length = font_records_length(bytes.data(), bytes.size());
-    if (length == 0) {
+    if (length == 0 || !font_records_check(bytes.data(), bytes.size())) {
         timed_message(10, format(corrupted_text, path.c_str()).c_str(), 5000);
         return;
     }

@@ -18,9 +18,16 @@ std::string font_with(int baseline, int cell_height, const std::string& characte
     return "\x1b)s64W" + d + characters;
 }
 
+// A character record of count bytes of data: a bitmap descriptor eight dots wide and as many
+// rows high as the rest of the data holds.
 std::string character(int code, size_t count) {
-    return "\x1b*c" + std::to_string(code) + "E\x1b(s" + std::to_string(count) + "W" +
-           std::string(count, '\0');
+    std::string data(count, '\0');
+    data[0] = 4;                               // format
+    data[2] = 14;                              // descriptor size
+    data[3] = 1;                               // class: bitmap
+    data[11] = 8;                              // width
+    data[13] = static_cast<char>(count - 16);  // height
+    return "\x1b*c" + std::to_string(code) + "E\x1b(s" + std::to_string(count) + "W" + data;
 }
 
 using SoftFonts = PrintFixture;
@@ -36,9 +43,15 @@ TEST_F(SoftFonts, DownloadSendsTheFileUnchangedUnderItsId) {
     EXPECT_EQ(message_stack_depth(), 0);
 }
 
-TEST_F(SoftFonts, DownloadOfADamagedFileSendsOnlyWholeFontRecords) {
+TEST_F(SoftFonts, ADamagedFileIsNeverSent) {
     const std::string a = character('A', 18), b = character('B', 24);
     const std::string head = font_with(40, 52);
+    std::string wrong_rows = b;  // its descriptor claims one row more than its data hold
+    wrong_rows[wrong_rows.size() - 24 + 13] = 9;
+    std::string wrong_format = b;  // not a character descriptor
+    wrong_format[wrong_format.size() - 24] = 0;
+    std::string small_descriptor = head;  // the descriptor's own size under 64
+    small_descriptor[7] = 63;
     struct Row {
         int number;
         const char* what;
@@ -48,15 +61,23 @@ TEST_F(SoftFonts, DownloadOfADamagedFileSendsOnlyWholeFontRecords) {
     const std::string cut_b = b.substr(0, b.size() - 5);  // its data claims 5 bytes more
     const std::string cut_head = head.substr(0, 40);
     const Row rows[] = {
-        {1, "the last character claims more bytes", head + a + cut_b, head + a},
-        {2, "a form feed inside the font", head + a + "\f" + b, head + a},
+        {1, "the last character claims more bytes", head + a + cut_b, "-"},
+        {2, "a form feed inside the font", head + a + "\f" + b, "-"},
         {3, "a reset after the records",
          head + a +
              "\x1b"
              "E",
-         head + a},
+         "-"},
         {4, "no font header", "\f\f\fTEXT\f", "-"},
         {5, "a descriptor cut by the file's end", cut_head, "-"},
+        {6, "a character's rows not its data's length", head + a + wrong_rows, "-"},
+        {7, "character data that is no character", head + a + wrong_format, "-"},
+        {8, "a character code without its data", head + a + "\x1b*c66E", "-"},
+        {9, "data without a character code", head + a + b.substr(b.find("\x1b(s")), "-"},
+        {10, "the descriptor's own size under 64", small_descriptor + a, "-"},
+        {11, "NUL padding between records", head + a + std::string(3, '\0') + b,
+         head + a + std::string(3, '\0') + b},
+        {12, "a DOS end of file after the records", head + a + b + "\r\n\x1a", head + a + b},
     };
     const std::string path = home() + "HURT.SFL";
     for (const Row& row : rows) {
