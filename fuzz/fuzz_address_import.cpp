@@ -1,6 +1,7 @@
 // The CSV and vCard address readers on arbitrary files: no crash; what they accept merges
-// into a list whose records keep the 39-character and six-line rule, the list's old record
-// first, and the list exported and imported again gives the same records.
+// (unless it would take the list past its 65534 records) into a list whose records keep the
+// 39-character and six-line rule, the list's old record first, and the list exported and imported
+// again gives the same records.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +38,12 @@ std::vector<std::vector<std::string>> records_of(const std::string& list) {
 void check_merge(const ImportResult& read, bool sorted) {
     const std::string old_list = "*\r\n*\r\nOld";
     MergeResult merged = merge_addresses(old_list, read.addresses, {sorted, true}, read.vcard);
-    check(merged.ok);
+    // The list's limit is the one refusal: only when the old record and the new ones could be
+    // more than a list holds.
+    if (!merged.ok) {
+        check(read.addresses.size() + 1 > size_t(max_record_count));
+        return;
+    }
     auto records = records_of(merged.list);
     check(records.size() == size_t(merged.added) + 1);
     check(size_t(merged.added + merged.duplicates) <= read.addresses.size());
