@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <poll.h>
 #include <signal.h>
@@ -79,6 +80,7 @@ struct Port {
     std::vector<std::string> media_options;
     Clock::time_point last_byte{};
     Clock::time_point last_progress{};  // the target last took a byte or reported ready
+    int unsent = -1;  // a connection's bytes the printer had not taken when last asked
 };
 
 std::array<Port, port_count> ports;
@@ -167,6 +169,7 @@ bool connect_socket(Port& p) {
             ::freeaddrinfo(found);
             p.fd = fd;
             p.is_socket = true;
+            p.unsent = -1;
             return true;
         }
         ::close(fd);
@@ -285,7 +288,9 @@ bool write_pending(Port& p) {
     p.pending.erase(p.pending.begin(), p.pending.begin() + static_cast<long>(done));
     if (done > 0) p.last_progress = Clock::now();
     if (!ok) {
-        if (spools(p.kind))
+        // A printer that closed the connection has lost the job's start: the rest of the job
+        // never goes to a connection of its own.
+        if (spools(p.kind) || p.kind == Kind::socket)
             fail_job(p);
         else
             close_target(p);
@@ -453,6 +458,26 @@ void printer_flush_all() {
     }
 }
 
+// At a job's end, whether the printer has taken every byte sent on its connection: the bytes
+// the kernel still holds (sent or not, but not acknowledged) count as not taken. A connection
+// the printer closed or broke fails the job. The job stalls while that count does not fall.
+JobEnd connection_delivery(Port& p) {
+    pollfd f{p.fd, POLLIN | POLLRDHUP, 0};
+    ::poll(&f, 1, 0);
+    int error = 0;
+    socklen_t len = sizeof error;
+    ::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &len);
+    if (error != 0 || (f.revents & (POLLERR | POLLHUP)) != 0) return JobEnd::failed;
+    int unsent = 0;
+    if (::ioctl(p.fd, SIOCOUTQ, &unsent) != 0) return JobEnd::done;  // the system cannot say
+    if (unsent == 0) return JobEnd::done;
+    // Bytes are left: a printer that has closed its end will never take them.
+    if ((f.revents & POLLRDHUP) != 0) return JobEnd::failed;
+    if (p.unsent < 0 || unsent < p.unsent) p.last_progress = Clock::now();
+    p.unsent = unsent;
+    return JobEnd::waiting;
+}
+
 JobEnd printer_end_job(int port, const PageProgress& progress) {
     Port* p = current(port);
     if (!p) return JobEnd::failed;
@@ -471,6 +496,14 @@ JobEnd printer_end_job(int port, const PageProgress& progress) {
         return JobEnd::failed;
     }
     if (!p->pending.empty()) return JobEnd::waiting;
+    if (p->fd >= 0 && p->kind == Kind::socket) {
+        const JobEnd delivery = connection_delivery(*p);
+        if (delivery == JobEnd::waiting) return delivery;
+        if (delivery == JobEnd::failed) {
+            close_target(*p);
+            return delivery;
+        }
+    }
     if (p->fd >= 0) {
         ::close(p->fd);  // the spooler reads the end of its job; the printer ends its connection
         p->fd = -1;

@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -245,6 +250,102 @@ TEST_F(PrintOnly, SpoolerQueueGetsOneCommandPerJobAndItsFailureCounts) {
         const bool reported =
             stderr_text_.find(" PRINTER BUSY OR OFFLINE - JOB CANCELLED ") != std::string::npos;
         EXPECT_EQ(reported, row.status != 0) << stderr_text_;
+    }
+}
+
+// A network printer on 127.0.0.1 whose receive buffer is small, so that what it does not read
+// stays with the sender; the run is this test program's own, with a stall limit per row.
+TEST_F(PrintOnly, ANetworkPrinterHasTheJobOnlyWhenItHasTakenIt) {
+    const std::string expected = reference_job();
+    enum class Printer { reads_all, never_reads, closes_at_once };
+    struct Row {
+        int number;
+        const char* what;
+        Printer printer;
+        int stall_limit_ms;
+        int status;
+    };
+    const Row rows[] = {
+        {1, "the printer reads the whole job", Printer::reads_all, 60'000, 0},
+        {2, "the printer accepts and never reads", Printer::never_reads, 300, 1},
+        // Reported at once, not after the stall limit.
+        {3, "the printer accepts and closes at once", Printer::closes_at_once, 60'000, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("row " + std::to_string(row.number) + ": " + row.what);
+        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(server, 0);
+        const int small = 4096;
+        ::setsockopt(server, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), length), 0);
+        ASSERT_EQ(::listen(server, 1), 0);
+        ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        const std::string lpt1 = "socket://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(server);
+            const int err = ::open((home_ + "stderr.txt").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ::dup2(err, 2);
+            ::setenv("TARVINEL_HOME", home_.c_str(), 1);
+            ::setenv("TARVINEL_LPT1", lpt1.c_str(), 1);
+            set_program_directory("tarvinel");
+            ::_exit(run_print_only(false, row.stall_limit_ms));
+        }
+        ASSERT_GT(child, 0);
+        std::string received;
+        int connection = -1;
+        int status = -1;
+        for (;;) {
+            if (row.printer != Printer::never_reads) {
+                pollfd f{connection >= 0 ? connection : server, POLLIN, 0};
+                if (::poll(&f, 1, 10) == 1) {
+                    if (connection < 0) {
+                        connection = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+                        if (row.printer == Printer::closes_at_once) ::close(connection);
+                    } else {
+                        char buffer[4096];
+                        const ssize_t n = ::read(connection, buffer, sizeof buffer);
+                        if (n > 0) received.append(buffer, size_t(n));
+                    }
+                }
+            } else {
+                ::usleep(10000);
+            }
+            if (::waitpid(child, &status, WNOHANG) == child) break;
+            if (std::chrono::steady_clock::now() - started > std::chrono::seconds(120)) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                ADD_FAILURE() << "the run did not end";
+                break;
+            }
+        }
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (connection >= 0 && row.printer == Printer::reads_all) {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(connection, buffer, sizeof buffer)) > 0;)
+                received.append(buffer, size_t(n));
+            ::close(connection);
+        }
+        ::close(server);
+        stderr_text_ = read_all(home_ + "stderr.txt");
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), row.status) << stderr_text_;
+        if (row.printer == Printer::reads_all) {
+            EXPECT_TRUE(received == expected);
+        }
+        const bool reported =
+            stderr_text_.find(" PRINTER BUSY OR OFFLINE - JOB CANCELLED ") != std::string::npos;
+        EXPECT_EQ(reported, row.status != 0) << stderr_text_;
+        if (row.printer == Printer::closes_at_once) {
+            EXPECT_LT(took, std::chrono::seconds(30));  // well inside the 60 s stall limit
+        }
     }
 }
 
