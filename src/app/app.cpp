@@ -17,6 +17,7 @@
 #include "app/run_state.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
+#include "platform/disk.h"
 #include "platform/input.h"
 #include "platform/program_dir.h"
 #include "setup/setups_file.h"
@@ -186,6 +187,8 @@ int app_main(int argc, char** argv) {
     if (mode == Mode::convert_picture)
         return run_convert_picture(command.file, command.output, command.width);
     set_program_directory(argc > 0 ? argv[0] : "");
+    // Copies a killed run left in the program directory go before anything is rewritten.
+    platform::remove_leftover_copies(platform::program_directory());
     if (mode == Mode::render) return run_render(command.file, command.output, true);
     install_job_renderer();
     define_program_menus();

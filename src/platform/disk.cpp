@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,6 +240,7 @@ std::unique_ptr<ReplacementFile> ReplacementFile::begin(const std::string& path)
         ::umask(mask);
         mode &= ~mask;
     }
+    remove_leftover_copies(dir, target);
     std::string temporary = dir + "TVLXXXXXX.TMP";  // the X's become a name no file has
     auto out = OutputFile::create_unique(temporary, sizeof ".TMP" - 1);
     if (!out) return nullptr;
@@ -261,6 +263,43 @@ bool ReplacementFile::commit() {
     }
     if (!ok) ::unlink(temporary_.c_str());
     return ok;
+}
+
+namespace {
+
+bool is_copy_name(std::string_view name) {
+    if (name.size() != 13 || !name.starts_with("TVL") || !name.ends_with(".TMP")) return false;
+    for (char c : name.substr(3, 6))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void remove_leftover_copies(const std::string& dir, const std::string& keep) {
+    const std::string base = with_slash(dir);
+    std::vector<std::string> names;
+    DIR* d = ::opendir(base.c_str());
+    if (d == nullptr) return;
+    while (const dirent* entry = ::readdir(d))
+        if (is_copy_name(entry->d_name)) names.emplace_back(entry->d_name);
+    ::closedir(d);
+    for (const std::string& name : names) {
+        const std::string path = base + name;
+        if (path == keep) continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {};
+        struct stat named {};
+        // The lock is free only when no program writes the copy; the name must still be that
+        // file when it goes.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
 }
 
 bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -49,6 +49,12 @@ private:
     std::unique_ptr<OutputFile> out_;
 };
 
+// Copies left behind by a run that was killed while it wrote one: files in dir named as the
+// copies are ("TVL", six letters or digits, ".TMP") that are regular files and that no running
+// program holds (a copy is locked while it is written). Removed, except keep (a path). Done at
+// start in the program directory, and before each rewrite in the folder of its file.
+void remove_leftover_copies(const std::string& dir, const std::string& keep = {});
+
 // Replaces path with bytes through a ReplacementFile. False on failure.
 bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -89,6 +90,8 @@ std::unique_ptr<OutputFile> OutputFile::append(const std::string& path) {
 std::unique_ptr<OutputFile> OutputFile::create_unique(std::string& path, int suffix_length) {
     const int fd = ::mkostemps(path.data(), suffix_length, O_CLOEXEC);
     if (fd < 0) return nullptr;
+    // Held until closed: a copy whose lock is free was left by a program that is gone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     return std::unique_ptr<OutputFile>(new OutputFile(fd));
 }
 

@@ -37,7 +37,8 @@ public:
     static std::unique_ptr<OutputFile> append(const std::string& path);
     // Creates a file that did not exist before (exclusively, readable and writable by the owner
     // only): path ends with six 'X' and then suffix_length more characters; the X's are
-    // replaced so that the name is new, and path then holds it. Null on failure.
+    // replaced so that the name is new, and path then holds it. The file is locked (flock) for
+    // as long as it is open, so that it is never taken for a leftover. Null on failure.
     static std::unique_ptr<OutputFile> create_unique(std::string& path, int suffix_length);
     ~OutputFile();  // closes without the final flush to disk when finish() was not called
     OutputFile(const OutputFile&) = delete;

@@ -230,6 +230,13 @@ TEST_F(AddressCommand, CommandLineOptions) {
     }
     EXPECT_EQ(read_text(path("out.csv")),
               "Line 1,Line 2,Line 3,Line 4,Line 5,Line 6\r\nAl,,,,,\r\n");
+    // A copy a killed run left in the program directory goes at start, even when the run then
+    // rewrites nothing.
+    write_text(path("TVLKILLED.TMP"), "half a list");
+    const std::string command = "TARVINEL_HOME='" + home.path() + "' '" + TARVINEL_EXE +
+                                "' --export NONE.ML none.csv >/dev/null 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("TVLKILLED.TMP")));
 }
 
 }  // namespace

@@ -134,12 +134,12 @@ TEST_F(CrashSafety, KilledAtAnyMomentOfALargeInsert) {
         const std::string now = read_list();
         EXPECT_TRUE(now == old_list || now == new_list) << "kill at " << share << "%";
     }
-    // Copies left behind by killed rewrites do not hinder the next one, which leaves them be.
-    const std::string left_over = names_in_home();
+    // Copies left behind by killed rewrites do not hinder the next one, which removes them (no
+    // program holds them any more).
     write_list(old_list);
     insert_middle();
     EXPECT_EQ(read_list(), new_list);
-    EXPECT_EQ(names_in_home(), left_over);
+    EXPECT_EQ(names_in_home(), "TEST.ML TVL.HLP ");
 }
 
 TEST_F(CrashSafety, FailedCreateOrRenameKeepsListAndTags) {

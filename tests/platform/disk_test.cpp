@@ -3,6 +3,8 @@
 // Directory listings leave out names too long to be stored.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -172,6 +174,88 @@ TEST(Replacement, AnUncommittedCopyIsRemovedAndTheOldFileStays) {
         EXPECT_EQ(contents(path), "old") << fault;
         EXPECT_EQ(names_in(home.path()), "LIST.ML ") << fault;
     }
+}
+
+// The copies killed runs left go, at start and before a rewrite in their folder; a copy a
+// running rewrite holds, and every other name, stays.
+TEST(Replacement, LeftoverCopiesOfKilledRunsAreRemoved) {
+    HomeDir home;
+    const std::string dir = home.path();
+    const std::string path = dir + "LIST.ML";
+    ASSERT_TRUE(platform::write_file_replacing(path, bytes_of("old")));
+    // Three runs killed while they wrote their copies: the copies stay, their locks gone with
+    // the runs. The runs are under way together, so that none removes another's copy.
+    auto killed_rewrites = [&] {
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t children[3];
+        for (pid_t& child : children) {
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            child = ::fork();
+            if (child == 0) {
+                auto copy = platform::ReplacementFile::begin(path);
+                copy->file().write("half", 4);
+                ::close(ready[1]);  // the copy exists and is held
+                char byte;
+                ::close(go[1]);
+                (void)::read(go[0], &byte, 1);
+                ::_exit(0);  // no destructor runs: as under kill -9
+            }
+            ::close(ready[1]);
+            char byte;
+            (void)::read(ready[0], &byte, 1);
+            ::close(ready[0]);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (pid_t child : children) ::waitpid(child, nullptr, 0);
+    };
+    // Names that are not copies, however close.
+    const std::string others[] = {"TVLABCDE.TMP", "TVLABCDEFG.TMP", "tvlabcdef.tmp",
+                                  "XTVLABCDEF.TMP", "TVLAB-DEF.TMP"};
+    for (const std::string& name : others)
+        ASSERT_TRUE(platform::write_file_replacing(dir + name, bytes_of(name)));
+    fs::create_directory(dir + "TVLDIRECT.TMP");
+    fs::create_symlink(dir + "LIST.ML", dir + "TVLLINKED.TMP");
+    const std::string kept_names =
+        "LIST.ML TVLAB-DEF.TMP TVLABCDE.TMP TVLABCDEFG.TMP TVLDIRECT.TMP TVLLINKED.TMP "
+        "XTVLABCDEF.TMP tvlabcdef.tmp ";
+    // What the pattern lists besides copies (it ignores case and takes any character).
+    const auto copies = [&] { return platform::find_files(dir, "TVL??????.TMP").size() - 4; };
+
+    const struct {
+        const char* what;
+        void (*clean)(const std::string& dir, const std::string& path);
+    } ways[] = {
+        {"1 at start",
+         [](const std::string& d, const std::string&) { platform::remove_leftover_copies(d); }},
+        {"2 before a rewrite in the folder",
+         [](const std::string& d, const std::string&) {
+             ASSERT_TRUE(platform::write_file_replacing(d + "OTHER.ML", bytes_of("x")));
+             platform::remove_file(d + "OTHER.ML");
+         }},
+    };
+    for (const auto& way : ways) {
+        killed_rewrites();
+        ASSERT_EQ(copies(), 3u) << way.what;
+        // A rewrite under way here holds its copy: it is never taken for a leftover.
+        auto running = platform::ReplacementFile::begin(path);
+        ASSERT_TRUE(running);
+        way.clean(dir, path);
+        EXPECT_EQ(copies(), 1u) << way.what;
+        running->file().write("new", 3);
+        EXPECT_TRUE(running->commit()) << way.what;
+        EXPECT_EQ(contents(path), "new") << way.what;
+        EXPECT_EQ(names_in(dir), kept_names) << way.what;
+        for (const std::string& name : others) EXPECT_EQ(contents(dir + name), name) << way.what;
+        ASSERT_TRUE(platform::write_file_replacing(path, bytes_of("old")));
+    }
+    // A file being replaced that has a copy's name is never removed as one.
+    const std::string named_like_a_copy = dir + "TVLAAAAAA.TMP";
+    ASSERT_TRUE(platform::write_file_replacing(named_like_a_copy, bytes_of("list")));
+    ASSERT_TRUE(platform::write_file_replacing(named_like_a_copy, bytes_of("list 2")));
+    EXPECT_EQ(contents(named_like_a_copy), "list 2");
 }
 
 TEST(FindFiles, NamesLongerThanTheirFieldAreLeftOut) {
