@@ -300,6 +300,23 @@ TEST_F(EnvelopeJob, MissingFontIsReportedAndKeepsItsId) {
     EXPECT_EQ(out.back(), '\f');
 }
 
+TEST_F(EnvelopeJob, ADamagedFontIsReportedNeverSentAndTheRestPrints) {
+    // The font cut short inside a character record: its last record claims more bytes than the
+    // file holds.
+    std::vector<uint8_t> font;
+    ASSERT_TRUE(platform::read_file(home() + "TVLTB10.SFL", font));
+    font.resize(font.size() - 7);
+    ASSERT_TRUE(platform::write_file_replacing(home() + "TVLTB10.SFL", font));
+    std::strcpy(setup.return_addresses[0][1], "12 MAIN ST");
+    ASSERT_TRUE(print_envelope(false));
+    const std::string out = job_output();
+    EXPECT_TRUE(message_shown(" ERROR: FONT " + home() + "TVLTB10.SFL IS CORRUPTED "));
+    EXPECT_EQ(count_of(out, "*c201D"), 0);
+    EXPECT_EQ(count_of(out, "*c200D"), 2);  // the other fonts are sent as before
+    EXPECT_NE(out.find("\x1b(201X\x1b*p550x818Y12 MAIN ST"), std::string::npos) << readable(out);
+    EXPECT_EQ(out.back(), '\f');
+}
+
 TEST_F(EnvelopeJob, BusyPrinterGetsNothing) {
     ::setenv("TARVINEL_LPT1", "none", 1);
     EXPECT_FALSE(print_envelope(false));
