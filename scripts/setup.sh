@@ -7,6 +7,7 @@ TARVINEL_PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-blankenburg
   xvfb xdotool x11-xkb-utils
+  appstream desktop-file-utils
 )
 missing=()
 for p in "${TARVINEL_PACKAGES[@]}"; do

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -106,6 +107,85 @@ int open_for_reading(const std::string& path) {
     return open_regular_file(path);
 }
 
+bool is_directory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Makes a directory and the missing ones above it (mode 0700 for new ones: the user's own
+// files); true when it is there at the end.
+bool make_directories(const std::string& dir) {
+    if (is_directory(dir)) return true;
+    const auto slash = dir.find_last_of('/', dir.size() > 1 ? dir.size() - 2 : 0);
+    if (slash != std::string::npos && slash > 0 && !make_directories(dir.substr(0, slash)))
+        return false;
+    return ::mkdir(dir.c_str(), 0700) == 0 || (errno == EEXIST && is_directory(dir));
+}
+
+}  // namespace
+
+std::string installed_data_directory(const std::string& executable_dir) {
+    // "<prefix>/bin/" beside "<prefix>/share/tarvinel/" holding the help file.
+    std::string dir = executable_dir;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    const auto slash = dir.rfind('/');
+    if (slash == std::string::npos || dir.substr(slash + 1) != "bin") return {};
+    const std::string data = dir.substr(0, slash) + "/share/tarvinel/";
+    return exists(data + "TVL.HLP") ? data : std::string();
+}
+
+std::string user_data_directory() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // Only an absolute path counts; a relative one is ignored, as the desktop rules say.
+    if (xdg != nullptr && xdg[0] == '/') return with_slash(xdg) + "tarvinel/";
+    const char* home = std::getenv("HOME");
+    std::string base = home != nullptr && home[0] == '/' ? home : "";
+    if (base.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr)
+            base = pw->pw_dir;
+    }
+    if (base.empty()) return {};
+    return with_slash(base) + ".local/share/tarvinel/";
+}
+
+bool prepare_user_directory(const std::string& dir, const std::string& factory_dir) {
+    if (!make_directories(dir)) return false;
+    DIR* listing = ::opendir(factory_dir.c_str());
+    if (listing == nullptr) return true;
+    bool ok = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (!is_bare_name(name) || name.front() == '.') continue;
+        struct stat st {};
+        if (::stat((factory_dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // A file the user has (even one changed or emptied) is left as it is.
+        if (exists(dir + name)) continue;
+        std::vector<uint8_t> bytes;
+        ok = read_file(factory_dir + name, bytes) && write_file_replacing(dir + name, bytes) && ok;
+    }
+    ::closedir(listing);
+    return ok;
+}
+
+namespace {
+
+std::string executable_directory(const char* argv0) {
+    // The system knows where the executable is, whatever argv0 says.
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n > 0) return directory_of(std::string(buffer, static_cast<size_t>(n)));
+    if (argv0 != nullptr && argv0[0] != '\0') {
+        char* resolved = ::realpath(argv0, nullptr);
+        if (resolved != nullptr) {
+            std::string dir = directory_of(resolved);
+            std::free(resolved);
+            return dir;
+        }
+        return directory_of(absolute(argv0));
+    }
+    return current_directory();
+}
+
 }  // namespace
 
 void init_program_directory(const char* argv0) {
@@ -114,24 +194,24 @@ void init_program_directory(const char* argv0) {
         program_dir = with_slash(absolute(home));
         return;
     }
-    // The system knows where the executable is, whatever argv0 says.
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n > 0) {
-        program_dir = directory_of(std::string(buffer, static_cast<size_t>(n)));
+    program_dir = executable_directory(argv0);
+    // An installed program's own directory is not the user's: the files live in the user's
+    // data directory, made on first start with the factory files copied in.
+    const std::string factory = installed_data_directory(program_dir);
+    if (factory.empty()) return;
+    const std::string user = user_data_directory();
+    if (user.empty()) {
+        std::fprintf(stderr,
+                     "tarvinel: no home directory is known; set TARVINEL_HOME to the directory "
+                     "for the program's files\n");
+        program_dir = factory;
         return;
     }
-    if (argv0 != nullptr && argv0[0] != '\0') {
-        char* resolved = ::realpath(argv0, nullptr);
-        if (resolved != nullptr) {
-            program_dir = directory_of(resolved);
-            std::free(resolved);
-            return;
-        }
-        program_dir = directory_of(absolute(argv0));
-        return;
+    if (!prepare_user_directory(user, factory)) {
+        std::fprintf(stderr, "tarvinel: cannot prepare the directory %s: %s\n", user.c_str(),
+                     std::strerror(errno));
     }
-    program_dir = current_directory();
+    program_dir = user;
 }
 
 const std::string& program_directory() { return program_dir; }

@@ -15,8 +15,23 @@ class OutputFile;
 // the system, argv0 only as a fallback). Always absolute (a relative TARVINEL_HOME is taken from
 // the current directory at start, so a later change of directory moves no program file) and
 // ends with '/'. Letter case is kept.
+// An installed program (its executable in "<prefix>/bin" beside "<prefix>/share/tarvinel" with
+// the factory files) may not write its own directory: without TARVINEL_HOME its program
+// directory is then the user's data directory, made on first start with the factory files
+// copied in. A program run where it was built keeps its files beside itself.
 void init_program_directory(const char* argv0);
 const std::string& program_directory();
+
+// The installed factory directory "<prefix>/share/tarvinel/" for an executable directory
+// "<prefix>/bin/", or empty when the program is not installed so.
+std::string installed_data_directory(const std::string& executable_dir);
+// XDG_DATA_HOME/tarvinel/ (an absolute XDG_DATA_HOME only), else ~/.local/share/tarvinel/ (the
+// home from HOME, else the user database); empty when no home is known.
+std::string user_data_directory();
+// Makes dir (and its parents) and copies in each factory file it does not hold yet; a file
+// the user already has is never touched. False when the directory cannot be made or a copy
+// fails.
+bool prepare_user_directory(const std::string& dir, const std::string& factory_dir);
 
 // A bare file name: not empty, not "." or "..", no '/', '\\' or ':' in it.
 bool is_bare_name(std::string_view name);
