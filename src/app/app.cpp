@@ -15,6 +15,7 @@
 #include "app/program_menus.h"
 #include "app/render_command.h"
 #include "app/run_state.h"
+#include "entry/address_entry.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
 #include "platform/disk.h"
@@ -192,6 +193,7 @@ int app_main(int argc, char** argv) {
     if (mode == Mode::render) return run_render(command.file, command.output, true);
     install_job_renderer();
     define_program_menus();
+    platform::set_copy_handler(copy_dest_address);
     if (mode == Mode::import) return run_import(command.file, command.list, command.merge);
     if (mode == Mode::export_) return run_export(command.list, command.file);
     if (mode != Mode::interactive) return run_print_only(mode == Mode::print_test_sheet);

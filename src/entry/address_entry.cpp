@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "maillist/address_exchange.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/scope_guard.h"
 #include "platform/text.h"
 #include "setup/colours.h"
@@ -263,4 +265,22 @@ void enter_attention_line() {
         input_window(WINDOW_ADDRESS_LINE, " Enter ATTENTION LINE ", setup.attention_line, 39, 1);
     }
     refresh_settings_panel();
+}
+
+std::string dest_address_text() {
+    std::string text;
+    int last = 0;  // lines up to here are taken
+    for (int l = 0; l < address_line_count; ++l)
+        if (setup.dest_address[l][0] != '\0') last = l + 1;
+    for (int l = 0; l < last; ++l) {
+        const char* line = setup.dest_address[l];
+        if (l > 0) text += '\n';
+        text += cp437_to_utf8(std::string_view(line, strnlen(line, address_line_size)));
+    }
+    return text;
+}
+
+void copy_dest_address() {
+    const std::string text = dest_address_text();
+    if (!text.empty()) platform::set_clipboard_text(text);
 }

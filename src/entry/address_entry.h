@@ -1,6 +1,7 @@
 // Typing the addresses: the destination address, the six stored return addresses (chosen from
 // six cards) and the attention line; and the two address windows of the main screen.
 #pragma once
+#include <string>
 
 void enter_dest_address();
 void choose_return_address();
@@ -11,3 +12,10 @@ void enter_attention_line();
 void show_return_address();
 void show_dest_address();
 void mark_address_windows_undrawn();
+
+// The destination address as the desktop's text: its lines in UTF-8, one a line, up to the
+// last line that holds anything ("" for an empty address).
+std::string dest_address_text();
+// Puts the destination address shown in its window on the clipboard (Ctrl+Insert); an empty
+// address leaves the clipboard as it was.
+void copy_dest_address();

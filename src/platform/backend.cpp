@@ -10,6 +10,7 @@
 #include "platform/backend_impl.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/keymap.h"
 #include "platform/printer_port.h"
 
 namespace platform {
@@ -26,6 +27,8 @@ struct InputState {
     uint16_t masks[32] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
                           0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     std::string wait_context = "start-up";
+    bool paste_target = false;
+    CopyHandler copy_handler = nullptr;
 };
 InputState input;
 
@@ -39,9 +42,32 @@ static void check_break() {
     }
 }
 
-void push_key(uint16_t word) {
+static void buffer_key(uint16_t word) {
     // The old BIOS buffer held 15 keys; further keys were dropped with a beep.
     if (input.keys.size() < 15) input.keys.push_back(word);
+}
+
+void push_key(uint16_t word) {
+    if (word == ctrl_insert_word) {
+        if (CopyHandler handler = input.copy_handler) handler();
+        return;
+    }
+    if (word == shift_insert_word || word == ctrl_v_word) {
+        if (input.paste_target)
+            word = paste_key_word;
+        else if (word == shift_insert_word)
+            word = insert_word;
+    }
+    buffer_key(word);
+}
+
+void middle_button() {
+    if (input.paste_target) buffer_key(paste_key_word);
+}
+
+void wheel(int steps) {
+    for (; steps > 0; --steps) buffer_key(0x4800);  // Up
+    for (; steps < 0; ++steps) buffer_key(0x5000);  // Down
 }
 bool key_buffer_empty() { return input.keys.empty(); }
 void request_break() {
@@ -197,6 +223,17 @@ bool mouse_visible() { return input.pointer_visible; }
 void mouse_set_cursor(const uint16_t masks[32]) {
     for (int i = 0; i < 32; ++i) input.masks[i] = masks[i];
 }
+
+void set_paste_target(bool editing) { input.paste_target = editing; }
+bool paste_target() { return input.paste_target; }
+
+std::string clipboard_text() { return input.backend ? input.backend->clipboard() : std::string(); }
+
+void set_clipboard_text(const std::string& utf8) {
+    if (input.backend) input.backend->set_clipboard(utf8);
+}
+
+void set_copy_handler(CopyHandler handler) { input.copy_handler = handler; }
 
 // Clock.
 

@@ -21,7 +21,19 @@ constexpr uint64_t mismatch_limit_ms = 10 * 60 * 1000;
 // A loop that polls without ever idling still lets virtual time pass now and then.
 constexpr long polls_per_idle = 10'000'000;
 
-enum class EventKind { key, move, press, release, wait, brk, shot };
+enum class EventKind {
+    key,
+    move,
+    press,
+    release,
+    wait,
+    brk,
+    shot,
+    middle,          // a click of the middle button
+    wheel,           // wheel steps, positive away from the user
+    clipboard,       // the clipboard's text becomes file
+    clipboard_file,  // the clipboard's text is written to file
+};
 
 struct Event {
     EventKind kind;
@@ -33,6 +45,34 @@ struct Event {
 
 bool is_mouse_event(EventKind k) {
     return k == EventKind::move || k == EventKind::press || k == EventKind::release;
+}
+
+// The middle button and the wheel give keys (or nothing): they are taken, as keys are, when the
+// program next reads the keyboard.
+bool gives_keys(EventKind k) { return k == EventKind::middle || k == EventKind::wheel; }
+
+// Clipboard text written in a script: \t a tab, \n a line break, \r a carriage return, \\ a
+// backslash; UTF-8 as it is.
+std::string unescape(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    }
+    return out;
+}
+
+// "" or a relative FILE taken from the directory the program was started in.
+std::string from_start_directory(std::string_view file) {
+    std::string path(file);
+    char here[4096];
+    if (!path.empty() && path.front() != '/' && ::getcwd(here, sizeof here) != nullptr)
+        path = std::string(here) + "/" + path;
+    return path;
 }
 
 bool parse_int(std::string_view text, int low, int high, int& out) {
@@ -77,7 +117,8 @@ bool parse_script(const std::string& text, const std::string& source, std::vecto
         std::string_view rest = space == std::string_view::npos ? "" : line.substr(space + 1);
         std::string_view args = trim(rest);
         auto add = [&](EventKind kind, int a = 0, int b = 0) {
-            if (is_mouse_event(kind) && first_mouse_line == 0) first_mouse_line = number;
+            if ((is_mouse_event(kind) || gives_keys(kind)) && first_mouse_line == 0)
+                first_mouse_line = number;
             events.push_back(Event{kind, a, b, {}, number});
         };
         bool ok = true;
@@ -102,6 +143,22 @@ bool parse_script(const std::string& text, const std::string& source, std::vecto
         } else if ((command == "press" || command == "release") &&
                    (args.empty() || args == "right" || args == "left")) {
             add(command == "press" ? EventKind::press : EventKind::release, args == "right");
+        } else if (command == "mclick" && args.empty()) {
+            add(EventKind::middle);
+        } else if (command == "wheel") {
+            // wheel up|down [STEPS]
+            const std::string_view way = args.substr(0, args.find(' '));
+            const std::string_view count =
+                way.size() < args.size() ? trim(args.substr(way.size())) : std::string_view("1");
+            int steps = 0;
+            ok = (way == "up" || way == "down") && parse_int(count, 1, 100, steps);
+            add(EventKind::wheel, way == "up" ? steps : -steps);
+        } else if (command == "clipboard") {
+            add(EventKind::clipboard);
+            events.back().file = unescape(rest);
+        } else if (command == "clipboard-file" && !args.empty()) {
+            add(EventKind::clipboard_file);
+            events.back().file = from_start_directory(args);
         } else if (command == "wait") {
             int ms = 0;
             ok = parse_int(args, 0, 24 * 60 * 60 * 1000, ms);
@@ -113,11 +170,7 @@ bool parse_script(const std::string& text, const std::string& source, std::vecto
         } else if (command == "shot" && !args.empty()) {
             add(EventKind::shot);
             // Relative to where the program started, even after a dialog changed directory.
-            events.back().file = std::string(args);
-            char here[4096];
-            if (args.front() != '/' && ::getcwd(here, sizeof here) != nullptr) {
-                events.back().file = std::string(here) + "/" + events.back().file;
-            }
+            events.back().file = from_start_directory(args);
         } else {
             ok = false;
         }
@@ -151,6 +204,8 @@ public:
         if (head_ready() && events_[next_].kind == EventKind::key) {
             push_key(static_cast<uint16_t>(events_[next_].a));
             delivered();
+        } else {
+            take_key_giving_mouse_event();
         }
     }
 
@@ -221,8 +276,19 @@ public:
     uint64_t now_ms() override { return now_; }
     void tone(int, int ms) override { now_ += static_cast<uint64_t>(ms); }
     void present() override {}
+    std::string clipboard() override { return clipboard_; }
+    void set_clipboard(const std::string& utf8) override { clipboard_ = utf8; }
 
 private:
+    void take_key_giving_mouse_event() {
+        if (!head_ready() || !gives_keys(events_[next_].kind)) return;
+        if (events_[next_].kind == EventKind::middle)
+            middle_button();
+        else
+            wheel(events_[next_].a);
+        delivered();
+    }
+
     bool head_ready() const { return next_ < events_.size() && now_ >= ready_at_; }
 
     void delivered() {
@@ -244,8 +310,21 @@ private:
                 delivered();
                 return;
             }
-            if (e.kind != EventKind::wait && e.kind != EventKind::shot) return;
-            run_wait_or_shot(e);
+            if (e.kind == EventKind::clipboard) {
+                clipboard_ = e.file;
+            } else if (e.kind == EventKind::clipboard_file) {
+                std::ofstream out(e.file, std::ios::binary | std::ios::trunc);
+                out << clipboard_;
+                if (!out.flush()) {
+                    std::fprintf(stderr, "tarvinel: cannot write the clipboard to %s (line %d)\n",
+                                 e.file.c_str(), e.line);
+                    exit_program(2);
+                }
+            } else if (e.kind == EventKind::wait || e.kind == EventKind::shot) {
+                run_wait_or_shot(e);
+            } else {
+                return;
+            }
             delivered();
         }
     }
@@ -268,6 +347,7 @@ private:
     long polls_ = 0;
     bool mouse_moved_this_step_ = false;
     bool mouse_present_ = true;
+    std::string clipboard_;
     MouseState mouse_{screen_width / 2, screen_height / 2, false, false};
 };
 

@@ -28,6 +28,8 @@ public:
     virtual uint64_t now_ms() = 0;
     virtual void tone(int hz, int ms) = 0;
     virtual void present() = 0;
+    virtual std::string clipboard() = 0;
+    virtual void set_clipboard(const std::string& utf8) = 0;
 };
 
 std::unique_ptr<Backend> make_sdl_backend();  // null when no window can be opened
@@ -35,7 +37,13 @@ std::unique_ptr<Backend> make_sdl_backend();  // null when no window can be open
 std::unique_ptr<Backend> make_headless_backend(const BackendOptions& options);
 
 // Shared state the backends feed or read.
+// A key word for the key buffer; Shift+Insert (shift_insert_word), Ctrl+V and Ctrl+Insert
+// (ctrl_insert_word) become a paste or a copy as input.h says.
 void push_key(uint16_t word);
+// A press of the middle button: a paste while a field is being edited, else nothing.
+void middle_button();
+// Wheel steps: positive away from the user (Up keys), negative towards (Down keys).
+void wheel(int steps);
 bool key_buffer_empty();
 void request_break();
 const char* wait_context();

@@ -162,6 +162,14 @@ public:
     }
 
     // Shows the framebuffer with the pointer over it, when anything changed since last time.
+    std::string clipboard() override {
+        char* text = SDL_GetClipboardText();
+        std::string utf8 = text ? text : "";
+        SDL_free(text);
+        return utf8;
+    }
+    void set_clipboard(const std::string& utf8) override { SDL_SetClipboardText(utf8.c_str()); }
+
     void present() override {
         last_frame_ms_ = SDL_GetTicks64();
         const uint8_t* frame = framebuffer();
@@ -203,6 +211,11 @@ private:
             handle(event);
             got = SDL_PollEvent(&event) != 0;
         }
+        flush_keys();
+    }
+
+    // The key words made so far go to the key buffer, before what a later event gives.
+    void flush_keys() {
         keys_.end_of_events();
         for (uint16_t word : keys_.take_words()) push_key(word);
     }
@@ -246,6 +259,16 @@ private:
                 }
                 mouse_.left = buttons_[0].down();
                 mouse_.right = buttons_[1].down();
+                if (down && event.button.button == SDL_BUTTON_MIDDLE) {
+                    flush_keys();
+                    middle_button();
+                }
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                const bool flipped = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED;
+                flush_keys();
+                wheel(flipped ? -event.wheel.y : event.wheel.y);
                 break;
             }
             case SDL_WINDOWEVENT:

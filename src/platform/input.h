@@ -1,6 +1,7 @@
 // Keyboard, mouse and the break key, as the program sees them whatever backend runs.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -30,5 +31,23 @@ bool mouse_visible();
 // A 16 x 16 pointer: 16 screen-mask (AND) words then 16 cursor-mask (XOR) words, bit 15
 // leftmost, hot spot at the top-left pixel. Drawn over the presented picture only.
 void mouse_set_cursor(const uint16_t masks[32]);
+
+// The mouse wheel gives the Up key for each step away from the user and the Down key for each
+// step towards the user: lists scroll where the arrows move.
+
+// Paste: while a field is being edited, Shift+Insert, Ctrl+V and the middle button give this
+// word (no PC key gives it); elsewhere Shift+Insert and Ctrl+V give their usual words and the
+// middle button nothing.
+constexpr uint16_t paste_key_word = 0xFF00;
+void set_paste_target(bool editing);
+bool paste_target();
+// The desktop's clipboard as UTF-8 text ("" when it holds no text), and putting text on it.
+// Headless runs have a clipboard of their own that the script fills.
+std::string clipboard_text();
+void set_clipboard_text(const std::string& utf8);
+// Ctrl+Insert, anywhere, runs the copy handler (the program copies the destination address);
+// the key itself is not passed on.
+using CopyHandler = void (*)();
+void set_copy_handler(CopyHandler handler);
 
 }  // namespace platform

@@ -46,7 +46,7 @@ struct FunctionKey {
 constexpr FunctionKey function_keys[] = {
     {SDLK_HOME, 0x4700, 0x7700},   {SDLK_UP, 0x4800, 0x4800},       {SDLK_PAGEUP, 0x4900, 0x8400},
     {SDLK_LEFT, 0x4B00, 0x7300},   {SDLK_RIGHT, 0x4D00, 0x7400},    {SDLK_END, 0x4F00, 0x7500},
-    {SDLK_DOWN, 0x5000, 0x5000},   {SDLK_PAGEDOWN, 0x5100, 0x7600}, {SDLK_INSERT, 0x5200, 0x5200},
+    {SDLK_DOWN, 0x5000, 0x5000},   {SDLK_PAGEDOWN, 0x5100, 0x7600}, {SDLK_INSERT, 0x5200, 0x9200},
     {SDLK_DELETE, 0x5300, 0x5300},
 };
 
@@ -77,12 +77,32 @@ struct NamedKey {
     uint16_t word;
 };
 constexpr NamedKey named_keys[] = {
-    {"enter", 0x1C0D},    {"esc", 0x011B},       {"tab", 0x0F09},        {"backspace", 0x0E08},
-    {"space", 0x3920},    {"delete", 0x5300},    {"del", 0x5300},        {"insert", 0x5200},
-    {"ins", 0x5200},      {"home", 0x4700},      {"end", 0x4F00},        {"pgup", 0x4900},
-    {"pgdn", 0x5100},     {"up", 0x4800},        {"down", 0x5000},       {"left", 0x4B00},
-    {"right", 0x4D00},    {"ctrl-left", 0x7300}, {"ctrl-right", 0x7400}, {"ctrl-home", 0x7700},
-    {"ctrl-end", 0x7500}, {"ctrl-pgup", 0x8400}, {"ctrl-pgdn", 0x7600},  {"shift-tab", 0x0F00},
+    {"enter", 0x1C0D},
+    {"esc", 0x011B},
+    {"tab", 0x0F09},
+    {"backspace", 0x0E08},
+    {"space", 0x3920},
+    {"delete", 0x5300},
+    {"del", 0x5300},
+    {"insert", 0x5200},
+    {"ins", 0x5200},
+    {"home", 0x4700},
+    {"end", 0x4F00},
+    {"pgup", 0x4900},
+    {"pgdn", 0x5100},
+    {"up", 0x4800},
+    {"down", 0x5000},
+    {"left", 0x4B00},
+    {"right", 0x4D00},
+    {"ctrl-left", 0x7300},
+    {"ctrl-right", 0x7400},
+    {"ctrl-home", 0x7700},
+    {"ctrl-end", 0x7500},
+    {"ctrl-pgup", 0x8400},
+    {"ctrl-pgdn", 0x7600},
+    {"shift-tab", 0x0F00},
+    {"shift-insert", shift_insert_word},
+    {"ctrl-insert", ctrl_insert_word},
 };
 
 }  // namespace
@@ -111,6 +131,7 @@ uint16_t sdl_key_word(int32_t sym, uint16_t mods) {
         sym = k.without_num_lock;
         break;
     }
+    if (sym == SDLK_INSERT && shift && !ctrl && !alt) return shift_insert_word;
     for (const FunctionKey& k : function_keys)
         if (k.sym == sym) return ctrl ? k.ctrl : k.plain;
     if (sym >= SDLK_F1 && sym <= SDLK_F10) {

@@ -10,6 +10,14 @@ namespace platform {
 // outside printable ASCII come with scan code 0, as typed on the numeric pad with Alt.
 uint16_t char_key_word(uint8_t c);
 
+// Ctrl+Insert as the enhanced PC keyboard gave it. Shift+Insert gave the word of Insert; here
+// it has a word of its own that becomes a paste or that word again before the program sees
+// it.
+constexpr uint16_t ctrl_insert_word = 0x9200;
+constexpr uint16_t shift_insert_word = 0xFF01;
+constexpr uint16_t insert_word = 0x5200;
+constexpr uint16_t ctrl_v_word = 0x2F16;
+
 // The key word for a window-system key press: sym is an SDL key code, mods its SDL key
 // modifiers. 0 for keys that give no word (Shift alone and the like).
 uint16_t sdl_key_word(int32_t sym, uint16_t mods);

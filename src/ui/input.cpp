@@ -8,7 +8,9 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/keymap.h"
 #include "platform/scope_guard.h"
+#include "platform/text.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -128,9 +130,30 @@ EditAction apply_edit_key(EditField& field, uint16_t key, bool esc_is_text) {
     return EditAction::none;
 }
 
+bool apply_paste(EditField& field, std::string_view utf8, bool esc_is_text) {
+    const std::vector<uint32_t> chars = platform::decode_utf8(utf8);
+    size_t i = 0;
+    for (; i < chars.size() && chars[i] != '\r' && chars[i] != '\n'; ++i) {
+        const uint8_t c = platform::unicode_to_cp437(chars[i]);
+        if (c == 0) continue;
+        const bool full = static_cast<int>(std::strlen(field.buffer)) >= field.maxlen;
+        if (full && !field.replace_pending) break;
+        apply_edit_key(field, platform::char_key_word(c), esc_is_text);
+    }
+    // Line breaks at the very end (text copied with its line) lose nothing.
+    for (; i < chars.size(); ++i) {
+        if (chars[i] != '\r' && chars[i] != '\n') return true;
+    }
+    return false;
+}
+
 int edit_line(int w, char* buffer, int maxlen) {
     if (w < 0 || w >= window_count) return -1;
     const WindowDescriptor& d = window_table[w];
+    // Shift+Insert, Ctrl+V and the middle button paste into this field.
+    const ScopeExit paste_back(
+        [was = platform::paste_target()] { platform::set_paste_target(was); });
+    platform::set_paste_target(true);
     EditField field{buffer, maxlen};
     field.replace_pending = typing_replaces != 0;
     set_window_cursor(w, 0, 0);
@@ -162,6 +185,9 @@ int edit_line(int w, char* buffer, int maxlen) {
         const uint16_t key = wait_field_event(ends);
         if (edit_key_hook && edit_key_hook(key) != 0) {
             field.pos = 0;
+            field.redraw = true;
+        } else if (key == platform::paste_key_word) {
+            if (apply_paste(field, platform::clipboard_text(), escape_is_text != 0)) beep_refused();
             field.redraw = true;
         } else if (apply_edit_key(field, key, escape_is_text != 0) == EditAction::show_help) {
             show_help(current_help_topic);

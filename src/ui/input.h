@@ -1,6 +1,7 @@
 // One-line text fields in a titled window: insert-mode editing of a caller's buffer.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 // Called with every key word before the editor acts on it; non-zero means the hook consumed
 // the key (the editor then only moves the caret to the start and redraws the field).
@@ -33,3 +34,8 @@ struct EditField {
 };
 enum class EditAction { none, show_help };
 EditAction apply_edit_key(EditField& field, uint16_t key, bool esc_is_text);
+// Pastes UTF-8 text at the caret as typing it would: characters in code page 437, control
+// characters (a tab among them) and characters the code page lacks left out, the first line
+// only, as much as the field holds. True when anything was cut off (a further line, or text
+// past the field's end), which the editor answers with a beep.
+bool apply_paste(EditField& field, std::string_view utf8, bool esc_is_text);

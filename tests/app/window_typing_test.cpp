@@ -137,4 +137,38 @@ TEST(WindowTyping, AccentedLettersReachTheAddressInCodePage437) {
     EXPECT_EQ(field(file, dest_line_0 + 120), "\x82");
 }
 
+// The real window's clipboard and wheel: Ctrl+Insert copies the address to the desktop's
+// clipboard, Shift+Insert pastes its first line back into a field (the rest cut off), and the
+// wheel walks the main menu down to its last item, Quit, which Enter then chooses.
+TEST(WindowTyping, ClipboardAndWheel) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb could not start";
+    ProgramDir dir;
+    const pid_t program = start_program(display.name(), dir.path());
+    ASSERT_GT(program, 0);
+    const std::string keys =
+        "export DISPLAY=" + display.name() +
+        "; w=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvinel$' | head -1)"
+        " && [ -n \"$w\" ]"
+        " && xdotool windowfocus --sync \"$w\" mousemove --window \"$w\" 20 20"
+        " && sleep 1 && xdotool key x && sleep 1"
+        " && xdotool key d && sleep 0.5 && xdotool key Delete && sleep 0.3"
+        " && xdotool type --delay 50 'Ann' && xdotool key Return && sleep 0.3"
+        " && xdotool type --delay 50 'Box 5' && xdotool key Return && sleep 0.3"
+        " && xdotool key Return && sleep 0.5"
+        " && xdotool key ctrl+Insert && sleep 0.3"
+        " && xdotool key d && sleep 0.5 && xdotool key shift+Insert && sleep 0.5"
+        " && xdotool key Return && sleep 0.3 && xdotool key Return && sleep 0.3"
+        " && xdotool key Return && sleep 0.5"
+        " && xdotool click --repeat 12 --delay 50 5 && sleep 0.5 && xdotool key Return";
+    const int typed = std::system(keys.c_str());
+    const int status = wait_for_exit(program, 20);
+    ASSERT_EQ(typed, 0) << "xdotool could not type into the window";
+    ASSERT_EQ(status, 0) << "the wheel did not reach Quit: " << dir.err();
+    const std::vector<uint8_t> file = dir.read("TVL.OVL");
+    ASSERT_EQ(file.size(), 52269u);
+    EXPECT_EQ(field(file, dest_line_0), "AnnAnn");
+    EXPECT_EQ(field(file, dest_line_0 + 40), "Box 5");
+}
+
 }  // namespace
