@@ -54,9 +54,9 @@ protected:
     static void SetUpTestSuite() {
         prefix_ = new ProgramDir;
         const fs::path log = prefix_->path() / "install.log";
-        install_status_ = shell("'" + std::string(TARVINEL_CMAKE) + "' --install '" +
-                                TARVINEL_BUILD_DIR + "' --prefix '" + (prefix_->path() / "usr").string() +
-                                "' >'" + log.string() + "' 2>&1");
+        install_status_ = shell(
+            "'" + std::string(TARVINEL_CMAKE) + "' --install '" + TARVINEL_BUILD_DIR +
+            "' --prefix '" + (prefix_->path() / "usr").string() + "' >'" + log.string() + "' 2>&1");
         install_log_ = read_bytes(log);
     }
     static void TearDownTestSuite() {
@@ -134,14 +134,13 @@ TEST_F(Install, InstalledProgramStartsInTheUsersDataDirectory) {
             env += " XDG_DATA_HOME='" + (run.path() / row.xdg_data_home).string() + "'";
         const fs::path log = run.path() / "log.txt";
         ASSERT_EQ(shell("cd '" + (run.path() / "cwd").string() + "' && " + env + " '" +
-                        (usr() / "bin/tarvinel").string() + "' --print-envelope >'" +
-                        log.string() + "' 2>&1"),
+                        (usr() / "bin/tarvinel").string() + "' --print-envelope >'" + log.string() +
+                        "' 2>&1"),
                   0)
             << read_bytes(log);
         const fs::path data = run.path() / row.data_dir;
         for (const std::string& name : split(TARVINEL_RUNTIME_FILES))
-            EXPECT_EQ(read_bytes(data / name), read_bytes(usr() / "share/tarvinel" / name))
-                << name;
+            EXPECT_EQ(read_bytes(data / name), read_bytes(usr() / "share/tarvinel" / name)) << name;
         EXPECT_EQ(fs::file_size(data / "TVL.OVL"), 52269u);
         EXPECT_EQ(read_bytes(out), expected);
         // Nothing is written beside the installed program or where it was started.

@@ -91,12 +91,12 @@ TEST(Package, ControlFieldsFilesAndAnInstalledRun) {
         script << "wait 100\nkey x\nkey d\nkey Delete\ntype FROM THE PACKAGE\nkey Enter\n"
                   "key Enter\nwait 100\nkey q\n";
     }
-    ASSERT_EQ(capture("cd '" + work.path().string() +
-                          "' && env -u TARVINEL_HOME -u XDG_DATA_HOME HOME='" + home.string() +
-                          "' '" + (root / "usr/bin/tarvinel").string() +
-                          "' --headless --script script.txt",
-                      log),
-              0)
+    ASSERT_EQ(
+        capture("cd '" + work.path().string() +
+                    "' && env -u TARVINEL_HOME -u XDG_DATA_HOME HOME='" + home.string() + "' '" +
+                    (root / "usr/bin/tarvinel").string() + "' --headless --script script.txt",
+                log),
+        0)
         << log;
     const fs::path data = home / ".local/share/tarvinel";
     EXPECT_TRUE(fs::exists(data / "TVL.HLP"));
@@ -116,7 +116,8 @@ TEST(Package, DesktopEntryAndMetadataPassTheirValidators) {
         std::string command;
     };
     const Row rows[] = {
-        {"desktop-file-validate", "desktop-file-validate '" + dist + "org.tarvinel.Tarvinel.desktop'"},
+        {"desktop-file-validate",
+         "desktop-file-validate '" + dist + "org.tarvinel.Tarvinel.desktop'"},
         {"appstreamcli",
          "appstreamcli validate --no-net '" + dist + "org.tarvinel.Tarvinel.metainfo.xml'"},
     };

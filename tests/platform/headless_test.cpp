@@ -130,7 +130,16 @@ TEST(Headless, ScriptLinesThatCannotBeUnderstoodAreRefused) {
                          "mouse\n",
                          "mouse some\n",
                          "mouse none\nkey a\nrclick\n",
-                         "click 5 5\nmouse none\n"};
+                         "click 5 5\nmouse none\n",
+                         "wheel\n",
+                         "wheel left\n",
+                         "wheel up 0\n",
+                         "wheel down 101\n",
+                         "wheel up two\n",
+                         "mclick 5 5\n",
+                         "clipboard-file\n",
+                         "mouse none\nwheel up\n",
+                         "mclick\nmouse none\n"};
     for (const char* script : bad) {
         close_display();
         BackendOptions options;
@@ -138,6 +147,26 @@ TEST(Headless, ScriptLinesThatCannotBeUnderstoodAreRefused) {
         options.script_text = script;
         EXPECT_FALSE(open_display(options)) << script;
     }
+}
+
+namespace {
+int copies = 0;
+void count_copy() { ++copies; }
+}  // namespace
+
+TEST(Headless, WheelClipboardAndCopyLines) {
+    open_headless("wheel up 2\nwheel down\nclipboard A\\tB\\n\\\\ é\nkey Ctrl-Insert\nkey a\n");
+    set_copy_handler(count_copy);
+    copies = 0;
+    EXPECT_EQ(read_key(), 0x4800);
+    EXPECT_EQ(read_key(), 0x4800);
+    EXPECT_EQ(read_key(), 0x5000);
+    EXPECT_EQ(read_key(), 0x1E61) << "Ctrl+Insert is no key";
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(clipboard_text(), "A\tB\n\\ \xC3\xA9");
+    set_clipboard_text("typed");
+    EXPECT_EQ(clipboard_text(), "typed");
+    set_copy_handler(nullptr);
 }
 
 using HeadlessDeath = ::testing::Test;

@@ -51,6 +51,13 @@ TEST(KeyWords, WindowKeysGiveBiosKeyWords) {
         {"30 pad 8 with Num Lock is the digit", SDLK_KP_8, KMOD_NUM, 0x4838},
         {"31 Shift alone gives no word", SDLK_LSHIFT, KMOD_LSHIFT, 0},
         {"32 Alt-F gives the scan code alone", SDLK_f, KMOD_LALT, 0x2100},
+        {"33 Insert", SDLK_INSERT, KMOD_NONE, 0x5200},
+        {"34 Shift-Insert, a paste or Insert", SDLK_INSERT, KMOD_LSHIFT, shift_insert_word},
+        {"35 Ctrl-Insert, the copy", SDLK_INSERT, KMOD_RCTRL, 0x9200},
+        {"36 Shift-pad 0 without Num Lock is Shift-Insert", SDLK_KP_0, KMOD_RSHIFT,
+         shift_insert_word},
+        {"37 Ctrl-Shift-Insert is the copy", SDLK_INSERT, KMOD_LCTRL | KMOD_LSHIFT, 0x9200},
+        {"38 Ctrl-V", SDLK_v, KMOD_LCTRL, ctrl_v_word},
     };
     for (const Row& r : rows) EXPECT_EQ(sdl_key_word(r.sym, r.mods), r.word) << r.name;
 }
@@ -90,6 +97,10 @@ TEST(KeyWords, ScriptKeyNamesGiveTheSameWords) {
         {"Ctrl-Left", KEY_CTRL_LEFT},
         {"Ctrl-Right", KEY_CTRL_RIGHT},
         {"Ctrl-Y", 0x1519},
+        {"Ctrl-V", ctrl_v_word},
+        {"Insert", 0x5200},
+        {"Shift-Insert", shift_insert_word},
+        {"ctrl-insert", 0x9200},
         {"F0", 0},
         {"F13", 0},
         {"Ctrl-1", 0},

@@ -15,7 +15,7 @@ const fs::path rows_dir = fs::path(TARVINEL_TEST_DATA) / "screens";
 
 struct Row {
     const char* list;
-    const char* home;  // the screen row whose program directory files the run takes ("": none)
+    const char* home;   // the screen row whose program directory files the run takes ("": none)
     std::string opens;  // the keys that open the list, after the title screen
     std::string keys;   // arrows
     std::string wheel;  // the same steps of the wheel
@@ -52,8 +52,8 @@ Shot picture(const Row& row, const std::string& steps, const ProgramDir& home,
         std::ofstream script(out.path() / "script.txt");
         script << "wait 100\nkey x\n" << row.opens << steps << "wait 100\nshot shot.png\n";
     }
-    const int status = run_program(home.path(), out.path(), out.path() / "script.txt",
-                                   home.path() / "log.txt");
+    const int status =
+        run_program(home.path(), out.path(), out.path() / "script.txt", home.path() / "log.txt");
     EXPECT_EQ(status, 3) << row.list << ": " << steps;  // it waits for more at the end
     return read_shot(out.path() / "shot.png");
 }

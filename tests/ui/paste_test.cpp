@@ -28,11 +28,15 @@ TEST(Paste, TextBecomesTheFieldsCharacters) {
         bool cut;          // something was cut off (a beep)
     };
     const Case cases[] = {
-        {"accents in code page 437", "", 0, 20, false, "Müller Straße 5", "M\x81ller Stra\xE1" "e 5",
+        {"accents in code page 437", "", 0, 20, false, "Müller Straße 5",
+         "M\x81ller Stra\xE1"
+         "e 5",
          15, false},
         {"at the caret", "AC", 1, 20, false, "B", "ABC", 2, false},
-        {"a tab and other controls are left out", "", 0, 20, false, "A\tB\x01" "C\x7F", "ABC", 3,
-         false},
+        {"a tab and other controls are left out", "", 0, 20, false,
+         "A\tB\x01"
+         "C\x7F",
+         "ABC", 3, false},
         {"characters the code page lacks are left out", "", 0, 20, false, "A\u20ACB\U0001F600C",
          "ABC", 3, false},
         {"two lines: the second is cut off", "", 0, 20, false, "ONE\nTWO", "ONE", 3, true},
@@ -69,7 +73,9 @@ TEST(Paste, ShiftInsertCtrlVAndTheMiddleButtonPasteIntoTheField) {
         bool beep;
     };
     const Case cases[] = {
-        {"Shift+Insert", "clipboard Grüße\nkey Shift-Insert\nkey Enter\n", "Gr\x81\xE1" "e",
+        {"Shift+Insert", "clipboard Grüße\nkey Shift-Insert\nkey Enter\n",
+         "Gr\x81\xE1"
+         "e",
          false},
         {"Ctrl+V", "clipboard X\\tY\nkey Ctrl-V\nkey Enter\n", "XY", false},
         {"the middle button", "clipboard MID\nmclick\nkey Enter\n", "MID", false},
