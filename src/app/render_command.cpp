@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,6 +18,9 @@
 
 namespace {
 
+// A saved job is read whole; a longer one is refused.
+constexpr size_t max_render_file_bytes = size_t{256} << 20;
+
 int printed_pages(const render::Document& document) {
     return static_cast<int>(
         std::count_if(document.pages.begin(), document.pages.end(),
@@ -29,19 +34,43 @@ void cut_pages(render::Document& document, const platform::PageCut& cut) {
             page = render::cut_page(page, cut.x, cut.y, cut.width, cut.height);
 }
 
-int job_to_pdf(std::span<const uint8_t> job, const platform::PageCut* cut,
-               const platform::PageProgress& progress, std::vector<uint8_t>& pdf) {
-    render::Document document = render::render_pcl(job);
-    const int pages = printed_pages(document);
-    if (pages == 0) return 0;
-    if (cut) cut_pages(document, *cut);
-    bool stopped = false;
-    const auto watched = [&](int page, int of) {
-        stopped = progress && !progress(page, of);
-        return !stopped;
-    };
-    if (render::pdf_bytes(document, pdf, watched)) return pages;
-    return stopped ? platform::job_render_stopped : platform::job_render_failed;
+// A port's job read as it arrives, each sheet going into the PDF, cut as the job says, when
+// the printer puts it out.
+class PdfJob : public platform::JobRendering {
+public:
+    PdfJob(platform::PdfSink sink, const std::optional<platform::PageCut>* cut)
+        : cut_(cut),
+          writer_(std::move(sink)),
+          stream_([this](render::Page&& page) { add(std::move(page)); }) {}
+
+    void feed(std::span<const uint8_t> bytes) override { stream_.feed(bytes); }
+
+    int finish() override {
+        stream_.finish();
+        if (sheets_ == 0) return 0;
+        return writer_.finish() ? sheets_ : platform::job_render_failed;
+    }
+
+private:
+    void add(render::Page&& page) {
+        if (page.width <= 0 || page.height <= 0) return;
+        ++sheets_;
+        if (cut_ && *cut_) {
+            const platform::PageCut& c = **cut_;
+            page = render::cut_page(page, c.x, c.y, c.width, c.height);
+        }
+        writer_.add(page);
+    }
+
+    const std::optional<platform::PageCut>* cut_;
+    int sheets_ = 0;
+    render::PdfWriter writer_;
+    render::PclStream stream_;
+};
+
+std::unique_ptr<platform::JobRendering> job_to_pdf(platform::PdfSink sink,
+                                                   const std::optional<platform::PageCut>* cut) {
+    return std::make_unique<PdfJob>(std::move(sink), cut);
 }
 
 // The name ends with the lower-case tail, in either case.
@@ -93,13 +122,13 @@ int run_render(const std::string& job, const std::string& output, bool envelope,
         std::fprintf(err, "tarvinel: %s: cannot be read\n", job.c_str());
         return 1;
     }
-    if (static_cast<unsigned long long>(length) > platform::max_rendered_job_bytes) {
+    if (static_cast<unsigned long long>(length) > max_render_file_bytes) {
         std::fprintf(err, "tarvinel: %s: over %zu MB, too long for a printer job\n", job.c_str(),
-                     platform::max_rendered_job_bytes >> 20);
+                     max_render_file_bytes >> 20);
         return 1;
     }
     std::vector<uint8_t> bytes;
-    if (!platform::read_file(job, bytes) || bytes.size() > platform::max_rendered_job_bytes) {
+    if (!platform::read_file(job, bytes) || bytes.size() > max_render_file_bytes) {
         std::fprintf(err, "tarvinel: %s: cannot be read\n", job.c_str());
         return 1;
     }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "platform/file_io.h"
 
 extern char** environ;
 
@@ -74,7 +75,12 @@ struct Port {
     // spooler) and printer_end_job reports the failure.
     bool job_failed = false;
     std::vector<uint8_t> pending;
-    std::vector<uint8_t> job;    // pdf: and print:, the job's bytes until its end
+    // pdf: and print:, the job being rendered: bytes not yet fed to it, the rendering, and
+    // where its PDF goes (pdf:, the new copy of the file; print:, memory until the job ends).
+    std::vector<uint8_t> job;
+    std::unique_ptr<JobRendering> rendering;
+    std::unique_ptr<ReplacementFile> copy;
+    std::vector<uint8_t> pdf;
     std::optional<PageCut> cut;  // how the job being collected is cut, when it says so
     // print:, the lp options for the rendered job's media, used when its spooler starts.
     std::vector<std::string> media_options;
@@ -323,26 +329,63 @@ std::vector<std::string> media_options_for(const PageCut& cut) {
     return options;
 }
 
-// The job collected for a pdf: or print: port becomes a PDF, written over the file or queued
-// for a spooler command. JobEnd::done when that was done, failed or stopped when not.
-JobEnd render_job(Port& p, const PageProgress& progress) {
-    const std::vector<uint8_t> job = std::exchange(p.job, {});
+// The job's rendering and what its PDF goes to are dropped: a pdf: port's file stays as it was.
+void drop_rendering(Port& p) {
+    p.rendering.reset();
+    p.copy.reset();  // the new copy is removed
+    std::vector<uint8_t>().swap(p.job);
+    std::vector<uint8_t>().swap(p.pdf);
+}
+
+// The first byte of a job for a pdf: or print: port starts its rendering. False when it
+// cannot start (no renderer, or no new copy of the file can be made).
+bool start_rendering(Port& p) {
+    if (!job_renderer) return false;
+    PdfSink sink;
+    if (p.kind == Kind::pdf) {
+        p.copy = ReplacementFile::begin(p.target);
+        if (!p.copy) return false;
+        sink = [file = &p.copy->file()](const uint8_t* data, size_t n) { file->write(data, n); };
+    } else {
+        sink = [&p](const uint8_t* data, size_t n) {
+            if (p.pdf.size() + n <= max_spooled_pdf_bytes)
+                p.pdf.insert(p.pdf.end(), data, data + n);
+            else
+                p.job_failed = true;
+        };
+    }
+    p.rendering = job_renderer(std::move(sink), &p.cut);
+    if (!p.rendering) drop_rendering(p);
+    return p.rendering != nullptr;
+}
+
+void feed_rendering(Port& p) {
+    if (p.rendering && !p.job.empty()) p.rendering->feed(p.job);
+    p.job.clear();
+}
+
+// The job rendered for a pdf: or print: port ends: its PDF is finished and replaces the file,
+// or is queued for a spooler command. JobEnd::done when that was done, failed when not.
+JobEnd render_job(Port& p) {
+    feed_rendering(p);
+    const int pages = p.rendering ? p.rendering->finish() : job_render_failed;
+    p.rendering.reset();
+    std::unique_ptr<ReplacementFile> copy = std::move(p.copy);
+    std::vector<uint8_t> pdf = std::exchange(p.pdf, {});
     const std::optional<PageCut> cut = std::exchange(p.cut, std::nullopt);
-    if (!job_renderer) return JobEnd::failed;
-    std::vector<uint8_t> pdf;
-    const int pages = job_renderer(job, cut ? &*cut : nullptr, progress, pdf);
-    if (pages == job_render_stopped) return JobEnd::stopped;
-    if (pages < 0) return JobEnd::failed;
+    if (pages < 0 || p.job_failed) return JobEnd::failed;
     if (pages == 0) return JobEnd::done;  // a job without a page (a lone reset) replaces nothing
+    // A file the user made read-only while the job ran is not replaced either.
     if (p.kind == Kind::pdf)
-        return write_file_replacing(p.target, pdf) ? JobEnd::done : JobEnd::failed;
+        return copy && may_write(p.target) && copy->commit() ? JobEnd::done : JobEnd::failed;
     p.media_options = cut ? media_options_for(*cut) : std::vector<std::string>{};
     p.pending = std::move(pdf);
     return JobEnd::done;
 }
 
 void finish(Port& p) {
-    if (!p.job.empty()) render_job(p, {});
+    if (p.rendering) render_job(p);
+    drop_rendering(p);
     p.cut.reset();
     drain(p);
     p.pending.clear();
@@ -391,7 +434,7 @@ bool pdf_writable(const std::string& path) {
 // A rendering port takes the bytes of a job while it collects them; at the start of a job it
 // is ready when the renderer is installed and the job's PDF can go where the port says.
 uint8_t render_status(const Port& p) {
-    if (p.job_failed || !p.job.empty()) return ready_status;
+    if (p.job_failed || p.rendering) return ready_status;
     if (!job_renderer) return busy_status;
     const bool can_go = p.kind == Kind::pdf ? pdf_writable(p.target) : spooler_available();
     return can_go ? ready_status : busy_status;
@@ -430,12 +473,12 @@ uint8_t printer_send(int port, uint8_t byte) {
     p->last_progress = Clock::now();
     if (p->job_failed) return status;
     if (renders(p->kind)) {
-        if (p->job.size() < max_rendered_job_bytes) {
-            p->job.push_back(byte);
-        } else {  // too long to keep: the job fails, the rest of it is dropped
-            p->job_failed = true;
-            std::vector<uint8_t>().swap(p->job);
+        if (!p->rendering && !start_rendering(*p)) {
+            p->job_failed = true;  // the rest of the job is dropped
+            return status;
         }
+        p->job.push_back(byte);
+        if (p->job.size() >= rendered_piece_bytes) feed_rendering(*p);
         return status;
     }
     p->pending.push_back(byte);
@@ -478,17 +521,13 @@ JobEnd connection_delivery(Port& p) {
     return JobEnd::waiting;
 }
 
-JobEnd printer_end_job(int port, const PageProgress& progress) {
+JobEnd printer_end_job(int port) {
     Port* p = current(port);
     if (!p) return JobEnd::failed;
-    if (!p->job.empty()) {
-        const JobEnd rendered = render_job(*p, progress);
-        if (rendered == JobEnd::stopped) {
-            p->job_failed = false;
-            return JobEnd::stopped;
-        }
-        if (rendered == JobEnd::failed) p->job_failed = true;
+    if (p->rendering) {
+        if (render_job(*p) == JobEnd::failed) p->job_failed = true;
     }
+    drop_rendering(*p);
     p->cut.reset();  // a job that sent nothing keeps no cut for the next one
     if (!p->pending.empty()) write_pending(*p);
     if (p->job_failed) {
@@ -522,7 +561,7 @@ void printer_cancel_job(int port) {
     Port* p = current(port);
     if (!p) return;
     p->pending.clear();
-    p->job.clear();
+    drop_rendering(*p);
     p->cut.reset();
     p->media_options.clear();
     p->job_failed = false;

@@ -2,11 +2,13 @@
 // status byte whose 0x80 bit means "not busy", and sending one byte at a time. Where each port
 // goes is set by TARVINEL_LPT1..3 (a file in the program directory by default). Bytes are
 // buffered per port and flushed at every wait, at exit and when the buffer fills; the jobs of a
-// pdf: or print: port are rendered at their end (at exit, or when the port is pointed elsewhere,
-// for a job that was not ended).
+// pdf: or print: port are rendered as their bytes arrive, each page going into the job's PDF
+// when it ends, and the PDF is finished at the job's end (at exit, or when the port is pointed
+// elsewhere, for a job that was not ended).
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,18 +25,15 @@ uint8_t printer_status(int port);
 uint8_t printer_send(int port, uint8_t byte);
 
 // A job is every byte sent between two job ends: one spooler command, one connection, one PDF.
-enum class JobEnd { done, waiting, failed, stopped };
-// While a job's PDF is written: called before page `page` (1..pages) goes in; false stops the
-// writing, and the job ends `stopped` with nothing written or handed on.
-using PageProgress = std::function<bool(int page, int pages)>;
+enum class JobEnd { done, waiting, failed };
 // Hands the job on without blocking: what is queued goes out, then a spooler's input is closed
-// and its command's result read, a connection closed; a pdf: or print: job is rendered first
-// (a pdf: job is then written, replacing the file an earlier job left), telling progress how
-// the writing goes. `waiting` while the target still has bytes to take or the spooler still runs;
-// `failed` when the target failed during the job (the spooler could not start, stopped reading
-// or ended in error); `stopped` when progress stopped the writing (an earlier file stays). The
-// next byte starts a new job.
-JobEnd printer_end_job(int port, const PageProgress& progress = {});
+// and its command's result read, a connection closed; a pdf: or print: job's PDF is finished
+// (a pdf: job's then replaces the file an earlier job left; until then that file stays as it
+// was, and a job that fails or is cancelled leaves it so). `waiting` while the target still has
+// bytes to take or the spooler still runs; `failed` when the target failed during the job (the
+// spooler could not start, stopped reading or ended in error, the PDF could not be made or
+// written). The next byte starts a new job.
+JobEnd printer_end_job(int port);
 // The job is given up: what is queued is dropped and a spooler's command stopped before it can
 // hand the part it has on.
 void printer_cancel_job(int port);
@@ -59,19 +58,32 @@ struct PageCut {
 // this job only: the job's end, or its cancelling, forgets it.
 void printer_set_job_cut(int port, const PageCut& cut);
 
-// The pages of a job for a pdf: or print: port as the bytes of a PDF file, each sheet cut as the
-// job asked (cut is null for whole sheets), telling progress how the writing goes. The renderer
-// sits above this layer: the program installs it at start-up, and until then those ports are
-// never ready. Returns the number of pages put in pdf; 0 when the job prints no page (nothing is
-// then written or handed on, so an existing file stays), job_render_failed when the PDF could
-// not be made, job_render_stopped when progress stopped it.
-using JobRenderer = std::function<int(std::span<const uint8_t> job, const PageCut* cut,
-                                      const PageProgress& progress, std::vector<uint8_t>& pdf)>;
+// One job of a pdf: or print: port made into a PDF as it goes: the job's bytes are fed as they
+// arrive and each page goes into the PDF when it ends, so that nothing grows with the job but
+// the PDF itself.
+class JobRendering {
+public:
+    virtual ~JobRendering() = default;
+    virtual void feed(std::span<const uint8_t> bytes) = 0;
+    // The job ends: its last page goes in and the PDF is finished. The number of pages in it;
+    // 0 when the job printed no page (the PDF is then no file: nothing is written or handed
+    // on, so an existing file stays), job_render_failed when the PDF could not be made.
+    virtual int finish() = 0;
+};
 constexpr int job_render_failed = -1;
-constexpr int job_render_stopped = -2;
+// Where the PDF's bytes go, in order.
+using PdfSink = std::function<void(const uint8_t* data, size_t length)>;
+// Starts a job's PDF: its bytes go to sink, each sheet cut as *cut says when the sheet ends
+// (whole sheets while it holds none). The renderer sits above this layer: the program installs
+// it at start-up, and until then those ports are never ready.
+using JobRenderer =
+    std::function<std::unique_ptr<JobRendering>(PdfSink sink, const std::optional<PageCut>* cut)>;
 void set_job_renderer(JobRenderer renderer);
-// A job for a pdf: or print: port is held in memory until its end; a longer one fails.
-constexpr size_t max_rendered_job_bytes = size_t{256} << 20;
+// A job's bytes are fed to its rendering in pieces of this size.
+constexpr size_t rendered_piece_bytes = size_t{64} << 10;
+// A job for a print: port is rendered whole before its spooler starts, its PDF held in memory;
+// a job whose PDF grows beyond this fails. (A pdf: port writes its file as the job goes.)
+constexpr size_t max_spooled_pdf_bytes = size_t{256} << 20;
 
 // True when the port leads to a printer's paper feed (a device, a network printer, a spooler
 // queue), false for plain files and for pdf: and print:, whose pages no feed has to catch up

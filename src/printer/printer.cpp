@@ -22,10 +22,6 @@ namespace {
 
 constexpr uint16_t esc_key = 0x011B;
 constexpr const char* busy_message = " PRINTER BUSY OR OFFLINE - JOB CANCELLED ";
-constexpr const char* pdf_stopped_message = " PDF NOT WRITTEN - PRINTING STOPPED ";
-constexpr int pdf_progress_row = 10;
-// The writing window is drawn anew at most this many times per job (and for its last page).
-constexpr int pdf_progress_steps = 100;
 // How long one unattended wait sleeps before it looks at the printer again.
 constexpr int unattended_wait_ms = 20;
 
@@ -67,31 +63,6 @@ void wait_for_printer(int port) {
     }
 }
 
-// The writing window while a job's PDF is written: shown for a job of more than one page,
-// refreshed in steps of a hundredth of the job and for its last page, closed however the
-// job ends.
-class PdfProgressWindow {
-public:
-    PdfProgressWindow() = default;
-    PdfProgressWindow(const PdfProgressWindow&) = delete;
-    PdfProgressWindow& operator=(const PdfProgressWindow&) = delete;
-    ~PdfProgressWindow() {
-        if (shown_) close_message();
-    }
-
-    bool operator()(int page, int pages) {
-        if (pages <= 1) return true;
-        const int step = std::max(1, pages / pdf_progress_steps);
-        if (shown_ && page != pages && (page - 1) % step != 0) return true;
-        if (shown_) close_message();
-        shown_ = true;
-        return show_pdf_progress(page, pages);
-    }
-
-private:
-    bool shown_ = false;
-};
-
 }  // namespace
 
 PrinterCapture::PrinterCapture()
@@ -132,20 +103,11 @@ bool printer_end_job() {
     });
     for (;;) {
         const int port = setup.printer_port;
-        platform::JobEnd end;
-        {
-            PdfProgressWindow progress;
-            end = platform::printer_end_job(port, std::ref(progress));
-        }
-        switch (end) {
+        switch (platform::printer_end_job(port)) {
             case platform::JobEnd::done: return true;
             case platform::JobEnd::failed:
                 printer_resources_loaded = 0;
                 show_in_alarm_colours(busy_message);
-                return false;
-            case platform::JobEnd::stopped:
-                printer_resources_loaded = 0;
-                show_in_alarm_colours(pdf_stopped_message);
                 return false;
             case platform::JobEnd::waiting: wait_for_printer(port); break;
         }
@@ -155,17 +117,6 @@ bool printer_end_job() {
 void printer_set_page_cut(const platform::PageCut& cut) {
     if (active_capture) return;
     platform::printer_set_job_cut(setup.printer_port, cut);
-}
-
-bool show_pdf_progress(int page, int pages) {
-    char text[64];
-    std::snprintf(text, sizeof text, " WRITING PDF - PAGE %d OF %d ", page, pages);
-    show_message(0, pdf_progress_row, 0, text, 1);
-    // A moment for the window to be seen (and a headless script to picture it).
-    platform::delay(1);
-    while (platform::key_waiting())
-        if (is_esc(platform::read_key())) return false;
-    return true;
 }
 
 void printer_set_unattended(int stall_limit_ms) { unattended_stall_limit_ms = stall_limit_ms; }

@@ -25,16 +25,11 @@ uint8_t printer_send_byte(uint8_t byte);
 // Every job ends here after its last byte: waits as printer_send_byte does until the printer
 // has taken the whole job, then hands it on (a spooler command gets the end of its input and
 // its result is read). False, after the busy message, when the printer did not take the job.
-// While a pdf: or print: job's PDF is written, a job of more than one page shows the window
-// " WRITING PDF - PAGE n OF N "; Esc there stops the writing: nothing is written or handed on
-// (an earlier file stays), and after the stopped message the job ends false.
+// A pdf: or print: job's pages went into its PDF as the job went; here the PDF is finished.
 bool printer_end_job();
 // The job being sent makes pages of this cut of each sheet on a pdf: or print: port (an
 // envelope job: the envelope itself); forgotten at the job's end. Nothing while capturing.
 void printer_set_page_cut(const platform::PageCut& cut);
-// The writing window for page `page` of `pages`, as printer_end_job shows it (drawn anew over
-// the screen); false when Esc was pressed. The window stays until close_message().
-bool show_pdf_progress(int page, int pages);
 // Runs without a keyboard (print-only) cannot press Esc: while the printer takes nothing they
 // wait on the wall clock, and after stall_limit_ms without a byte taken the job is given up
 // with the busy message. 0, the default, waits with the screen alive for as long as it takes.

@@ -114,6 +114,8 @@ Page cut_page(const Page& page, int x, int y, int width, int height) {
         Mark moved = m;
         moved.x -= x;
         moved.y -= y;
+        moved.pen_x -= x;
+        moved.pen_y -= y;
         cut.marks.push_back(std::move(moved));
     }
     return cut;

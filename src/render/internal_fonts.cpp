@@ -2,9 +2,11 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/text.h"
@@ -92,6 +94,9 @@ const InternalGlyph* InternalFonts::glyph(const InternalFont& font, uint32_t cha
     if (auto found = cache_.find(key); found != cache_.end()) return &found->second;
 
     InternalGlyph& g = cache_[key];
+    g.face = face_index;
+    g.em_x = static_cast<float>(width_points * dots_per_inch / 72.0);
+    g.em_y = static_cast<float>(points * dots_per_inch / 72.0);
     if (FT_Set_Char_Size(face, w26, h26, dots_per_inch, dots_per_inch) != 0) return &g;
     const FT_UInt index = FT_Get_Char_Index(face, character);
     if (index == 0) return &g;
@@ -119,6 +124,102 @@ const InternalGlyph* InternalFonts::glyph(const InternalFont& font, uint32_t cha
     image_bytes += image->bits.size();
     g.image = std::move(image);
     return &g;
+}
+
+namespace {
+
+// Appends a number in face units, at most two decimals.
+void put_number(std::string& out, double v) {
+    char text[32];
+    const long hundredths = std::lround(v * 100);
+    if (hundredths % 100 == 0)
+        std::snprintf(text, sizeof text, "%ld", hundredths / 100);
+    else
+        std::snprintf(text, sizeof text, "%.2f", hundredths / 100.0);
+    out += text;
+}
+
+struct OutlineWriter {
+    std::string* path;
+    double x = 0, y = 0;  // the current point
+    void point(const FT_Vector* v) {
+        put_number(*path, v->x);
+        *path += ' ';
+        put_number(*path, v->y);
+        *path += ' ';
+    }
+};
+
+int move_to(const FT_Vector* to, void* user) {
+    auto* w = static_cast<OutlineWriter*>(user);
+    if (!w->path->empty()) *w->path += "h\n";
+    w->point(to);
+    *w->path += "m\n";
+    w->x = to->x;
+    w->y = to->y;
+    return 0;
+}
+
+int line_to(const FT_Vector* to, void* user) {
+    auto* w = static_cast<OutlineWriter*>(user);
+    w->point(to);
+    *w->path += "l\n";
+    w->x = to->x;
+    w->y = to->y;
+    return 0;
+}
+
+// A quadratic curve as the cubic that draws it.
+int conic_to(const FT_Vector* control, const FT_Vector* to, void* user) {
+    auto* w = static_cast<OutlineWriter*>(user);
+    const FT_Vector c1{static_cast<FT_Pos>(std::lround(w->x + 2.0 / 3 * (control->x - w->x))),
+                       static_cast<FT_Pos>(std::lround(w->y + 2.0 / 3 * (control->y - w->y)))};
+    const FT_Vector c2{static_cast<FT_Pos>(std::lround(to->x + 2.0 / 3 * (control->x - to->x))),
+                       static_cast<FT_Pos>(std::lround(to->y + 2.0 / 3 * (control->y - to->y)))};
+    w->point(&c1);
+    w->point(&c2);
+    w->point(to);
+    *w->path += "c\n";
+    w->x = to->x;
+    w->y = to->y;
+    return 0;
+}
+
+int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    auto* w = static_cast<OutlineWriter*>(user);
+    w->point(c1);
+    w->point(c2);
+    w->point(to);
+    *w->path += "c\n";
+    w->x = to->x;
+    w->y = to->y;
+    return 0;
+}
+
+}  // namespace
+
+bool internal_glyph_outline(int face_index, uint32_t character, GlyphOutline& outline) {
+    if (face_index < 0 || face_index >= face_count) return false;
+    FT_Face face = open_face(face_index);
+    if (!face) return false;
+    const FT_UInt index = FT_Get_Char_Index(face, character);
+    if (index == 0) return false;
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    outline = GlyphOutline{};
+    outline.units_per_em = face->units_per_EM > 0 ? face->units_per_EM : 1000;
+    outline.advance = static_cast<double>(face->glyph->advance.x);
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    outline.left = static_cast<int>(box.xMin);
+    outline.bottom = static_cast<int>(box.yMin);
+    outline.right = static_cast<int>(box.xMax);
+    outline.top = static_cast<int>(box.yMax);
+    OutlineWriter writer{&outline.path};
+    const FT_Outline_Funcs funcs{move_to, line_to, conic_to, cubic_to, 0, 0};
+    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &writer) != 0) return false;
+    if (!outline.path.empty()) outline.path += "h f\n";
+    return true;
 }
 
 double InternalFonts::advance(const InternalFont& font, const InternalGlyph* glyph) const {

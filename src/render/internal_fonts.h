@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 
 #include "render/page.h"
@@ -26,7 +27,21 @@ struct InternalGlyph {
     int left = 0;                         // image's left edge from the pen, dots
     int top = 0;                          // image's top row above the baseline, dots
     double advance = 0;                   // dots (proportional fonts)
+    int face = -1;                        // the face drawing it (internal_glyph_outline)
+    float em_x = 0;                       // the face's size across and high, dots
+    float em_y = 0;
 };
+
+// A character of a face as the path that draws it, in the face's own units (units_per_em to
+// its size), y upwards from the baseline: PDF path operators ending with a fill.
+struct GlyphOutline {
+    std::string path;
+    int units_per_em = 1000;
+    double advance = 0;                            // face units
+    int left = 0, bottom = 0, right = 0, top = 0;  // the outline's bounds, face units
+};
+// False when the face or the character is not there.
+bool internal_glyph_outline(int face, uint32_t character, GlyphOutline& outline);
 
 // The Unicode character a byte stands for in a PCL symbol set (PC-8 10U, Roman-8 8U, ISO
 // Latin-1 0N and anything else as Latin-1); 0 when the byte has no character there.

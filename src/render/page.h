@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -39,6 +40,17 @@ struct Mark {
     int height = 0;
     int shade_percent = 100;  // rectangles: 100 is solid black, less a grey fill
     std::shared_ptr<const Bitmap> image;
+    // An image that prints a character: what it stands for and how it was set, so that a PDF
+    // carries it as text.
+    uint32_t character = 0;  // Unicode; 0 for no character
+    int pen_x = 0;           // the pen on the baseline before the character, sheet dots
+    int pen_y = 0;
+    float advance = 0;  // the pen's move after it, dots
+    // A printer font's character, whole: the face that draws it (its outline may stand for
+    // the image) and the face's size, dots across and high. -1 when only the image will do.
+    int face = -1;
+    float em_x = 0;
+    float em_y = 0;
 };
 
 // A printed sheet, whole (not only the printable area), seen the way the page was printed: a
@@ -74,6 +86,28 @@ struct Document {
 // Reads a whole PCL job (or several jobs one after another) into its printed pages. Never
 // reads or writes outside its buffers, whatever the bytes say.
 Document render_pcl(std::span<const uint8_t> job, const Limits& limits = {});
+
+// A job read as its bytes arrive: each page is handed on as soon as it comes out, so that the
+// memory held does not grow with the job. The pages and counts are those render_pcl gives for
+// the same bytes, however they are split.
+class PclStream {
+public:
+    using PageSink = std::function<void(Page&& page)>;
+    explicit PclStream(PageSink sink, const Limits& limits = {});
+    ~PclStream();
+    PclStream(const PclStream&) = delete;
+    PclStream& operator=(const PclStream&) = delete;
+
+    // Reads what the bytes complete; a command cut by their end waits for the next ones.
+    void feed(std::span<const uint8_t> bytes);
+    // The stream ends: what is left is read (a cut command is dropped, as the printer does)
+    // and the last page comes out. Returns the counts; pages stays empty (they went to sink).
+    Document finish();
+
+private:
+    class Reader;
+    std::unique_ptr<Reader> reader_;
+};
 
 // The page's ink as a one-bit bitmap of the whole sheet; marks off the sheet are clipped.
 Bitmap rasterize(const Page& page);

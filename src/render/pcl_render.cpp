@@ -62,6 +62,7 @@ struct Command {
     char group = 0;
     std::vector<Param> params;
     bool well_formed = true;
+    bool incomplete = false;  // the bytes end inside it: more may complete it
 };
 
 struct SoftGlyph {
@@ -73,6 +74,8 @@ struct SoftGlyph {
 };
 
 struct SoftFont {
+    int symbol_set = symbol_set_roman8;
+    double height = 0;  // dots
     int orientation = 0;
     bool proportional = false;
     int pitch_quarter_dots = 120;
@@ -94,28 +97,52 @@ struct Environment {
     int symbol_set = symbol_set_roman8;
 };
 
+// A command cut by the end of what has arrived waits for more bytes, up to this many.
+constexpr size_t max_waiting_bytes = size_t{1} << 20;
+
 class Renderer {
 public:
-    Renderer(const Limits& limits) : limits_(limits) { reset(); }
+    Renderer(PclStream::PageSink sink, const Limits& limits)
+        : limits_(limits), sink_(std::move(sink)) {
+        reset();
+    }
 
-    Document run_job(std::span<const uint8_t> job) {
-        run(job, 0);
+    void feed(std::span<const uint8_t> bytes) {
+        if (stopped_) return;
+        if (waiting_.empty()) {
+            const size_t used = run(bytes, 0, true);
+            waiting_.assign(bytes.begin() + static_cast<ptrdiff_t>(used), bytes.end());
+            return;
+        }
+        waiting_.insert(waiting_.end(), bytes.begin(), bytes.end());
+        const size_t used = run(waiting_, 0, waiting_.size() < max_waiting_bytes);
+        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<ptrdiff_t>(used));
+    }
+
+    Document finish() {
+        if (!stopped_) run(waiting_, 0, false);
+        waiting_.clear();
         end_raster();
         // The last page comes out however the reading ended.
-        if (!page_.marks.empty() && doc_.pages.size() < limits_.max_pages) finish_page();
+        if (!page_.marks.empty() && pages_made_ < limits_.max_pages) finish_page();
         return std::move(doc_);
     }
 
 private:
     // ---- reading ---------------------------------------------------------------------------
 
-    void run(std::span<const uint8_t> bytes, int depth) {
+    // Reads bytes; returns how many were read. When more bytes are to come (the top level of
+    // a stream), a command that they cut is left unread.
+    size_t run(std::span<const uint8_t> bytes, int depth, bool more_to_come = false) {
         size_t i = 0;
         while (i < bytes.size() && !stopped_) {
-            executed_ += 1;
-            if (executed_ > limits_.max_executed_bytes) return stop();
             const uint8_t b = bytes[i];
             if (b != 27) {
+                executed_ += 1;
+                if (executed_ > limits_.max_executed_bytes) {
+                    stop();
+                    return i;
+                }
                 const size_t start = i++;
                 if (defining_) {
                     append_definition(bytes.subspan(start, 1));
@@ -126,7 +153,14 @@ private:
             }
             const size_t start = i;
             Command c;
-            i = read_command(bytes, i, c);
+            const size_t next = read_command(bytes, i, c);
+            if (c.incomplete && more_to_come) return start;
+            executed_ += 1;
+            if (executed_ > limits_.max_executed_bytes) {
+                stop();
+                return i;
+            }
+            i = next;
             executed_ += i - start;
             if (defining_) {
                 if (ends_definition(c)) {
@@ -138,6 +172,7 @@ private:
             }
             command(c, depth);
         }
+        return i;
     }
 
     // Reads the command at bytes[at] (an ESC); returns where the next one starts.
@@ -145,6 +180,7 @@ private:
         size_t i = at + 1;
         if (i >= bytes.size()) {
             c.well_formed = false;
+            c.incomplete = true;
             return i;
         }
         const uint8_t p = bytes[i];
@@ -186,6 +222,7 @@ private:
             if (v.signed_value && bytes[value_start] == '-') v.number = -v.number;
             if (i >= bytes.size()) {
                 c.well_formed = false;  // the stream ends inside the command
+                c.incomplete = true;
                 return i;
             }
             const uint8_t letter = bytes[i];
@@ -201,6 +238,7 @@ private:
                 const double count = std::max(0.0, v.number);
                 const size_t n =
                     static_cast<size_t>(std::min(count, static_cast<double>(bytes.size() - i)));
+                if (n < count) c.incomplete = true;
                 param.data = bytes.subspan(i, n);
                 i += n;
             }
@@ -266,7 +304,7 @@ private:
     void eject(bool forced) {
         end_raster();
         if (page_.marks.empty() && !forced) return;
-        if (doc_.pages.size() >= limits_.max_pages) return stop();
+        if (pages_made_ >= limits_.max_pages) return stop();
         finish_page();
     }
 
@@ -278,9 +316,14 @@ private:
         page_.copies = copies_;
         page_.origin_x = static_cast<int>(left_offset());
         page_.origin_y = static_cast<int>(top_margin_);
-        doc_.pages.push_back(std::move(page_));
+        ++pages_made_;
+        sink_(std::move(page_));
         page_ = Page{};
         home();
+        // What only this page held goes with it.
+        crops_.clear();
+        image_bytes_ -= std::min(image_bytes_, page_image_bytes_);
+        page_image_bytes_ = 0;
     }
 
     void stop() {
@@ -343,6 +386,7 @@ private:
             return;
         }
         ++doc_.clipped_marks;
+        m.face = -1;  // a part of a character: only its image shows what prints
         const int left = std::max(m.x, a.left), top = std::max(m.y, a.top);
         const int right = std::min(m.x + m.width, a.right);
         const int bottom = std::min(m.y + m.height, a.bottom);
@@ -366,7 +410,7 @@ private:
         const auto key = std::make_tuple(image.get(), x, y, w, h);
         auto found = crops_.find(key);
         if (found != crops_.end()) return found->second.second;
-        if (!charge_image((static_cast<size_t>(w) + 7) / 8 * static_cast<size_t>(h)))
+        if (!charge_page_image((static_cast<size_t>(w) + 7) / 8 * static_cast<size_t>(h)))
             return nullptr;
         auto part = std::make_shared<Bitmap>(w, h);
         for (int r = 0; r < h; ++r)
@@ -376,7 +420,7 @@ private:
         return part;
     }
 
-    void place_image(std::shared_ptr<const Bitmap> image, double x, double y, bool character) {
+    static Mark image_mark(std::shared_ptr<const Bitmap> image, double x, double y) {
         Mark m;
         m.kind = Mark::Kind::image;
         m.x = static_cast<int>(std::floor(x));
@@ -384,13 +428,42 @@ private:
         m.width = image->width;
         m.height = image->height;
         m.image = std::move(image);
-        place(std::move(m), ink_area(character));
+        return m;
+    }
+
+    void place_image(std::shared_ptr<const Bitmap> image, double x, double y) {
+        place(image_mark(std::move(image), x, y), ink_area(false));
+    }
+
+    // A character's image at its place from the pen (left, and up from the baseline).
+    void place_character(std::shared_ptr<const Bitmap> image, int left, int up, uint32_t character,
+                         double advance, const InternalGlyph* face, double em) {
+        const int pen_x = static_cast<int>(std::lround(sheet_x(env_.x)));
+        const int pen_y = static_cast<int>(std::lround(sheet_y(env_.y)));
+        Mark m = image_mark(std::move(image), pen_x + left, pen_y - up);
+        m.character = character;
+        m.pen_x = pen_x;
+        m.pen_y = pen_y;
+        m.advance = static_cast<float>(advance);
+        m.em_y = static_cast<float>(em);
+        if (face) {
+            m.face = face->face;
+            m.em_x = face->em_x;
+            m.em_y = face->em_y;
+        }
+        place(std::move(m), ink_area(true));
     }
 
     // With end-of-line wrap off, as the printer starts, a character whose cursor lies at the
     // right edge of the logical page (where every move past it leaves the cursor) is not
     // printed.
     bool past_right_edge() const { return env_.x >= logical_width(); }
+
+    // Images that go with the page they are on.
+    bool charge_page_image(size_t bytes) {
+        page_image_bytes_ += bytes;
+        return charge_image(bytes);
+    }
 
     bool charge_image(size_t bytes) {
         image_bytes_ += bytes;
@@ -442,10 +515,9 @@ private:
             internal_bytes_ = 0;
             if (!charge_image(new_bytes)) return;
         }
-        if (g && g->image)
-            place_image(g->image, std::round(sheet_x(env_.x)) + g->left,
-                        std::round(sheet_y(env_.y)) - g->top, true);
-        env_.x = clamp_x(env_.x + internal_.advance(env_.internal, g));
+        const double advance = internal_.advance(env_.internal, g);
+        if (g && g->image) place_character(g->image, g->left, g->top, character, advance, g, 0);
+        env_.x = clamp_x(env_.x + advance);
     }
 
     void print_soft(SoftFont& font, uint8_t code) {
@@ -456,10 +528,10 @@ private:
         }
         SoftGlyph& g = found->second;
         if (!g.built) build_glyph(g);
-        if (g.image)
-            place_image(g.image, std::round(sheet_x(env_.x)) + g.left,
-                        std::round(sheet_y(env_.y)) + g.top, true);
         const int advance = font.proportional ? g.advance_quarter_dots : font.pitch_quarter_dots;
+        if (g.image)
+            place_character(g.image, g.left, -g.top, symbol_set_character(font.symbol_set, code),
+                            advance / 4.0, nullptr, font.height);
         env_.x = clamp_x(env_.x + advance / 4.0);
     }
 
@@ -716,6 +788,8 @@ private:
             const int pitch = (d[16] << 8) | d[17];
             if (pitch > 0) font.pitch_quarter_dots = pitch;
         }
+        if (d.size() >= 16) font.symbol_set = (d[14] << 8) | d[15];
+        if (d.size() >= 20) font.height = ((d[18] << 8) | d[19]) / 4.0;
         if (!charge_image(std::max<size_t>(d.size(), record_cost))) return;
         fonts_[font_id_] =
             std::move(font);  // a new descriptor replaces the font and its characters
@@ -942,7 +1016,7 @@ private:
         const int count = static_cast<int>(rows.size()) * scale;
         const bool turned = landscape_ && raster_presentation_ == 3;
         const int w = turned ? count : bits, h = turned ? bits : count;
-        if (!charge_image((static_cast<size_t>(w) + 7) / 8 * static_cast<size_t>(h))) return;
+        if (!charge_page_image((static_cast<size_t>(w) + 7) / 8 * static_cast<size_t>(h))) return;
         auto image = std::make_shared<Bitmap>(w, h);
         for (size_t r = 0; r < rows.size(); ++r) {
             const std::vector<uint8_t>& row = rows[r];
@@ -961,16 +1035,20 @@ private:
         }
         if (turned) {
             place_image(std::move(image), std::round(raster_x_) - (count - 1),
-                        std::round(raster_y_), false);
+                        std::round(raster_y_));
         } else {
-            place_image(std::move(image), std::round(raster_x_), std::round(raster_y_), false);
+            place_image(std::move(image), std::round(raster_x_), std::round(raster_y_));
             env_.y = clamp_y(env_.y + count);
         }
     }
 
     const Limits limits_;
+    PclStream::PageSink sink_;
+    std::vector<uint8_t> waiting_;  // bytes of a command that the stream has not completed
     Document doc_;
+    size_t pages_made_ = 0;
     Page page_;
+    size_t page_image_bytes_ = 0;  // charged for images of the page being made
     bool stopped_ = false;
     size_t marks_ = 0;
     size_t image_bytes_ = 0;
@@ -1015,8 +1093,23 @@ private:
 }  // namespace
 
 Document render_pcl(std::span<const uint8_t> job, const Limits& limits) {
-    Renderer renderer(limits);
-    return renderer.run_job(job);
+    std::vector<Page> pages;
+    Renderer renderer([&](Page&& page) { pages.push_back(std::move(page)); }, limits);
+    renderer.feed(job);
+    Document document = renderer.finish();
+    document.pages = std::move(pages);
+    return document;
 }
+
+class PclStream::Reader : public Renderer {
+public:
+    using Renderer::Renderer;
+};
+
+PclStream::PclStream(PageSink sink, const Limits& limits)
+    : reader_(std::make_unique<Reader>(std::move(sink), limits)) {}
+PclStream::~PclStream() = default;
+void PclStream::feed(std::span<const uint8_t> bytes) { reader_->feed(bytes); }
+Document PclStream::finish() { return reader_->finish(); }
 
 }  // namespace render

@@ -1,8 +1,9 @@
-// The pdf: and print: ports: each job collected, rendered at its end and written as a PDF or
+// The pdf: and print: ports: each job rendered as it goes and, at its end, written as a PDF or
 // handed to the spooler; and which ports pause for a paper feed.
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -17,22 +18,14 @@
 namespace {
 
 // A stand-in renderer: a page for each form feed, and the "PDF" is a mark and the job's bytes,
-// so a test sees exactly which bytes made up each job. Installed while it lives.
+// each piece passed on as it is fed, so a test sees exactly which bytes made up each job and
+// when they went out. Installed while it lives.
 class FakeRenderer {
 public:
-    explicit FakeRenderer(int fail_with = 0) {
+    explicit FakeRenderer(int fail_with = 0) : fail_with_(fail_with) {
         platform::set_job_renderer(
-            [this, fail_with](std::span<const uint8_t> job, const platform::PageCut* cut,
-                              const platform::PageProgress& progress, std::vector<uint8_t>& pdf) {
-                jobs.emplace_back(job.begin(), job.end());
-                cuts.push_back(cut ? std::optional(*cut) : std::nullopt);
-                if (fail_with) return fail_with;
-                const int pages = static_cast<int>(std::count(job.begin(), job.end(), '\f'));
-                for (int page = 1; page <= pages; ++page)
-                    if (progress && !progress(page, pages)) return platform::job_render_stopped;
-                pdf.assign({'%', 'P', 'D', 'F', '-'});
-                pdf.insert(pdf.end(), job.begin(), job.end());
-                return pages;
+            [this](platform::PdfSink sink, const std::optional<platform::PageCut>* cut) {
+                return std::make_unique<Rendering>(*this, std::move(sink), cut);
             });
     }
     ~FakeRenderer() {
@@ -41,8 +34,34 @@ public:
     }
     FakeRenderer(const FakeRenderer&) = delete;
     FakeRenderer& operator=(const FakeRenderer&) = delete;
-    std::vector<std::string> jobs;                       // every job rendered, in order
-    std::vector<std::optional<platform::PageCut>> cuts;  // the cut each job asked for
+    std::vector<std::string> jobs;                       // every job ended, in order
+    std::vector<std::optional<platform::PageCut>> cuts;  // the cut each job had at its end
+
+private:
+    class Rendering : public platform::JobRendering {
+    public:
+        Rendering(FakeRenderer& owner, platform::PdfSink sink,
+                  const std::optional<platform::PageCut>* cut)
+            : owner_(owner), sink_(std::move(sink)), cut_(cut) {}
+        void feed(std::span<const uint8_t> bytes) override {
+            if (job_.empty()) sink_(reinterpret_cast<const uint8_t*>("%PDF-"), 5);
+            job_.append(bytes.begin(), bytes.end());
+            sink_(bytes.data(), bytes.size());
+        }
+        int finish() override {
+            owner_.jobs.push_back(job_);
+            owner_.cuts.push_back(*cut_);
+            if (owner_.fail_with_) return owner_.fail_with_;
+            return static_cast<int>(std::count(job_.begin(), job_.end(), '\f'));
+        }
+
+    private:
+        FakeRenderer& owner_;
+        platform::PdfSink sink_;
+        const std::optional<platform::PageCut>* cut_;
+        std::string job_;
+    };
+    int fail_with_;
 };
 
 using RenderedPort = PrinterTest;
@@ -263,40 +282,16 @@ TEST_F(RenderedPort, PrintTargetAsksTheSpoolerForTheEnvelopesMediaSideways) {
     printer_set_unattended(0);
 }
 
-TEST_F(RenderedPort, WritingAJobOfManyPagesShowsItsProgressAndEscStopsIt) {
+// The PDF goes to a new copy beside the file as the job goes; the file is replaced only when
+// the job ends, and a job that is cancelled (a run given up) leaves it as it was.
+TEST_F(RenderedPort, AJobIsWrittenAsItGoesAndReplacesTheFileOnlyAtItsEnd) {
     struct Row {
         const char* what;
-        int pages;
-        const char* script;  // Esc arrives while the first page is written
-        bool written;
-        std::vector<std::string> first_messages;
-        size_t messages;
+        bool cancelled;
     };
-    const Row rows[] = {
-        {"one page: no window", 1, "", true, {}, 0},
-        {"three pages: each shown",
-         3,
-         "",
-         true,
-         {" WRITING PDF - PAGE 1 OF 3 ", " WRITING PDF - PAGE 2 OF 3 ",
-          " WRITING PDF - PAGE 3 OF 3 "},
-         3},
-        {"250 pages: shown in steps of a hundredth, and the last",
-         250,
-         "",
-         true,
-         {" WRITING PDF - PAGE 1 OF 250 ", " WRITING PDF - PAGE 3 OF 250 "},
-         126},
-        {"Esc stops the writing: the old file stays",
-         3,
-         "wait 1\nkey Esc\n",
-         false,
-         {" WRITING PDF - PAGE 1 OF 3 ", " PDF NOT WRITTEN - PRINTING STOPPED "},
-         2},
-    };
+    const Row rows[] = {{"1 ended", false}, {"2 cancelled", true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        open_screen(row.script);
         FakeRenderer renderer;
         {
             auto f = platform::OutputFile::create(path("kept.pdf"));
@@ -304,20 +299,24 @@ TEST_F(RenderedPort, WritingAJobOfManyPagesShowsItsProgressAndEscStopsIt) {
             ASSERT_TRUE(f->finish());
         }
         set_port(1, "pdf:" + path("kept.pdf"));
-        printer_resources_loaded = 2;
-        shown_messages().clear();
-        printer_send_text(std::string(static_cast<size_t>(row.pages), '\f').c_str());
-        EXPECT_EQ(printer_end_job(), row.written);
-        EXPECT_EQ(read_bytes(path("kept.pdf")) != "old", row.written);
-        EXPECT_EQ(shown_messages().size(), row.messages);
-        for (size_t i = 0; i < row.first_messages.size() && i < shown_messages().size(); ++i)
-            EXPECT_EQ(shown_messages()[i], row.first_messages[i]);
-        if (row.pages > 3 && !shown_messages().empty()) {
-            EXPECT_EQ(shown_messages().back(), " WRITING PDF - PAGE 250 OF 250 ");
+        printer_set_unattended(10000);
+        const std::string page = std::string(1000, 'x') + "\f";
+        const int pages = static_cast<int>(2 * platform::rendered_piece_bytes / page.size());
+        for (int n = 0; n < pages; ++n) printer_send_text(page.c_str());
+        // The copy holds the pages fed so far; the file is untouched.
+        uintmax_t copy_size = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            if (e.path().extension() == ".TMP") copy_size += e.file_size();
+        EXPECT_GE(copy_size, platform::rendered_piece_bytes);
+        EXPECT_EQ(read_bytes(path("kept.pdf")), "old");
+        if (row.cancelled) {
+            platform::printer_cancel_job(0);
+            EXPECT_EQ(read_bytes(path("kept.pdf")), "old");
+        } else {
+            EXPECT_TRUE(printer_end_job());
+            EXPECT_EQ(read_bytes(path("kept.pdf")).size(), 5 + page.size() * pages);
         }
-        EXPECT_EQ(message_stack_depth(), 0);  // the window is gone however the job ended
-        EXPECT_EQ(printer_resources_loaded, 0);
-        // No temporary copy is left beside the file.
+        printer_set_unattended(0);
         for (const auto& e : std::filesystem::directory_iterator(dir_))
             EXPECT_NE(e.path().extension(), ".TMP") << e.path();
     }
