@@ -198,16 +198,21 @@ int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void
 
 }  // namespace
 
-bool internal_glyph_outline(int face_index, uint32_t character, GlyphOutline& outline) {
+bool internal_glyph_outline(int face_index, float em_x, float em_y, uint32_t character,
+                            GlyphOutline& outline) {
     if (face_index < 0 || face_index >= face_count) return false;
     FT_Face face = open_face(face_index);
     if (!face) return false;
+    // The size InternalFonts::glyph set for the picture.
+    const auto w26 = static_cast<FT_F26Dot6>(std::lround(em_x * 72.0 / dots_per_inch * 64));
+    const auto h26 = static_cast<FT_F26Dot6>(std::lround(em_y * 72.0 / dots_per_inch * 64));
+    if (FT_Set_Char_Size(face, w26, h26, dots_per_inch, dots_per_inch) != 0) return false;
     const FT_UInt index = FT_Get_Char_Index(face, character);
     if (index == 0) return false;
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0)
+        return false;
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
     outline = GlyphOutline{};
-    outline.units_per_em = face->units_per_EM > 0 ? face->units_per_EM : 1000;
     outline.advance = static_cast<double>(face->glyph->advance.x);
     FT_BBox box;
     FT_Outline_Get_CBox(&face->glyph->outline, &box);

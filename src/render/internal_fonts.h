@@ -32,16 +32,17 @@ struct InternalGlyph {
     float em_y = 0;
 };
 
-// A character of a face as the path that draws it, in the face's own units (units_per_em to
-// its size), y upwards from the baseline: PDF path operators ending with a fill.
+// A character of a face at a size (em_x across, em_y high, dots) as the path that draws it,
+// fitted to the printer's dots as its picture is: PDF path operators ending with a fill, in
+// 64ths of a dot, y upwards from the baseline.
 struct GlyphOutline {
     std::string path;
-    int units_per_em = 1000;
-    double advance = 0;                            // face units
-    int left = 0, bottom = 0, right = 0, top = 0;  // the outline's bounds, face units
+    double advance = 0;                            // 64ths of a dot
+    int left = 0, bottom = 0, right = 0, top = 0;  // the outline's bounds
 };
 // False when the face or the character is not there.
-bool internal_glyph_outline(int face, uint32_t character, GlyphOutline& outline);
+bool internal_glyph_outline(int face, float em_x, float em_y, uint32_t character,
+                            GlyphOutline& outline);
 
 // The Unicode character a byte stands for in a PCL symbol set (PC-8 10U, Roman-8 8U, ISO
 // Latin-1 0N and anything else as Latin-1); 0 when the byte has no character there.

@@ -350,14 +350,19 @@ private:
     // images. Glyph space is a thousandth of the em for images.
     Setting glyph_for(const Mark& m) {
         if (m.face >= 0 && m.em_y > 0 && m.em_x > 0) {
-            auto key = std::make_pair(m.face, m.character);
+            const auto key = std::make_tuple(m.face, m.em_x, m.em_y, m.character);
             auto found = outline_glyphs_.find(key);
             if (found == outline_glyphs_.end()) {
                 GlyphRef ref;
                 GlyphOutline outline;
-                if (internal_glyph_outline(m.face, m.character, outline) && !outline.path.empty()) {
+                if (internal_glyph_outline(m.face, m.em_x, m.em_y, m.character, outline) &&
+                    !outline.path.empty()) {
+                    // Glyph space is a 64th of a dot; text is set at the face's height.
                     const int font =
-                        font_with_room(current_fonts_, m.face, 0, 1.0 / outline.units_per_em);
+                        font_with_room(current_fonts_, m.face,
+                                       static_cast<int>(std::lround(m.em_x * 64)) * 65536 +
+                                           static_cast<int>(std::lround(m.em_y * 64)),
+                                       1.0 / (64.0 * m.em_y));
                     std::string procedure;
                     put(procedure, outline.advance);
                     procedure += " 0 ";
@@ -372,7 +377,7 @@ private:
                 }
                 found = outline_glyphs_.emplace(key, ref).first;
             }
-            if (found->second.font >= 0) return {found->second, m.em_y, m.em_x / m.em_y, false};
+            if (found->second.font >= 0) return {found->second, m.em_y, 1, false};
         }
         // A character drawn by its own image: an empty glyph of its width carries it as text,
         // set invisibly over the image. Glyph space is a thousandth of the em.
@@ -397,10 +402,12 @@ private:
             put(d, v);
             d += ' ';
         }
+        char scale[32];
+        std::snprintf(scale, sizeof scale, "%.9g", font.scale);
         d += "] /FontMatrix [";
-        put(d, font.scale);
+        d += scale;
         d += " 0 0 ";
-        put(d, font.scale);
+        d += scale;
         d += " 0 0] /Resources << >> /FirstChar 0 /LastChar ";
         put(d, static_cast<int>(font.glyphs.size()) - 1);
         d += "\n/Widths [";
@@ -596,8 +603,9 @@ private:
     std::unordered_map<ImageKey, int, KeyHash> images_;  // image objects by their ink
     std::vector<int> image_names_;
     std::vector<Type3Font> fonts_;
-    std::map<std::tuple<int, int>, int> current_fonts_;            // the font being filled, by kind
-    std::map<std::pair<int, uint32_t>, GlyphRef> outline_glyphs_;  // by face and character
+    std::map<std::tuple<int, int>, int> current_fonts_;  // the font being filled, by kind
+    // Outline glyphs by face, size and character.
+    std::map<std::tuple<int, float, float, uint32_t>, GlyphRef> outline_glyphs_;
     // Empty glyphs that carry characters drawn as images, by em, width and character.
     std::map<std::tuple<int, int, uint32_t>, GlyphRef> invisible_glyphs_;
     // The page's images already looked up (the page holds them, so the addresses stay).
