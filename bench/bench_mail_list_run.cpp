@@ -1,8 +1,10 @@
 // Whole headless runs of the program printing a mail list into a file port: the envelope run
 // and the label job over lists of 1,000 and 10,000 records. Reported per run: the program's
 // CPU time (child_cpu_s) and its peak memory (peak_kb), which must not grow with the list.
-// The envelope run to a pdf: port also reports its wall time and the PDF's size (pdf_kb; the
-// goal is under 5 MB for 1,000 envelopes).
+// The envelope run and the label job to a pdf: port also report their wall time, the PDF's
+// size and its pages (goals for 10,000 records: under 1.5 s of CPU for the envelopes and 1 s
+// for the labels, peak memory under 40 MiB and the same at 1,000, under 1.5 KB per envelope
+// page and 25 KB per label sheet).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -10,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +72,19 @@ fs::path make_home(int records) {
     return home;
 }
 
+// The PDF's page count, as pdfinfo reads it; 0 when it cannot.
+int pdf_pages(const fs::path& pdf) {
+    int pages = 0;
+    const std::string command = "pdfinfo '" + pdf.string() + "' 2>/dev/null";
+    if (std::FILE* p = ::popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, p))
+            if (std::sscanf(line, "Pages: %d", &pages) == 1) break;
+        ::pclose(p);
+    }
+    return pages;
+}
+
 // keys: the print menu item and its answer. The jobs read keys between records, so quit waits
 // (virtual time) until just after the job; a longer wait would time the idle main menu.
 // pdf: the run goes to a pdf: port instead of LPT1.PCL.
@@ -97,13 +113,19 @@ void run_job(benchmark::State& state, const std::string& keys, long job_ms, bool
     state.counters["peak_kb"] = static_cast<double>(use.peak_kb);
     const double kb = fs::exists(output) ? static_cast<double>(fs::file_size(output)) / 1024 : 0;
     state.counters[pdf ? "pdf_kb" : "printer_kb"] = kb;
-    if (pdf) state.counters["wall_s"] = wall_s;
+    if (pdf) {
+        state.counters["wall_s"] = wall_s;
+        const int pages = pdf_pages(output);
+        state.counters["pages"] = pages;
+        if (pages > 0) state.counters["kb_per_page"] = kb / pages;
+    }
     fs::remove_all(home);
 }
 
 void BM_envelope_run(benchmark::State& state) { run_job(state, "key e\nkey y\n", 6000); }
 void BM_label_job(benchmark::State& state) { run_job(state, "key m\n", 0); }
 void BM_envelope_run_to_pdf(benchmark::State& state) { run_job(state, "key e\nkey y\n", 0, true); }
+void BM_label_job_to_pdf(benchmark::State& state) { run_job(state, "key m\n", 0, true); }
 
 BENCHMARK(BM_envelope_run)
     ->Arg(1000)
@@ -113,10 +135,18 @@ BENCHMARK(BM_envelope_run)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_envelope_run_to_pdf)
     ->Arg(1000)
+    ->Arg(10000)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_label_job)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_label_job_to_pdf)
     ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()

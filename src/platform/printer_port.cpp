@@ -461,7 +461,9 @@ uint8_t printer_status(int port) {
     Port* p = current(port);
     if (!p) return busy_status;
     const uint8_t status = status_of(*p);
-    if (status & printer_not_busy) p->last_progress = Clock::now();
+    // A job being rendered is always taken; its stall is never asked, and the clock per byte
+    // costs.
+    if ((status & printer_not_busy) && !p->rendering) p->last_progress = Clock::now();
     return status;
 }
 
@@ -470,7 +472,7 @@ uint8_t printer_send(int port, uint8_t byte) {
     if (!p) return busy_status;
     const uint8_t status = status_of(*p);
     if (!(status & printer_not_busy)) return status;
-    p->last_progress = Clock::now();
+    if (!p->rendering) p->last_progress = Clock::now();
     if (p->job_failed) return status;
     if (renders(p->kind)) {
         if (!p->rendering && !start_rendering(*p)) {

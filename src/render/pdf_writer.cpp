@@ -145,7 +145,9 @@ public:
         if (page.width <= 0 || page.height <= 0) return;
         const size_t most = Limits{}.max_pages;
         if (page_objects_.size() >= most) return;
-        page_memo_.clear();
+        // Images gone with earlier pages are forgotten now and then.
+        if (known_.size() > 4096)
+            std::erase_if(known_, [](const auto& k) { return k.second.image.expired(); });
         std::string content;
         draw(page, content);
         const int contents = new_object();
@@ -282,9 +284,11 @@ private:
     // ---- images and glyphs -----------------------------------------------------------------
 
     // The image object that shows the bitmap, written when first seen.
-    int image_object(const Bitmap& image) {
-        auto memo = page_memo_.find(&image);
-        if (memo != page_memo_.end()) return memo->second;
+    int image_object(const std::shared_ptr<const Bitmap>& shown) {
+        const Bitmap& image = *shown;
+        // An image still alive where one was seen before is that one.
+        auto memo = known_.find(&image);
+        if (memo != known_.end() && !memo->second.image.expired()) return memo->second.object;
         const ImageKey key{image_hash(image), image.width, image.height};
         auto [found, added] = images_.try_emplace(key, 0);
         if (added) {
@@ -297,7 +301,7 @@ private:
             write_stream(found->second, entries, packed_rows(image));
             image_names_.push_back(found->second);
         }
-        page_memo_[&image] = found->second;
+        known_[&image] = {shown, found->second};
         return found->second;
     }
 
@@ -498,7 +502,7 @@ private:
                 show(setting, m, hidden_, hidden);
             }
             end_text(text_, out);
-            const int object = image_object(*m.image);
+            const int object = image_object(m.image);
             out += "q ";
             put(out, m.image->width);
             out += " 0 0 -";
@@ -608,8 +612,12 @@ private:
     std::map<std::tuple<int, float, float, uint32_t>, GlyphRef> outline_glyphs_;
     // Empty glyphs that carry characters drawn as images, by em, width and character.
     std::map<std::tuple<int, int, uint32_t>, GlyphRef> invisible_glyphs_;
-    // The page's images already looked up (the page holds them, so the addresses stay).
-    std::unordered_map<const Bitmap*, int> page_memo_;
+    // Images already looked up, by address; an entry counts while its image lives.
+    struct Known {
+        std::weak_ptr<const Bitmap> image;
+        int object = 0;
+    };
+    std::unordered_map<const Bitmap*, Known> known_;
     Text text_;    // the page's visible text
     Text hidden_;  // the page's invisible text, set after everything else
 };

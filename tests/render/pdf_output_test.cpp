@@ -110,8 +110,8 @@ TEST_F(PdfOutput, EveryKindOfJobGivesACleanPdfWhoseTextReadsBack) {
          "key y\n",
          [] { print_mail_list_run(false); },
          3,
-         {"ANNA BERG", "12 HARBOUR ROAD", "BAYVIEW ME 04101", "JOS\u00c9 M\u00e9NDEZ", "5 ELM STREET",
-          "SPRINGFIELD IL 62701", "CARL DIAZ", "9 OAK AVENUE", "AUSTIN TX 78701"}},
+         {"ANNA BERG", "12 HARBOUR ROAD", "BAYVIEW ME 04101", "JOS\u00c9 M\u00e9NDEZ",
+          "5 ELM STREET", "SPRINGFIELD IL 62701", "CARL DIAZ", "9 OAK AVENUE", "AUSTIN TX 78701"}},
         {"3 a label sheet in the printer's Courier",
          "",
          [] {
@@ -119,8 +119,8 @@ TEST_F(PdfOutput, EveryKindOfJobGivesACleanPdfWhoseTextReadsBack) {
              print_mail_list_labels();
          },
          1,
-         {"ANNA BERG", "12 HARBOUR ROAD", "BAYVIEW ME 04101", "JOS\u00c9 M\u00e9NDEZ", "5 ELM STREET",
-          "SPRINGFIELD IL 62701", "CARL DIAZ", "9 OAK AVENUE", "AUSTIN TX 78701"}},
+         {"ANNA BERG", "12 HARBOUR ROAD", "BAYVIEW ME 04101", "JOS\u00c9 M\u00e9NDEZ",
+          "5 ELM STREET", "SPRINGFIELD IL 62701", "CARL DIAZ", "9 OAK AVENUE", "AUSTIN TX 78701"}},
         {"4 the font sample sheet", "", [] { print_font_samples(); }, 1, {}},
     };
     for (const Row& row : rows) {
@@ -156,8 +156,7 @@ long differing_off_the_rim(const render::Bitmap& kept, const render::Bitmap& got
             if (kept.ink(x, y) == got.ink(x, y)) continue;
             bool ink = false, paper = false;
             for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    (kept.ink(x + dx, y + dy) ? ink : paper) = true;
+                for (int dx = -1; dx <= 1; ++dx) (kept.ink(x + dx, y + dy) ? ink : paper) = true;
             if (!(ink && paper)) ++differing;
         }
     return differing;
@@ -183,8 +182,7 @@ TEST_F(PdfOutput, ThePdfShowsTheKeptPictures) {
         const std::string pcl = home() + "job.pcl";
         ::setenv("TARVINEL_LPT1", pcl.c_str(), 1);
         std::filesystem::remove(pcl);
-        if (std::string(row.kept) == "label_sheet")
-            write_home_file("TVL.ML", list_of_records(12));
+        if (std::string(row.kept) == "label_sheet") write_home_file("TVL.ML", list_of_records(12));
         open_screen("");
         row.run();
         close_mail_list_file();
@@ -232,9 +230,7 @@ TEST_F(PdfOutput, AFullDiskOrAKilledRunLeavesTheOldFile) {
     const Row rows[] = {{"1 the disk fills", false}, {"2 the run is killed", true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        {
-            std::ofstream(pdf_) << "old";
-        }
+        { std::ofstream(pdf_) << "old"; }
         const std::string ready = home() + "ready";
         std::filesystem::remove(ready);
         const pid_t child = ::fork();
