@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -414,3 +416,49 @@ TEST(BitmapPng, RoundTripAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void replace_token(std::string& s, const std::string& token, const std::string& with) {
+    for (size_t at = s.find(token); at != std::string::npos; at = s.find(token, at + with.size()))
+        s.replace(at, token.size(), with);
+}
+
+}  // namespace
+
+// A job read in pieces as a port hands them on gives the pages and counts of the job read
+// whole, wherever the pieces cut its commands and their data: the factory envelope with its
+// soft fonts and macros, two more envelopes, and a raster row cut short by the job's end.
+TEST(PclStreams, AJobReadInPiecesGivesThePagesOfTheWholeJob) {
+    std::string job = file_bytes(std::string(TARVINEL_TEST_DATA) + "/factory_envelope.pcl");
+    for (const char* name : {"TVLTB12.SFL", "TVLTB10.SFL", "TVLHB12.SFL", "TVLHB10.SFL"})
+        replace_token(job, std::string("<font ") + name + ">",
+                      file_bytes(std::string(TARVINEL_BUILD_HOME) + "/" + name));
+    const std::string items = job.substr(job.find("\x1b(200X"));
+    job += items + items + esc("*r1A") + esc("*b20W") + "\xFF\xFF\xFF";
+    const Document whole = render_stream(job);
+    ASSERT_EQ(whole.pages.size(), 4u);  // the row cut by the end prints on a fourth sheet
+    for (size_t piece : {size_t{1}, size_t{3}, size_t{1000}, job.size()}) {
+        SCOPED_TRACE(piece);
+        std::vector<render::Page> pages;
+        render::PclStream stream([&](render::Page&& p) { pages.push_back(std::move(p)); });
+        for (size_t at = 0; at < job.size(); at += piece)
+            stream.feed({reinterpret_cast<const uint8_t*>(job.data()) + at,
+                         std::min(piece, job.size() - at)});
+        const Document counts = stream.finish();
+        EXPECT_TRUE(counts.pages.empty());
+        EXPECT_EQ(counts.skipped_commands, whole.skipped_commands);
+        EXPECT_EQ(counts.clipped_marks, whole.clipped_marks);
+        EXPECT_EQ(counts.limit_reached, whole.limit_reached);
+        ASSERT_EQ(pages.size(), whole.pages.size());
+        for (size_t n = 0; n < pages.size(); ++n) {
+            EXPECT_EQ(pages[n].marks.size(), whole.pages[n].marks.size());
+            EXPECT_EQ(render::rasterize(pages[n]).bits, render::rasterize(whole.pages[n]).bits);
+        }
+    }
+}
