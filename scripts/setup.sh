@@ -3,7 +3,8 @@
 set -euo pipefail
 TARVINEL_PACKAGES=(
   build-essential cmake pkg-config lld ccache clang-format-16
-  libsdl2-dev libfreetype-dev libpng-dev libcairo2-dev libzint-dev librsvg2-dev zlib1g-dev poppler-utils qpdf
+  libsdl2-dev libfreetype-dev libpng-dev libcairo2-dev libzint-dev librsvg2-dev zlib1g-dev libxml2-dev
+  glabels-data poppler-utils qpdf
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-blankenburg
   xvfb xdotool x11-xkb-utils

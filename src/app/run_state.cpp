@@ -10,6 +10,7 @@
 #include "print/mail_list_run.h"
 #include "printer/printer.h"
 #include "setup/barcode_settings.h"
+#include "setup/label_settings.h"
 #include "setup/panel.h"
 #include "setup/settings_file.h"
 #include "setup/setup.h"
@@ -81,4 +82,5 @@ void reset_run_state() {
 void load_program_settings() {
     load_settings_file();
     report_damaged_settings(barcode_setting_rules());
+    report_damaged_settings(label_setting_rules());
 }

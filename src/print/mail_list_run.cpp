@@ -4,17 +4,24 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "maillist/mail_list.h"
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/printer_port.h"
 #include "platform/scope_guard.h"
+#include "print/barcode.h"
 #include "print/envelope_job.h"
 #include "print/imb.h"
+#include "print/label_stock.h"
 #include "printer/printer.h"
+#include "setup/barcode_settings.h"
+#include "setup/label_settings.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
+#include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
 
@@ -32,8 +39,6 @@ constexpr int label_height = 300;
 constexpr int label_left = 30;
 constexpr int label_top = 250;
 constexpr int label_min_x = 51;
-constexpr int label_text_drop = 32;  // first baseline below a label's top edge
-constexpr int label_line_pitch = 50;
 
 // A job reads every record into dest_address. The address the user typed is what the screen
 // shows, what "print envelope now" prints and what quit stores, so it comes back at the end,
@@ -190,7 +195,10 @@ void print_mail_list_run(bool tagged_only) {
     const uint32_t count = open_list_for_printing();
     if (count == 0) return;
     if (!confirm_mail_list_run(count)) return;
+    send_mail_list_run(count, tagged_only);
+}
 
+bool send_mail_list_run(uint32_t count, bool tagged_only) {
     save_under(WINDOW_PRINTING, 0);
     draw_window(WINDOW_PRINTING);
     // From here the printer holds whatever the run left; should the run be broken off, the
@@ -219,21 +227,192 @@ void print_mail_list_run(bool tagged_only) {
     restore_under(WINDOW_PRINTING, 0);
     close_mail_list_file();
     printer_reset();
-    printer_end_job();
+    return printer_end_job();
 }
 
-void print_mail_list_labels() {
-    if (!printer_ready_check()) return;
-    if (setup.tray > 2) {
-        timed_message(10, " PLEASE SELECT THE MANUAL OR AUTOMATIC TRAY ", 3000);
-        timed_message(10, " USE --> MENU TWO - OPTION T ", 4000);
-        return;
-    }
+int print_run_unattended(bool tagged_only) {
+    if (!printer_ready_check()) return 1;
     ListJobScope scope;
     const uint32_t count = open_list_for_printing();
-    if (count == 0) return;
+    if (count == 0) return 1;
+    return send_mail_list_run(count, tagged_only) ? 0 : 1;
+}
 
+namespace {
+
+// The lines a record prints: the destination lines from the first to the first empty one.
+std::vector<std::string> record_lines() {
+    std::vector<std::string> lines;
+    for (const auto& field : setup.dest_address) {
+        char line[address_line_size + 1];
+        if (line_text_of(field, line)[0] == '\0') break;
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+// The records the job prints, in file order: the tagged ones when any are tagged.
+bool record_printed(uint32_t n) { return tagged_count == 0 || record_is_tagged(n); }
+
+// The clear zone a bar code keeps free around it, dots: above and below, and at each end.
+constexpr int barcode_clear_height = 12;
+constexpr int barcode_clear_width = 38;
+// POSTNET drawn as rules (labels download no fonts): bars 6 dots wide, 14 apart, full bars
+// 0.125 in and half bars 0.05 in high.
+constexpr int postnet_bar_width = 6;
+constexpr int postnet_bar_pitch = 14;
+constexpr int postnet_full_height = 37;
+constexpr int postnet_half_height = 15;
+// The bars of each POSTNET digit, '1' for a full bar.
+const char* const postnet_patterns[10] = {"11000", "00011", "00101", "00110", "01001",
+                                          "01010", "01100", "10001", "10010", "10100"};
+
+// The bar code of the record being printed as bars of full ('F') and half ('H') height for
+// POSTNET, or the IMb's letters; empty when the address gives none.
+struct LabelBarcode {
+    std::string bars;
+    bool imb = false;
+    int width() const { return bars.empty() ? 0 : (static_cast<int>(bars.size()) - 1) * 14 + 6; }
+    int height() const { return imb ? imb_full_height : postnet_full_height; }
+};
+LabelBarcode label_barcode_for_record(bool take_serial) {
+    LabelBarcode code;
+    const std::string text = postnet_text(setup.dest_address);
+    if (barcode_kind() == BarcodeKind::imb) {
+        code.imb = true;
+        if (!take_serial) return code;
+        const std::string routing = text.empty() ? "" : text.substr(1, text.size() - 3);
+        code.bars = imb_bars_for_piece(routing);
+        return code;
+    }
+    if (text.empty()) return code;
+    code.bars = "F";
+    for (size_t i = 1; i + 1 < text.size(); ++i)
+        for (const char* b = postnet_patterns[text[i] - '0']; *b; ++b)
+            code.bars += *b == '1' ? 'F' : 'H';
+    code.bars += 'F';
+    return code;
+}
+
+// Whether a bar code of that size fits under the fitted lines, with its clear zone.
+bool barcode_fits(const LabelBox& box, const LabelFit& fit, int width, int height) {
+    const int text_bottom =
+        fit.first_baseline + (fit.lines - 1) * fit.line_pitch + label_font_descent(fit.points);
+    return width + 2 * barcode_clear_width <= box.usable_width + box.text_left &&
+           text_bottom + 2 * barcode_clear_height + height <= box.usable_bottom;
+}
+
+void print_label_barcode(const LabelBarcode& code, int left, int top) {
+    if (code.imb) {
+        print_imb_bars(code.bars, left, top);
+        return;
+    }
+    for (size_t i = 0; i < code.bars.size(); ++i) {
+        const int height = code.bars[i] == 'F' ? postnet_full_height : postnet_half_height;
+        printer_vertical_rule(left + postnet_bar_pitch * static_cast<int>(i),
+                              top + postnet_full_height - height, height, postnet_bar_width);
+    }
+}
+
+// The font command of a fitted label: the job's own at 12 per inch, else the same Courier at
+// the fitted pitch and the height that goes with it.
+void send_label_font(double cpi, double points) {
+    if (cpi == label_normal_cpi) {
+        printer_send_command("(s0p12.00h10.00v0s0b3T");
+    } else {
+        printer_send_commandf("(s0p%.2fh%.2fv0s0b3T", cpi, points);
+    }
+}
+
+// One record on its label, fitted; the font in use is carried from label to label.
+void print_one_label(const LabelStock& stock, const LabelSpot& spot, double& font_cpi,
+                     bool barcodes) {
+    const LabelBox box = label_box(stock, spot);
+    const std::vector<std::string> lines = record_lines();
+    const LabelFit fit = fit_label(box, lines);
+    if (fit.cpi != font_cpi) {
+        send_label_font(fit.cpi, fit.points);
+        font_cpi = fit.cpi;
+    }
+    int y = spot.y + fit.first_baseline;
+    for (int i = 0; i < fit.lines; ++i) {
+        const std::string shown = lines[static_cast<size_t>(i)].substr(
+            0, static_cast<size_t>(fit.kept[static_cast<size_t>(i)]));
+        printer_text_at(spot.text_x, y, shown.c_str());
+        y += fit.line_pitch;
+    }
+    if (!barcodes || fit.lines == 0) return;
+    const LabelBarcode probe = label_barcode_for_record(false);
+    // An IMb's width is known before its serial number is taken.
+    const int width =
+        probe.imb ? (imb_bar_count - 1) * imb_bar_pitch + imb_bar_width : probe.width();
+    if (width == 0 || !barcode_fits(box, fit, width, probe.height())) return;
+    const LabelBarcode code = probe.imb ? label_barcode_for_record(true) : probe;
+    if (code.bars.empty()) return;
+    const int top = spot.y + fit.first_baseline + (fit.lines - 1) * fit.line_pitch +
+                    label_font_descent(fit.points) + barcode_clear_height;
+    print_label_barcode(code, std::max(spot.text_x, spot.x + barcode_clear_width), top);
+}
+
+// The stock the settings name; null, with a message, when the library has none of that name.
+const LabelStock* chosen_label_stock() {
+    const std::string name = label_stock_name();
+    if (name.empty()) return &built_in_label_stock();
+    const LabelStock* stock = find_label_stock(label_library(), name);
+    if (!stock) timed_message(10, " THE LABEL STOCK IS NOT INSTALLED - CHOOSE ANOTHER ", 4000);
+    return stock;
+}
+
+// Which label of the first sheet to start on, from 1; the position from 0, or -1 after Esc.
+int ask_start_label(const LabelStock& stock) {
+    for (;;) {
+        char field[5] = "1";
+        char title[60];
+        std::snprintf(title, sizeof title, " START AT LABEL (1 TO %d) ", stock.count());
+        int length = 0;
+        {
+            const KeepValue replacing(typing_replaces, 1);
+            length = input_window(WINDOW_NUMBER_ENTRY, title, field, 3, 1);
+        }
+        if (length < 0) return -1;
+        const int n = std::atoi(field);
+        if (n >= 1 && n <= stock.count()) return n - 1;
+        timed_message(10, " ERROR: NO SUCH LABEL ON THE SHEET ", 3000);
+    }
+}
+
+// " n LABELS WILL BE CUT - PRINT ANYWAY? [Y]es [N]o "; true for "Y".
+bool confirm_cut_labels(size_t cut) {
+    char text[70];
+    std::snprintf(text, sizeof text, " %zu LABELS WILL BE CUT - PRINT ANYWAY? [Y]es [N]o ", cut);
+    const ShownMessage question(0, 10, 0, text);
+    const uint16_t answer = wait_key_or_click();
+    return answer != 0 && ((answer & 0xFF) == 'Y' || (answer & 0xFF) == 'y');
+}
+
+}  // namespace
+
+std::vector<std::string> labels_cut(const LabelStock& stock, uint32_t start, uint32_t count) {
+    std::vector<std::string> cut;
+    LineReader& reader = mail_list_file->reader();
+    reader.rewind();
+    uint64_t label = start;
+    for (uint32_t n = 1; n <= count && read_next_record(); ++n) {
+        if (!record_printed(n)) continue;
+        const LabelSpot spot =
+            label_spot(stock, label++, setup.horizontal_adjust, setup.vertical_adjust);
+        const std::vector<std::string> lines = record_lines();
+        if (fit_label(label_box(stock, spot), lines).cut)
+            cut.push_back("RECORD " + std::to_string(n) + ": " +
+                          (lines.empty() ? std::string() : lines[0]));
+    }
+    reader.rewind();
+    return cut;
+}
+
+bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count) {
     printer_reset();
+    if (!stock.built_in) printer_send_commandf("&l%dA", stock.paper->pcl_code);
     printer_send_command("&l0o6d0E");                // portrait, 6 lines per inch, top margin 0
     printer_send_command("&a0l80M");                 // margins at columns 0 and 80
     printer_send_command("(10U");                    // PC-8
@@ -243,30 +422,75 @@ void print_mail_list_labels() {
     printer_send_command("&l0E");
     printer_send_command("&a0l0M");
 
+    const bool barcodes = label_barcode_on();
+    std::optional<ImbSerialJob> serials;
+    if (barcodes && barcode_kind() == BarcodeKind::imb) serials.emplace();
     char text[60];
     std::snprintf(text, sizeof text, " PRINTING %lu LABELS - ESC to STOP ",
                   static_cast<unsigned long>(tagged_count != 0 ? tagged_count : count));
     {
         const ShownMessage printing(0, 10, 0, text);
         platform::delay(2000);
-        uint32_t label = 0;
+        uint64_t label = start;
+        double font_cpi = label_normal_cpi;
         for (uint32_t n = 1; n <= count && read_next_record(); ++n) {
-            if (tagged_count != 0 && !record_is_tagged(n)) continue;
+            if (!record_printed(n)) continue;
             if (esc_pressed()) break;
-            const LabelPlace place =
-                label_place(label, setup.horizontal_adjust, setup.vertical_adjust);
-            int y = place.y;
-            for (const auto& field : setup.dest_address) {
-                char line[address_line_size + 1];
-                if (line_text_of(field, line)[0] == '\0') break;
-                printer_text_at(place.x, y + label_text_drop, line);
-                y += label_line_pitch;
-            }
+            const LabelSpot spot =
+                label_spot(stock, label, setup.horizontal_adjust, setup.vertical_adjust);
+            print_one_label(stock, spot, font_cpi, barcodes);
             ++label;
-            if (label % labels_per_page == 0) printer_send_byte(form_feed);
+            if (label % static_cast<uint64_t>(stock.count()) == 0) printer_send_byte(form_feed);
         }
     }
     close_mail_list_file();
     printer_reset();  // also ejects a partly filled last page
-    printer_end_job();
+    return printer_end_job();
+}
+
+void print_mail_list_labels() {
+    if (!printer_ready_check()) return;
+    if (setup.tray > 2) {
+        timed_message(10, " PLEASE SELECT THE MANUAL OR AUTOMATIC TRAY ", 3000);
+        timed_message(10, " USE --> MENU TWO - OPTION T ", 4000);
+        return;
+    }
+    const LabelStock* stock = chosen_label_stock();
+    if (!stock) return;
+    ListJobScope scope;
+    const uint32_t count = open_list_for_printing();
+    if (count == 0) return;
+    const int start = ask_start_label(*stock);
+    if (start < 0) return;
+    const std::vector<std::string> cut = labels_cut(*stock, static_cast<uint32_t>(start), count);
+    if (!cut.empty()) {
+        // Without a window the list goes where the job's messages go.
+        if (platform::is_headless())
+            for (const std::string& line : cut)
+                std::fprintf(stderr, "tarvinel: cut: %s\n", line.c_str());
+        if (!confirm_cut_labels(cut.size())) return;
+    }
+    send_label_sheets(*stock, static_cast<uint32_t>(start), count);
+}
+
+int print_labels_unattended(const LabelStock& stock, uint32_t start, bool cut_allowed,
+                            std::FILE* err) {
+    if (!printer_ready_check()) return 1;
+    if (setup.tray > 2) {
+        timed_message(10, " PLEASE SELECT THE MANUAL OR AUTOMATIC TRAY ", 3000);
+        return 1;
+    }
+    ListJobScope scope;
+    const uint32_t count = open_list_for_printing();
+    if (count == 0) return 1;
+    const std::vector<std::string> cut = labels_cut(stock, start, count);
+    for (const std::string& line : cut)
+        std::fprintf(err, "tarvinel: %s: %s\n", cut_allowed ? "cut" : "would be cut", line.c_str());
+    if (!cut.empty() && !cut_allowed) {
+        std::fprintf(err,
+                     "tarvinel: %zu labels would be cut; nothing printed (--cut prints them)\n",
+                     cut.size());
+        return 1;
+    }
+    return send_label_sheets(stock, start, count) ? 0 : 1;
 }

@@ -6,18 +6,41 @@
 // State owned here: print_tagged_only.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "setup/setup.h"
+
+struct LabelStock;
 
 // 1 while a run over the tagged records is in progress (the print menu sets it), else 0.
 extern int print_tagged_only;
 
 // One envelope per record; with tagged_only, only the tagged records, in file order.
 void print_mail_list_run(bool tagged_only);
-// Label sheets: the tagged records when any are tagged, otherwise all.
+// The run of the open list (already counted: `count` records) after its confirmation; false
+// when the printer did not take the whole job.
+bool send_mail_list_run(uint32_t count, bool tagged_only);
+// The run without its question, for the command line: the exit status, 0 when the printer took
+// the whole job.
+int print_run_unattended(bool tagged_only);
+// Label sheets: the tagged records when any are tagged, otherwise all, on the stock the
+// settings choose. Asks which label of the first sheet to start on, and, when some records do
+// not fit their labels even in the smallest print, whether to print them cut.
 void print_mail_list_labels();
+// The label job without questions, for the command line: the active list on `stock` from
+// position `start` (from 0) of the first sheet. Records that would be cut are listed on `err`;
+// the job is then refused unless cut_allowed. The exit status: 0 when the printer took the
+// whole job.
+int print_labels_unattended(const LabelStock& stock, uint32_t start, bool cut_allowed,
+                            std::FILE* err);
+// The records of the open list that would be cut, each as "RECORD n: first line", the label
+// job starting at position `start`; the list is read through and rewound.
+std::vector<std::string> labels_cut(const LabelStock& stock, uint32_t start, uint32_t count);
+// Sends the label job of the open list (already counted: `count` records) and closes the list;
+// false when the printer did not take the whole job.
+bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count);
 // The run's confirmation window for a list of `records` records (the tagged count is shown
 // instead during a tagged run); true when the user answers "Y".
 bool confirm_mail_list_run(uint32_t records);

@@ -36,7 +36,7 @@ TEST(PrintJourney, EveryJobFromTheMenusAndTheScreenStillShowsTheTypedAddress) {
         "key p\nkey e\nwait 100\nshot confirm.png\nkey y\nwait 100\nshot progress.png\n"
         "wait 60000\nkey p\nkey p\n"
         "wait 5000\nshot after.png\n"
-        "key p\nkey m\nwait 5000\n"
+        "key p\nkey m\nkey Enter\nwait 5000\n"
         "key p\nkey f\nwait 5000\n"
         "key 2\nkey r\nkey 1\nkey 2\nkey Esc\nkey Esc\n"
         "key q\n";

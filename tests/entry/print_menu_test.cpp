@@ -103,7 +103,7 @@ TEST_F(PrintMenu, EachItem) {
          "5 ELM ST",
          nullptr},
         {"9 M prints labels",
-         "key m\n",
+         "key m\nkey Enter\n",
          [] {},
          {"\033&l0o6d0E", "ANNA BERG", "DORA EVANS"},
          "5 ELM ST",

@@ -336,7 +336,7 @@ TEST(LabelPlace, GridFillsDownTheColumnsThenTheNextPage) {
 
 TEST_F(MailListRun, LabelSheetsOfThirtyAndAPartLastPage) {
     write_home_file("TVL.ML", list_of(one_to(32)));
-    ASSERT_FALSE(run_job("", [] { print_mail_list_labels(); }));
+    ASSERT_FALSE(run_job("key Enter\n", [] { print_mail_list_labels(); }));
     const std::string out = take_printer_output();
     const std::string head =
         "\033E\033&l0o6d0E\033&a0l80M\033(10U\033(s0p12.00h10.00v0s0b3T\033&l2H\033&l1X"
@@ -367,12 +367,12 @@ TEST_F(MailListRun, LabelJobCases) {
     };
     // clang-format off
     const Row rows[] = {
-        {"1 tagged records only, in file order", 2, 0, 0, {3, 1}, "",
+        {"1 tagged records only, in file order", 2, 0, 0, {3, 1}, "key Enter\n",
          {"\033*p51x282YNAME 1", "\033*p51x582YNAME 3"}, {"NAME 2", "\f"},
          " PRINTING 2 LABELS - ESC to STOP "},
-        {"2 Esc stops before the next label", 2, 0, 0, {}, "key Esc\n",
+        {"2 Esc stops before the next label", 2, 0, 0, {}, "key Enter\nkey Esc\n",
          {"\033&a0l0M\033E"}, {"NAME 1", "\f"}, nullptr},
-        {"3 corrections move the labels", 1, 30, 40, {}, "",
+        {"3 corrections move the labels", 1, 30, 40, {}, "key Enter\n",
          {"\033&l1H", "\033*p70x312YNAME 1", "\033*p70x612YNAME 2"}, {"p51x"}, nullptr},
         {"4 an envelope tray is refused", 3, 0, 0, {}, "", {}, {"\033"},
          " USE --> MENU TWO - OPTION T "},

@@ -364,6 +364,7 @@ TEST_F(JobPictures, LabelSheetFirstPage) {
             list += std::string("*\r\n*\r\n") + r[0] + "\r\n" + r[1] + "\r\n" + r[2] + "\r\n";
     write_home_file("TVL.ML", list);
     std::strcpy(setup.mail_list_name, "TVL.ML");
+    open_screen("key Enter\n");  // start at the first label
     print_mail_list_labels();
     close_mail_list_file();
     const Document doc = render_output();
