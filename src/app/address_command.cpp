@@ -6,11 +6,7 @@
 #include "platform/program_dir.h"
 #include "setup/setup.h"
 
-namespace {
-
-// The path of a list named on the command line; empty (and the user told) when the name is not
-// a list name.
-std::string list_path(const std::string& list, std::FILE* err) {
+std::string command_list_path(const std::string& list, std::FILE* err) {
     if (!platform::is_bare_name(list) || list.size() >= size_t(file_name_size)) {
         std::fprintf(err, "tarvinel: %s: a mail list is a bare file name of up to 12 characters\n",
                      list.c_str());
@@ -18,6 +14,8 @@ std::string list_path(const std::string& list, std::FILE* err) {
     }
     return program_file_path(list.c_str());
 }
+
+namespace {
 
 // Reads a file or list of at most max_address_file_bytes; false (and the user told why) when
 // it is missing, not a regular file, longer, or cannot be read.
@@ -44,7 +42,7 @@ std::string_view as_string(const std::vector<uint8_t>& bytes) {
 
 int run_import(const std::string& file, const std::string& list, const MergeOptions& options,
                std::FILE* out, std::FILE* err) {
-    const std::string path = list_path(list, err);
+    const std::string path = command_list_path(list, err);
     if (path.empty()) return 1;
     std::vector<uint8_t> input;
     if (!read_bounded(file, file, "cannot be read", input, err)) return 1;
@@ -70,7 +68,7 @@ int run_import(const std::string& file, const std::string& list, const MergeOpti
 }
 
 int run_export(const std::string& list, const std::string& file, std::FILE* out, std::FILE* err) {
-    const std::string path = list_path(list, err);
+    const std::string path = command_list_path(list, err);
     if (path.empty()) return 1;
     std::vector<uint8_t> bytes;
     if (!read_bounded(path, list, "no such mail list", bytes, err)) return 1;

@@ -13,3 +13,6 @@ int run_import(const std::string& file, const std::string& list, const MergeOpti
                std::FILE* out = stdout, std::FILE* err = stderr);
 int run_export(const std::string& list, const std::string& file, std::FILE* out = stdout,
                std::FILE* err = stderr);
+// The path of a list named on the command line; empty (and the user told on err) when the name
+// is not a bare list name of up to 12 characters.
+std::string command_list_path(const std::string& list, std::FILE* err);

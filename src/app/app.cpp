@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/address_command.h"
@@ -36,6 +37,8 @@ enum class Mode {
     export_,
     render,
     convert_picture,
+    print_labels,
+    print_run,
     help,
     version
 };
@@ -46,6 +49,8 @@ const char* const usage =
     "       tarvinel --export LIST.ML FILE.csv\n"
     "       tarvinel --render JOB.pcl OUT.pdf|OUT.png [--envelope]\n"
     "       tarvinel --convert-picture IN.png|IN.svg OUT.PCX [--width INCHES]\n"
+    "       tarvinel --print-labels LIST.ML [--stock \"BRAND PART\"] [--start N] [--cut]\n"
+    "       tarvinel --print-run LIST.ML [--tagged N,N,...]\n"
     "       tarvinel --help | --version\n";
 
 const char* const help_text =
@@ -71,6 +76,14 @@ const char* const help_text =
     "                         file for the picture menu\n"
     "    --width INCHES       its printed width in whole eighths (2, 2.375, \"2 3/8\");\n"
     "                         else its own size at 300 dpi, or 2 inches when too large\n"
+    "  --print-labels LIST.ML print the list's label sheets to the setup's printer port\n"
+    "    --stock \"BRAND PART\" on this label stock (else TVL.INI's LABEL_STOCK; none: the\n"
+    "                         built-in sheet of 30), e.g. --stock \"Avery 5160\"\n"
+    "    --start N            begin on label N of the first sheet (1 = the first)\n"
+    "    --cut                print records that do not fit their labels cut (else they\n"
+    "                         are listed and nothing is printed)\n"
+    "  --print-run LIST.ML    print one envelope per record of the list\n"
+    "    --tagged N,N,...     only the records of these numbers (from 1, in file order)\n"
     "  --help                 show this text and exit\n"
     "  --version              show the program and setups-file versions and exit\n"
     "\n"
@@ -94,7 +107,29 @@ struct Command {
     std::optional<std::string> width;  // --convert-picture
     MergeOptions merge;
     bool envelope = false;  // --render --envelope
+    LabelCommand labels;
+    std::optional<std::vector<uint16_t>> tagged;
 };
+
+// A decimal number of at most 9 digits; nothing for any other text.
+std::optional<long> whole_number(std::string_view text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos)
+        return std::nullopt;
+    return std::stol(std::string(text));
+}
+
+// "2,5,9": record numbers from 1 to 65535; nothing for any other text.
+std::optional<std::vector<uint16_t>> record_numbers(std::string_view text) {
+    std::vector<uint16_t> numbers;
+    for (;;) {
+        const size_t comma = text.find(',');
+        const auto n = whole_number(text.substr(0, comma));
+        if (!n || *n < 1 || *n > 65535) return std::nullopt;
+        numbers.push_back(static_cast<uint16_t>(*n));
+        if (comma == std::string_view::npos) return numbers;
+        text.remove_prefix(comma + 1);
+    }
+}
 
 bool parse_command_line(int argc, char** argv, platform::BackendOptions& options,
                         Command& command) {
@@ -120,6 +155,26 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
             mode = Mode::convert_picture;
         } else if (std::strcmp(arg, "--width") == 0 && i + 1 < argc) {
             command.width = argv[++i];
+        } else if (std::strcmp(arg, "--print-labels") == 0) {
+            mode = Mode::print_labels;
+        } else if (std::strcmp(arg, "--print-run") == 0) {
+            mode = Mode::print_run;
+        } else if (std::strcmp(arg, "--stock") == 0 && i + 1 < argc) {
+            command.labels.stock = argv[++i];
+        } else if (std::strcmp(arg, "--start") == 0 && i + 1 < argc) {
+            const auto n = whole_number(argv[++i]);
+            if (!n || *n < 1) {
+                std::fprintf(stderr, "tarvinel: --start: %s is not a label number\n", argv[i]);
+                return false;
+            }
+            command.labels.start = static_cast<int>(*n);
+        } else if (std::strcmp(arg, "--tagged") == 0 && i + 1 < argc) {
+            command.tagged = record_numbers(argv[++i]);
+            if (!command.tagged) {
+                std::fprintf(stderr, "tarvinel: --tagged: %s is not a list of record numbers\n",
+                             argv[i]);
+                return false;
+            }
         } else if (std::strcmp(arg, "--sorted") == 0) {
             command.merge.sorted = true;
         } else if (std::strcmp(arg, "--cut") == 0) {
@@ -142,9 +197,15 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
     }
     const bool exchange = mode == Mode::import || mode == Mode::export_ || mode == Mode::render ||
                           mode == Mode::convert_picture;
-    if ((exchange && operands.size() != 2) || (!exchange && !operands.empty()) ||
-        (mode != Mode::import && (command.merge.sorted || command.merge.cut)) ||
-        (mode != Mode::convert_picture && command.width)) {
+    const bool list_job = mode == Mode::print_labels || mode == Mode::print_run;
+    const bool label_options = command.labels.stock || command.labels.start != 1;
+    if ((exchange && operands.size() != 2) || (list_job && operands.size() != 1) ||
+        (!exchange && !list_job && !operands.empty()) ||
+        (command.merge.sorted && mode != Mode::import) ||
+        (command.merge.cut && mode != Mode::import && mode != Mode::print_labels) ||
+        (mode != Mode::convert_picture && command.width) ||
+        (label_options && mode != Mode::print_labels) ||
+        (command.tagged && mode != Mode::print_run)) {
         std::fputs(usage, stderr);
         return false;
     }
@@ -157,6 +218,10 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
     } else if (mode == Mode::render || mode == Mode::convert_picture) {
         command.file = operands[0];
         command.output = operands[1];
+    } else if (list_job) {
+        command.list = operands[0];
+        command.labels.list = operands[0];
+        command.labels.cut_allowed = command.merge.cut;
     }
     return true;
 }
@@ -196,6 +261,8 @@ int app_main(int argc, char** argv) {
     platform::set_copy_handler(copy_dest_address);
     if (mode == Mode::import) return run_import(command.file, command.list, command.merge);
     if (mode == Mode::export_) return run_export(command.list, command.file);
+    if (mode == Mode::print_labels) return run_print_labels(command.labels);
+    if (mode == Mode::print_run) return run_print_run(command.list, command.tagged);
     if (mode != Mode::interactive) return run_print_only(mode == Mode::print_test_sheet);
 
     // Start-up always runs to its end: the setups file must be loaded before anything can

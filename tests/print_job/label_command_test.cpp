@@ -1,0 +1,144 @@
+// "tarvinel --print-labels LIST.ML [--stock ...] [--start N] [--cut]" and
+// "tarvinel --print-run LIST.ML [--tagged ...]", run in-process as the command line runs them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/print_only.h"
+#include "common/command_test.h"
+#include "platform/printer_port.h"
+#include "print/label_stock.h"
+#include "setup/settings_file.h"
+
+namespace {
+
+const char* const templates = R"(<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Avery" part="5160" size="US-Letter" _description="Address Labels">
+    <Label-rectangle id="0" width="2.625in" height="1in" round="0.0625in">
+      <Markup-margin size="0.0625in"/>
+      <Layout nx="3" ny="10" x0="0.15625in" y0="0.5in" dx="2.78125in" dy="1in"/>
+    </Label-rectangle>
+  </Template>
+  <Template brand="Avery" part="7160" size="A4" _description="Mailing labels">
+    <Label-rectangle id="0" width="181.4" height="108.0" round="5">
+      <Markup-margin size="5"/>
+      <Layout nx="3" ny="7" x0="21.2" y0="43.9" dx="187.2" dy="108.0"/>
+    </Label-rectangle>
+  </Template>
+  <Template brand="Avery" part="L7160" equiv="7160"/>
+</Glabels-templates>
+)";
+
+std::string records(int count, size_t length) {
+    std::string list;
+    for (int n = 1; n <= count; ++n) {
+        std::string name = "NAME " + std::to_string(n) + " ";
+        name.resize(std::max(length, name.size()), 'X');
+        list += "*\r\n*\r\n" + name + "\r\n" + std::to_string(n) + " MAIN ST\r\nTOWN ST 10001\r\n";
+    }
+    return list;
+}
+
+class ListCommand : public CommandTest {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(path("templates"));
+        std::ofstream(path("templates/avery-templates.xml")) << templates;
+        ::setenv("TARVINEL_LABEL_TEMPLATES", path("templates").c_str(), 1);
+        ::setenv("TARVINEL_LPT1", path("LPT1.PCL").c_str(), 1);
+        forget_label_library();
+    }
+    void TearDown() override {
+        platform::printer_close_all();
+        ::unsetenv("TARVINEL_LABEL_TEMPLATES");
+        ::unsetenv("TARVINEL_LPT1");
+        forget_label_library();
+        forget_settings_file();
+        CommandTest::TearDown();
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+    std::string read(const std::string& name) {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(ListCommand, PrintLabels) {
+    struct Row {
+        const char* what;
+        std::string settings;  // TVL.INI
+        LabelCommand command;
+        int records;
+        size_t length;  // of each record's first line
+        int status;
+        std::vector<std::string> printed;  // in LPT1.PCL; empty: nothing printed
+        std::vector<std::string> said;     // on standard error
+    };
+    const Row rows[] = {
+        {"1 the built-in sheet", "", {"TVL.ML", {}, 1, false}, 2, 10, 0,
+         {"\033E\033&l0o6d0E", "\033*p51x282YNAME 1 XXX\033*p51x332Y1 MAIN ST"}, {}},
+        // Label 7 of three across is the first of the third row: its top (43.9 + 2 x 108) pt,
+        // 1083 dots, the first baseline the 5-point margin (21) and the ascent (32) below; across,
+        // 21.2 pt (88) and the margin, less A4's 71.
+        {"2 a stock and a start", "", {"TVL.ML", "Avery L7160", 7, false}, 1, 10, 0,
+         {"\033E\033&l26A\033&l0o6d0E", "\033*p38x1136YNAME 1 XXX"}, {}},
+        {"3 the stock of the settings file", "LABEL_STOCK=avery 5160\n",
+         {"TVL.ML", {}, 1, false}, 1, 10, 0, {"\033E\033&l2A\033&l0o6d0E"}, {}},
+        {"4 records that would be cut are refused", "", {"TVL.ML", {}, 1, false}, 21, 39, 1, {},
+         {"would be cut: RECORD 21: NAME 21 ", "1 labels would be cut"}},
+        {"5 --cut prints them cut", "", {"TVL.ML", {}, 1, true}, 21, 39, 0,
+         {"(s0p16.67h7.20v0s0b3T\033*p1728x273YNAME 21 " + std::string(29, 'X') + "\033"},
+         {"cut: RECORD 21"}},
+        {"6 an unknown stock", "", {"TVL.ML", "Avery 9999", 1, false}, 1, 10, 1, {},
+         {"no label stock \"Avery 9999\""}},
+        {"7 a start past the sheet", "", {"TVL.ML", {}, 31, false}, 1, 10, 1, {},
+         {"labels 1 to 30"}},
+        {"8 a list that is not there", "", {"NONE.ML", {}, 1, false}, 1, 10, 1, {}, {}},
+        {"9 a list name that is a path", "", {"../TVL.ML", {}, 1, false}, 1, 10, 1, {},
+         {"a bare file name"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::filesystem::remove(path("LPT1.PCL"));
+        write("TVL.INI", r.settings);
+        write("TVL.ML", records(r.records, r.length));
+        std::FILE* e = std::tmpfile();
+        EXPECT_EQ(run_print_labels(r.command, e), r.status);
+        platform::printer_close_all();
+        const std::string said = stream_text(e);
+        std::fclose(e);
+        const std::string job = read("LPT1.PCL");
+        if (r.printed.empty()) {
+            EXPECT_EQ(job, "");
+        }
+        for (const std::string& s : r.printed)
+            EXPECT_NE(job.find(s), std::string::npos) << s << "\n" << job;
+        for (const std::string& s : r.said) EXPECT_NE(said.find(s), std::string::npos) << said;
+    }
+}
+
+TEST_F(ListCommand, PrintRun) {
+    write("TVL.ML", records(3, 10));
+    EXPECT_EQ(run_print_run("TVL.ML", std::vector<uint16_t>{3, 1}, err), 0);
+    platform::printer_close_all();
+    std::string job = read("LPT1.PCL");
+    EXPECT_NE(job.find("NAME 1 XXX"), std::string::npos);
+    EXPECT_EQ(job.find("NAME 2 XXX"), std::string::npos);
+    EXPECT_LT(job.find("NAME 1 XXX"), job.find("NAME 3 XXX"));  // in file order
+
+    std::filesystem::remove(path("LPT1.PCL"));
+    EXPECT_EQ(run_print_run("TVL.ML", std::nullopt, err), 0);
+    platform::printer_close_all();
+    job = read("LPT1.PCL");
+    for (const char* name : {"NAME 1 XXX", "NAME 2 XXX", "NAME 3 XXX"})
+        EXPECT_NE(job.find(name), std::string::npos) << name;
+}
+
+}  // namespace
