@@ -8,6 +8,7 @@
 #include "printer/printer.h"
 #include "setup/setup.h"
 #include "tools/envelope_preview.h"
+#include "tools/label_stock_menu.h"
 #include "ui/help.h"
 #include "ui/menus.h"
 #include "ui/windows.h"
@@ -53,6 +54,7 @@ void print_menu() {
         case 9:
             if (printer_ready_check()) print_font_samples();
             break;
+        case 10: label_stock_menu(); break;
         default: break;  // Esc
     }
 }
@@ -63,7 +65,7 @@ void define_print_menu() {
                  7,
                  HELP_PRINT_MENU,
                  " PLEASE SELECT ",
-                 "PVADETMFS",
+                 "PVADETMFSL",
                  {" P - PRINT ENVELOPE NOW with the Addresses shown on the screen   ",
                   " V - VIEW this envelope on the screen before printing            ",
                   " A - ADD this Address to the MAIL LIST, then PRINT it            ",
@@ -72,5 +74,6 @@ void define_print_menu() {
                   " T - print all TAGGED MAIL LIST file entries                     ",
                   " M - print MAIL LIST TO STANDARD MAILING LABELS (30 per page)    ",
                   " F - print a FULL SIZE TEST SHEET with your ENVELOPE drawn to it ",
-                  " S - print a SAMPLE of ALL FONTS available in this directory     "}});
+                  " S - print a SAMPLE of ALL FONTS available in this directory     ",
+                  " L - choose the LABEL STOCK for M, and BAR CODES on labels       "}});
 }

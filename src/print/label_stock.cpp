@@ -346,7 +346,8 @@ LabelLibrary read_label_library(const std::string& directory) {
 
 const LabelLibrary& label_library() {
     auto& slot = library_slot();
-    if (!slot) slot = std::make_unique<LabelLibrary>(read_label_library(label_templates_directory()));
+    if (!slot)
+        slot = std::make_unique<LabelLibrary>(read_label_library(label_templates_directory()));
     return *slot;
 }
 

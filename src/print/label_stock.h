@@ -116,10 +116,10 @@ constexpr double label_normal_cpi = 12.0;
 constexpr double label_smallest_cpi = 16.67;
 constexpr int label_normal_line_pitch = 50;
 struct LabelBox {
-    int text_left;     // dots from the label's left edge to the text
-    int first_drop;    // first baseline below the label's top at 12 per inch, or 0: from margin
-    int top_margin;    // dots kept free at the top when first_drop is 0
-    int usable_width;  // dots from the text's left edge to the right limit
+    int text_left;      // dots from the label's left edge to the text
+    int first_drop;     // first baseline below the label's top at 12 per inch, or 0: from margin
+    int top_margin;     // dots kept free at the top when first_drop is 0
+    int usable_width;   // dots from the text's left edge to the right limit
     int usable_bottom;  // dots from the label's top to the lowest ink allowed
 };
 LabelBox label_box(const LabelStock& stock, const LabelSpot& spot);

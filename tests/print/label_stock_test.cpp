@@ -60,9 +60,9 @@ TEST(LabelStock, LengthsInEveryUnit) {
         double dots;  // < 0: refused
     };
     const Row rows[] = {
-        {"1in", 300},  {"72pt", 300},  {"72", 300},  {"25.4mm", 300}, {"2.54cm", 300},
-        {"6pc", 300},  {"0.5in", 150}, {" 1in ", 300}, {"1ft", -1},   {"in", -1},
-        {"1.2.3mm", -1}, {"", -1}, {"3.9e-16pt", 0},     {"12abc", -1},
+        {"1in", 300},    {"72pt", 300},  {"72", 300},      {"25.4mm", 300}, {"2.54cm", 300},
+        {"6pc", 300},    {"0.5in", 150}, {" 1in ", 300},   {"1ft", -1},     {"in", -1},
+        {"1.2.3mm", -1}, {"", -1},       {"3.9e-16pt", 0}, {"12abc", -1},
     };
     for (const Row& r : rows) {
         const auto dots = label_length_dots(r.text);
@@ -127,11 +127,8 @@ TEST(LabelStock, SpotsFollowTheStockOrder) {
         int x, y;  // printer dots: the sheet's x less A4's 71
     };
     const Row rows[] = {
-        {0, 0, 300 - 71, 300},
-        {1, 0, 300 + 2362 - 71, 300},
-        {2, 0, 118 - 71, 1181},
-        {3, 0, 118 - 71, 1772},
-        {4, 1, 300 - 71, 300},
+        {0, 0, 300 - 71, 300},  {1, 0, 300 + 2362 - 71, 300}, {2, 0, 118 - 71, 1181},
+        {3, 0, 118 - 71, 1772}, {4, 1, 300 - 71, 300},
     };
     for (const Row& r : rows) {
         const LabelSpot s = label_spot(two, r.index, 0, 0);
@@ -220,7 +217,8 @@ TEST(LabelStock, TheInstalledLibrary) {
     // the parts equal to them; round, CD and other shapes never appear.
     std::set<std::string> rectangles, others, offered;
     std::vector<std::pair<std::string, std::string>> equivalents;
-    const std::regex template_start(R"re(<Template\s[^>]*?brand="([^"]*)"\s+part="([^"]*)"([^>]*)>)re");
+    const std::regex template_start(
+        R"re(<Template\s[^>]*?brand="([^"]*)"\s+part="([^"]*)"([^>]*)>)re");
     const std::regex equiv_of(R"re(equiv="([^"]*)")re");
     const std::regex size_of(R"re(size="([^"]*)")re");
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -113,7 +113,8 @@ std::string long_records(int count) {
     for (int n = 1; n <= count; ++n) {
         list += "*\r\n*\r\n";
         for (int line = 1; line <= 6; ++line) {
-            std::string text = "RECORD " + std::to_string(n) + " LINE " + std::to_string(line) + " ";
+            std::string text =
+                "RECORD " + std::to_string(n) + " LINE " + std::to_string(line) + " ";
             for (size_t i = 0; text.size() < 39; ++i) text += fill[i % fill.size()];
             list += text + "\r\n";
         }
