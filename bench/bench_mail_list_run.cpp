@@ -1,5 +1,6 @@
 // Whole headless runs of the program printing a mail list into a file port: the envelope run
-// and the label job over lists of 1,000 and 10,000 records. Reported per run: the program's
+// and the label job over lists of 1,000 and 10,000 records, also on an A4 stock from the command
+// line into a file and a pdf: port. Reported per run: the program's
 // CPU time (child_cpu_s) and its peak memory (peak_kb), which must not grow with the list.
 // The envelope run and the label job to a pdf: port also report their wall time, the PDF's
 // size and its pages (goals for 10,000 records: under 1.5 s of CPU for the envelopes and 1 s
@@ -31,8 +32,9 @@ struct ChildUse {
     int status = -1;
 };
 
-// Runs the program headless in `home` with the script; its exit status and resource use.
-ChildUse run_program(const fs::path& home, const fs::path& script, const std::string& lpt1) {
+// Runs the program in `home` with the arguments; its exit status and resource use.
+ChildUse run_program(const fs::path& home, std::vector<std::string> args, const std::string& lpt1,
+                     const std::string& templates = "") {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
@@ -40,15 +42,17 @@ ChildUse run_program(const fs::path& home, const fs::path& script, const std::st
     }
     env.push_back("TARVINEL_HOME=" + home.string());
     if (!lpt1.empty()) env.push_back("TARVINEL_LPT1=" + lpt1);
+    if (!templates.empty()) env.push_back("TARVINEL_LABEL_TEMPLATES=" + templates);
     std::vector<char*> envp;
     for (std::string& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::string exe = TARVINEL_EXE, headless = "--headless", opt = "--script",
-                path = script.string();
-    char* argv[] = {exe.data(), headless.data(), opt.data(), path.data(), nullptr};
+    std::string exe = TARVINEL_EXE;
+    std::vector<char*> argv{exe.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     ChildUse use;
     pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return use;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return use;
     int status = 0;
     rusage ru{};
     if (wait4(pid, &status, 0, &ru) != pid) return use;
@@ -103,7 +107,8 @@ void run_job(benchmark::State& state, const std::string& keys, long job_ms, bool
     for (auto _ : state) {
         fs::remove(output);
         const auto start = std::chrono::steady_clock::now();
-        use = run_program(home, script, pdf ? "pdf:" + output.string() : "");
+        use = run_program(home, {"--headless", "--script", script.string()},
+                          pdf ? "pdf:" + output.string() : "");
         wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(use.cpu_s);
     }
@@ -123,7 +128,46 @@ void run_job(benchmark::State& state, const std::string& keys, long job_ms, bool
 }
 
 void BM_envelope_run(benchmark::State& state) { run_job(state, "key e\nkey y\n", 6000); }
-void BM_label_job(benchmark::State& state) { run_job(state, "key m\n", 0); }
+void BM_label_job(benchmark::State& state) { run_job(state, "key m\nkey Enter\n", 0); }
+
+// The command-line label job on an A4 stock of 21 (Avery L7160, 63.5 x 38.1 mm), into a PCL
+// file or a pdf: port. Goals: under 1 s and 5 s of CPU, peak memory flat.
+const char* const a4_stock = R"(<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Avery" part="L7160" size="A4" _description="Mailing labels">
+    <Label-rectangle id="0" width="181.4" height="108.0" round="5">
+      <Markup-margin size="5"/>
+      <Layout nx="3" ny="7" x0="21.2" y0="43.9" dx="187.2" dy="108.0"/>
+    </Label-rectangle>
+  </Template>
+</Glabels-templates>
+)";
+void label_job_a4(benchmark::State& state, bool pdf) {
+    const int records = static_cast<int>(state.range(0));
+    const fs::path home = make_home(records);
+    fs::create_directories(home / "templates");
+    std::ofstream(home / "templates" / "a4-templates.xml") << a4_stock;
+    const fs::path output = home / (pdf ? "labels.pdf" : "LPT1.PCL");
+    ChildUse use;
+    double wall_s = 0;
+    for (auto _ : state) {
+        fs::remove(output);
+        const auto start = std::chrono::steady_clock::now();
+        use = run_program(home, {"--print-labels", "TVL.ML", "--stock", "Avery L7160"},
+                          pdf ? "pdf:" + output.string() : "", (home / "templates").string());
+        wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(use.cpu_s);
+    }
+    if (use.status != 0 || !fs::exists(output)) state.SkipWithError("the label job failed");
+    state.counters["child_cpu_s"] = use.cpu_s;
+    state.counters["peak_kb"] = static_cast<double>(use.peak_kb);
+    state.counters["wall_s"] = wall_s;
+    state.counters[pdf ? "pdf_kb" : "printer_kb"] =
+        fs::exists(output) ? static_cast<double>(fs::file_size(output)) / 1024 : 0;
+    fs::remove_all(home);
+}
+void BM_label_job_a4(benchmark::State& state) { label_job_a4(state, false); }
+void BM_label_job_a4_to_pdf(benchmark::State& state) { label_job_a4(state, true); }
 void BM_envelope_run_to_pdf(benchmark::State& state) { run_job(state, "key e\nkey y\n", 0, true); }
 void BM_label_job_to_pdf(benchmark::State& state) { run_job(state, "key m\n", 0, true); }
 
@@ -140,6 +184,18 @@ BENCHMARK(BM_envelope_run_to_pdf)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_label_job)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_label_job_a4)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_label_job_a4_to_pdf)
     ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()

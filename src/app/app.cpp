@@ -94,7 +94,9 @@ const char* const help_text =
     "                         (port 9100 by default); lp:QUEUE through the lp spooler;\n"
     "                         pdf:FILE, each job's pages as a PDF (a job that prints a\n"
     "                         page replaces the file); print:QUEUE, each job as a PDF\n"
-    "                         through lp to any printer; none = no printer\n";
+    "                         through lp to any printer; none = no printer\n"
+    "  TARVINEL_LABEL_TEMPLATES  the gLabels template library's folder (label stocks); by\n"
+    "                         default /usr/share/libglabels-3.0/templates (glabels-data)\n";
 
 // The program's own version; --version names it beside the version of the setups file it
 // reads and writes, which is the version the title screen shows.

@@ -80,8 +80,7 @@ void draw_status(const ChooserState& st) {
     const std::string search = " TYPE TO FIND A PART: " + st.typed;
     put_cell_text(WINDOW_LABEL_STOCK, 0, search_row, list_cells, search.c_str());
     const LabelStock& s = (*st.stocks)[static_cast<size_t>(st.cursor)];
-    put_cell_text(WINDOW_LABEL_STOCK, 0, details_row, list_cells,
-                  label_stock_details(s).c_str());
+    put_cell_text(WINDOW_LABEL_STOCK, 0, details_row, list_cells, label_stock_details(s).c_str());
     const std::string keys = std::string(" ENTER CHOOSES  ESC LEAVES  F2 BAR CODE ON LABELS: ") +
                              (label_barcode_on() ? "YES" : "NO ");
     put_cell_text(WINDOW_LABEL_STOCK, 0, keys_row, list_cells, keys.c_str());
@@ -142,8 +141,9 @@ int find_label_stock_typed(const std::vector<LabelStock>& stocks, std::string_vi
             const std::string part = lower(s.part);
             const bool found = pass == 0   ? part == t
                                : pass == 1 ? part.starts_with(t)
-                               : pass == 2 ? lower(s.brand + " " + s.part).find(t) != std::string::npos
-                                           : lower(s.description).find(t) != std::string::npos;
+                               : pass == 2
+                                   ? lower(s.brand + " " + s.part).find(t) != std::string::npos
+                                   : lower(s.description).find(t) != std::string::npos;
             if (found) return static_cast<int>(i);
         }
     }

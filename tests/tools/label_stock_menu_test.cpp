@@ -59,9 +59,7 @@ TEST(LabelStockChooser, TypingFindsAPart) {
         {"l71", "Avery L7160"},      // small letters
         {"herma", "Herma 4360"},     // the brand
         {"for 5160", "Herma 4360"},  // the description
-        {"1516", "Avery 15160"},
-        {"9999", nullptr},
-        {"", nullptr},
+        {"1516", "Avery 15160"},    {"9999", nullptr}, {"", nullptr},
     };
     for (const Row& r : rows) {
         const int i = find_label_stock_typed(stocks, r.typed);
@@ -101,10 +99,11 @@ TEST(LabelStockChooser, EachWayOut) {
          "; labels\nLABEL_STOCK=Avery 5160\n"},
         {"a letter nothing has is not taken", "type L7x160\nkey Enter\n", false,
          "; labels\nLABEL_STOCK=Avery L7160\n"},
-        {"Backspace takes a letter back", "type 7160\nkey Backspace\nkey Backspace\nkey Backspace\n"
-         "key Backspace\ntype L\nkey Enter\n", false, "; labels\nLABEL_STOCK=Avery L7160\n"},
-        {"the built-in sheet", "key End\nkey Home\nkey Enter\n", false,
-         "; labels\nLABEL_STOCK=\n"},
+        {"Backspace takes a letter back",
+         "type 7160\nkey Backspace\nkey Backspace\nkey Backspace\n"
+         "key Backspace\ntype L\nkey Enter\n",
+         false, "; labels\nLABEL_STOCK=Avery L7160\n"},
+        {"the built-in sheet", "key End\nkey Home\nkey Enter\n", false, "; labels\nLABEL_STOCK=\n"},
         {"F2 turns bar codes on, Esc keeps the stock", "key F2\nkey Esc\n", false,
          "; labels\nLABEL_BARCODE=1\n"},
         {"Esc", "type 5160\nkey Esc\n", false, "; labels\n"},
