@@ -113,7 +113,7 @@ TEST_F(PdfOutput, EveryKindOfJobGivesACleanPdfWhoseTextReadsBack) {
          {"ANNA BERG", "12 HARBOUR ROAD", "BAYVIEW ME 04101", "JOS\u00c9 M\u00e9NDEZ",
           "5 ELM STREET", "SPRINGFIELD IL 62701", "CARL DIAZ", "9 OAK AVENUE", "AUSTIN TX 78701"}},
         {"3 a label sheet in the printer's Courier",
-         "",
+         "key Enter\n",  // start at the first label
          [] {
              set_default_internal_fonts(true);
              print_mail_list_labels();
@@ -182,8 +182,9 @@ TEST_F(PdfOutput, ThePdfShowsTheKeptPictures) {
         const std::string pcl = home() + "job.pcl";
         ::setenv("TARVINEL_LPT1", pcl.c_str(), 1);
         std::filesystem::remove(pcl);
-        if (std::string(row.kept) == "label_sheet") write_home_file("TVL.ML", list_of_records(12));
-        open_screen("");
+        const bool labels = std::string(row.kept) == "label_sheet";
+        if (labels) write_home_file("TVL.ML", list_of_records(12));
+        open_screen(labels ? "key Enter\n" : "");  // labels: start at the first label
         row.run();
         close_mail_list_file();
         platform::printer_flush_all();
