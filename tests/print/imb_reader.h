@@ -1,4 +1,4 @@
-// A reader of Intelligent Mail barcodes for the tests, written from the postal specification's
+// A reader of Intelligent Mail barcodes for the tests, written from the postal service's
 // encoding steps run backwards: bars to characters, characters to codewords and the frame check
 // sequence, codewords to the binary value, the binary value to the tracking and routing codes.
 // It checks the frame check sequence itself, so a bar string it reads is a valid code.
@@ -30,7 +30,7 @@ inline constexpr std::array<std::array<int, 4>, 65> bar_bits = {{
 
 using u128 = unsigned __int128;
 
-// The table of 13-bit characters with n bits set, in the specification's order.
+// The table of 13-bit characters with n bits set, in the postal service's order.
 template <int N, int Size>
 std::array<int, Size> n_of_13_table() {
     std::array<int, Size> table{};

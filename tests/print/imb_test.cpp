@@ -10,9 +10,9 @@ namespace {
 
 const ImbTracking example_tracking = {"01", "234", "567094", "987654321"};
 
-// The postal specification's worked examples: one tracking code with each length of routing
+// The postal service's published worked examples: one tracking code with each length of routing
 // code, and the bars it gives for each.
-TEST(ImbBars, WorkedExamplesOfThePostalSpecification) {
+TEST(ImbBars, WorkedExamplesOfThePostalService) {
     struct Row {
         const char* routing;
         const char* bars;

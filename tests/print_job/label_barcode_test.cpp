@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/headless_screen.h"
+#include "common/label_templates.h"
 #include "maillist/mail_list.h"
 #include "print/imb_reader.h"
 #include "print/label_stock.h"
@@ -93,14 +94,10 @@ protected:
     void SetUp() override {
         PrintFixture::SetUp();
         set_default_internal_fonts(true);
-        std::filesystem::create_directories(home() + "templates");
-        std::ofstream(home() + "templates/t-templates.xml") << templates;
-        ::setenv("TARVINEL_LABEL_TEMPLATES", (home() + "templates").c_str(), 1);
-        forget_label_library();
+        use_label_templates(home() + "templates", templates);
     }
     void TearDown() override {
-        ::unsetenv("TARVINEL_LABEL_TEMPLATES");
-        forget_label_library();
+        stop_using_label_templates();
         forget_settings_file();
         close_mail_list_file();
         PrintFixture::TearDown();

@@ -10,29 +10,12 @@
 
 #include "app/print_only.h"
 #include "common/command_test.h"
+#include "common/label_templates.h"
 #include "platform/printer_port.h"
 #include "print/label_stock.h"
 #include "setup/settings_file.h"
 
 namespace {
-
-const char* const templates = R"(<?xml version="1.0"?>
-<Glabels-templates>
-  <Template brand="Avery" part="5160" size="US-Letter" _description="Address Labels">
-    <Label-rectangle id="0" width="2.625in" height="1in" round="0.0625in">
-      <Markup-margin size="0.0625in"/>
-      <Layout nx="3" ny="10" x0="0.15625in" y0="0.5in" dx="2.78125in" dy="1in"/>
-    </Label-rectangle>
-  </Template>
-  <Template brand="Avery" part="7160" size="A4" _description="Mailing labels">
-    <Label-rectangle id="0" width="181.4" height="108.0" round="5">
-      <Markup-margin size="5"/>
-      <Layout nx="3" ny="7" x0="21.2" y0="43.9" dx="187.2" dy="108.0"/>
-    </Label-rectangle>
-  </Template>
-  <Template brand="Avery" part="L7160" equiv="7160"/>
-</Glabels-templates>
-)";
 
 std::string records(int count, size_t length) {
     std::string list;
@@ -47,17 +30,13 @@ std::string records(int count, size_t length) {
 class ListCommand : public CommandTest {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(path("templates"));
-        std::ofstream(path("templates/avery-templates.xml")) << templates;
-        ::setenv("TARVINEL_LABEL_TEMPLATES", path("templates").c_str(), 1);
+        use_label_templates(path("templates"));
         ::setenv("TARVINEL_LPT1", path("LPT1.PCL").c_str(), 1);
-        forget_label_library();
     }
     void TearDown() override {
         platform::printer_close_all();
-        ::unsetenv("TARVINEL_LABEL_TEMPLATES");
+        stop_using_label_templates();
         ::unsetenv("TARVINEL_LPT1");
-        forget_label_library();
         forget_settings_file();
         CommandTest::TearDown();
     }

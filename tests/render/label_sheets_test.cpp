@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/headless_screen.h"
+#include "common/label_templates.h"
 #include "maillist/mail_list.h"
 #include "print/label_stock.h"
 #include "print/mail_list_run.h"
@@ -18,25 +19,6 @@
 #include "setup/settings_file.h"
 
 namespace {
-
-// The two stocks as the gLabels library gives them (Avery 5160 and Avery L7160).
-const char* const templates = R"(<?xml version="1.0"?>
-<Glabels-templates>
-  <Template brand="Avery" part="5160" size="US-Letter" _description="Address Labels">
-    <Label-rectangle id="0" width="2.625in" height="1in" round="0.0625in">
-      <Markup-margin size="0.0625in"/>
-      <Layout nx="3" ny="10" x0="0.15625in" y0="0.5in" dx="2.78125in" dy="1in"/>
-    </Label-rectangle>
-  </Template>
-  <Template brand="Avery" part="7160" size="A4" _description="Mailing labels">
-    <Label-rectangle id="0" width="181.4" height="108.0" round="5">
-      <Markup-margin size="5"/>
-      <Layout nx="3" ny="7" x0="21.2" y0="43.9" dx="187.2" dy="108.0"/>
-    </Label-rectangle>
-  </Template>
-  <Template brand="Avery" part="L7160" equiv="7160"/>
-</Glabels-templates>
-)";
 
 // A label on the sheet, dots from the sheet's top left corner.
 struct Rect {
@@ -127,14 +109,10 @@ protected:
     void SetUp() override {
         RenderFixture::SetUp();
         set_default_internal_fonts(true);
-        std::filesystem::create_directories(home() + "templates");
-        std::ofstream(home() + "templates/avery-templates.xml") << templates;
-        ::setenv("TARVINEL_LABEL_TEMPLATES", (home() + "templates").c_str(), 1);
-        forget_label_library();
+        use_label_templates(home() + "templates");
     }
     void TearDown() override {
-        ::unsetenv("TARVINEL_LABEL_TEMPLATES");
-        forget_label_library();
+        stop_using_label_templates();
         forget_settings_file();
         close_mail_list_file();
         RenderFixture::TearDown();

@@ -10,6 +10,7 @@
 
 #include "common/headless_screen.h"
 #include "common/home_dir.h"
+#include "common/label_templates.h"
 #include "platform/input.h"
 #include "setup/settings_file.h"
 
@@ -113,10 +114,7 @@ TEST(LabelStockChooser, EachWayOut) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         HomeDir home;
-        std::filesystem::create_directories(home.path() + "templates");
-        std::ofstream(home.path() + "templates/t-templates.xml") << templates;
-        ::setenv("TARVINEL_LABEL_TEMPLATES", (home.path() + "templates").c_str(), 1);
-        forget_label_library();
+        use_label_templates(home.path() + "templates", templates);
         const std::string path = home.path() + "TVL.INI";
         std::ofstream(path, std::ios::binary) << "; labels\n";
         load_settings_file();
@@ -140,8 +138,7 @@ TEST(LabelStockChooser, EachWayOut) {
             }
         EXPECT_EQ(differing, 0) << "first at x " << first % 640 << " y " << first / 640;
         EXPECT_EQ(window_table[WINDOW_LABEL_STOCK].saved.top_half, nullptr);
-        ::unsetenv("TARVINEL_LABEL_TEMPLATES");
-        forget_label_library();
+        stop_using_label_templates();
         forget_settings_file();
     }
 }
