@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     render::Limits limits;
-    limits.max_pages = 2;
+    limits.max_sheets = 2;
     limits.max_marks = 20000;
     limits.max_image_bytes = 1u << 20;
     limits.max_executed_bytes = 4u << 20;

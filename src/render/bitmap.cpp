@@ -73,15 +73,17 @@ void fill_rectangle(Bitmap& sheet, const Mark& m) {
     const int level = std::clamp(m.shade_percent, 0, 100) * 64 / 100;
     for (int y = y0; y < y1; ++y) {
         uint8_t* row = &sheet.bits[static_cast<size_t>(y) * sheet.stride];
-        if (m.shade_percent >= 100) {
-            int x = x0;
-            for (; x < x1 && x % 8 != 0; ++x) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-            for (; x + 8 <= x1; x += 8) row[x / 8] = 0xFF;
-            for (; x < x1; ++x) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-            continue;
+        // The row's ink in every byte: the dither's row repeats every eight dots, as a byte.
+        uint8_t ink = 0xFF;
+        if (m.shade_percent < 100) {
+            ink = 0;
+            for (int x = 0; x < 8; ++x)
+                if (bayer8[y & 7][x] < level) ink |= static_cast<uint8_t>(0x80 >> x);
         }
-        for (int x = x0; x < x1; ++x)
-            if (bayer8[y & 7][x & 7] < level) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        int x = x0;
+        for (; x < x1 && x % 8 != 0; ++x) row[x / 8] |= ink & static_cast<uint8_t>(0x80 >> (x % 8));
+        for (; x + 8 <= x1; x += 8) row[x / 8] |= ink;
+        for (; x < x1; ++x) row[x / 8] |= ink & static_cast<uint8_t>(0x80 >> (x % 8));
     }
 }
 
@@ -97,6 +99,12 @@ Bitmap rasterize(const Page& page) {
         }
     }
     return sheet;
+}
+
+Bitmap cut_bitmap(const Bitmap& image, int x, int y, int width, int height) {
+    Bitmap part(width, height);
+    if (part.width > 0) draw_image(part, image, -x, -y);
+    return part;
 }
 
 Page cut_page(const Page& page, int x, int y, int width, int height) {

@@ -66,13 +66,24 @@ struct Page {
     std::vector<Mark> marks;
 };
 
-// Bounds that keep an untrusted stream from costing without end.
+// Bounds that keep an untrusted stream from costing without end: each is far above what the
+// program's largest job (a run of 65,534 envelopes, each with four pictures) needs, and
+// together they keep any job of up to 256 MB to seconds of work and well under 1 GB.
 struct Limits {
-    std::size_t max_pages = 20000;
-    std::size_t max_marks = 20'000'000;         // over the whole document
-    std::size_t max_image_bytes = 256u << 20;   // all glyph and raster images together
-    std::size_t max_executed_bytes = 1u << 30;  // bytes read, macro replays included
+    std::size_t max_sheets = 100'000;                 // sheets printed, each page's copies counted
+    std::size_t max_marks = 64'000'000;               // over the whole document
+    std::size_t max_page_marks = 1'000'000;           // on one page: what a page holds at once
+    std::size_t max_ink_dots = std::size_t{1} << 40;  // marks' area over the document
+    std::size_t max_image_bytes = 256u << 20;         // glyph and raster images held at once
+    std::size_t max_made_image_bytes = 512u << 20;    // images made over the whole document
+    std::size_t max_executed_bytes = 1u << 30;        // bytes read, macro replays included
 };
+
+// The bound that stopped a reading.
+enum class Bound { none, sheets, marks, page_marks, ink, images_held, images_made, bytes_read };
+
+// What a bound stands for, with its figure: "100000 sheets", "1000000 marks on one page" ...
+std::string describe_bound(Bound bound, const Limits& limits);
 
 struct Document {
     std::vector<Page> pages;
@@ -81,6 +92,13 @@ struct Document {
     // characters also off the printable area), and were cut there.
     int clipped_marks = 0;
     bool limit_reached = false;  // a Limits bound stopped the reading early
+    Bound bound = Bound::none;   // which one
+    // What the reading cost, counted as the bounds count it.
+    std::size_t sheets = 0;
+    std::size_t marks = 0;
+    std::size_t ink_dots = 0;
+    std::size_t made_image_bytes = 0;
+    std::size_t executed_bytes = 0;
 };
 
 // Reads a whole PCL job (or several jobs one after another) into its printed pages. Never
@@ -111,6 +129,9 @@ private:
 
 // The page's ink as a one-bit bitmap of the whole sheet; marks off the sheet are clipped.
 Bitmap rasterize(const Page& page);
+
+// The part of the bitmap from (x, y), width by height dots; beyond the bitmap is paper.
+Bitmap cut_bitmap(const Bitmap& image, int x, int y, int width, int height);
 
 // The page made of the part of the sheet from (x, y), width by height dots: what lies there,
 // moved so that the cut's corner is the new page's; marks wholly outside it are left out. The

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -42,7 +43,10 @@ constexpr int max_macro_depth = 2;          // a macro may run one other macro, 
 constexpr double coordinate_limit = 1e6;    // dots; farther is off any sheet anyway
 constexpr int max_glyph_side = 16384;
 constexpr int max_raster_row = 32767;
-constexpr size_t record_cost = 64;  // bytes charged at least for a font or character kept
+constexpr size_t record_cost = 64;
+constexpr size_t max_raster_cache_bytes =
+    size_t{32}
+    << 20;  // pictures kept for later pages  // bytes charged at least for a font or character kept
 
 struct Value {
     double number = 0;
@@ -112,11 +116,16 @@ public:
         if (waiting_.empty()) {
             const size_t used = run(bytes, 0, true);
             waiting_.assign(bytes.begin() + static_cast<ptrdiff_t>(used), bytes.end());
-            return;
+        } else {
+            waiting_.insert(waiting_.end(), bytes.begin(), bytes.end());
+            const size_t used = run(waiting_, 0, true);
+            waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<ptrdiff_t>(used));
         }
-        waiting_.insert(waiting_.end(), bytes.begin(), bytes.end());
-        const size_t used = run(waiting_, 0, waiting_.size() < max_waiting_bytes);
-        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<ptrdiff_t>(used));
+        // What waits is one command; one that has waited too long is read as it stands.
+        if (waiting_.size() > max_waiting_bytes) {
+            run(waiting_, 0, false);
+            waiting_.clear();
+        }
     }
 
     Document finish() {
@@ -124,7 +133,12 @@ public:
         waiting_.clear();
         end_raster();
         // The last page comes out however the reading ended.
-        if (!page_.marks.empty() && pages_made_ < limits_.max_pages) finish_page();
+        if (!page_.marks.empty() && sheets_ < limits_.max_sheets) finish_page();
+        doc_.sheets = sheets_;
+        doc_.marks = marks_;
+        doc_.ink_dots = ink_;
+        doc_.made_image_bytes = made_image_bytes_;
+        doc_.executed_bytes = executed_;
         return std::move(doc_);
     }
 
@@ -140,7 +154,7 @@ private:
             if (b != 27) {
                 executed_ += 1;
                 if (executed_ > limits_.max_executed_bytes) {
-                    stop();
+                    stop(Bound::bytes_read);
                     return i;
                 }
                 const size_t start = i++;
@@ -157,7 +171,7 @@ private:
             if (c.incomplete && more_to_come) return start;
             executed_ += 1;
             if (executed_ > limits_.max_executed_bytes) {
-                stop();
+                stop(Bound::bytes_read);
                 return i;
             }
             i = next;
@@ -304,7 +318,7 @@ private:
     void eject(bool forced) {
         end_raster();
         if (page_.marks.empty() && !forced) return;
-        if (pages_made_ >= limits_.max_pages) return stop();
+        if (sheets_ >= limits_.max_sheets) return stop(Bound::sheets);
         finish_page();
     }
 
@@ -313,10 +327,13 @@ private:
         page_.height = sheet_height();
         page_.paper = paper().name;
         page_.landscape = landscape_;
-        page_.copies = copies_;
+        // The copies are sheets too: those beyond the bound are not printed.
+        const size_t room = limits_.max_sheets - std::min(sheets_, limits_.max_sheets);
+        page_.copies = static_cast<int>(std::min<size_t>(static_cast<size_t>(copies_), room));
+        sheets_ += static_cast<size_t>(page_.copies);
+        if (page_.copies < copies_) stop(Bound::sheets);
         page_.origin_x = static_cast<int>(left_offset());
         page_.origin_y = static_cast<int>(top_margin_);
-        ++pages_made_;
         sink_(std::move(page_));
         page_ = Page{};
         home();
@@ -326,7 +343,8 @@ private:
         page_image_bytes_ = 0;
     }
 
-    void stop() {
+    void stop(Bound bound) {
+        if (!stopped_) doc_.bound = bound;
         doc_.limit_reached = true;
         stopped_ = true;
     }
@@ -348,11 +366,17 @@ private:
     // ---- marks -----------------------------------------------------------------------------
 
     bool room_for_mark() {
-        if (marks_ >= limits_.max_marks) {
-            stop();
-            return false;
-        }
-        return true;
+        if (marks_ >= limits_.max_marks) stop(Bound::marks);
+        if (page_.marks.size() >= limits_.max_page_marks) stop(Bound::page_marks);
+        return !stopped_;
+    }
+
+    // The mark goes on the page; its area is what a picture of the sheet costs to paint.
+    void keep(Mark&& m) {
+        ink_ += static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
+        if (ink_ > limits_.max_ink_dots) return stop(Bound::ink);
+        ++marks_;
+        page_.marks.push_back(std::move(m));
     }
 
     // Where ink may lie on the sheet: rules and raster pictures within the logical page;
@@ -380,11 +404,7 @@ private:
         if (!room_for_mark()) return;
         const bool inside =
             m.x >= a.left && m.y >= a.top && m.x + m.width <= a.right && m.y + m.height <= a.bottom;
-        if (inside) {
-            ++marks_;
-            page_.marks.push_back(std::move(m));
-            return;
-        }
+        if (inside) return keep(std::move(m));
         ++doc_.clipped_marks;
         m.face = -1;  // a part of a character: only its image shows what prints
         const int left = std::max(m.x, a.left), top = std::max(m.y, a.top);
@@ -399,8 +419,7 @@ private:
         m.y = top;
         m.width = right - left;
         m.height = bottom - top;
-        ++marks_;
-        page_.marks.push_back(std::move(m));
+        keep(std::move(m));
     }
 
     // The part of an image from (x, y), w by h; each distinct cut is made once and shared,
@@ -410,12 +429,9 @@ private:
         const auto key = std::make_tuple(image.get(), x, y, w, h);
         auto found = crops_.find(key);
         if (found != crops_.end()) return found->second.second;
-        if (!charge_page_image((static_cast<size_t>(w) + 7) / 8 * static_cast<size_t>(h)))
-            return nullptr;
-        auto part = std::make_shared<Bitmap>(w, h);
-        for (int r = 0; r < h; ++r)
-            for (int c = 0; c < w; ++c)
-                if (image->ink(x + c, y + r)) part->set(c, r);
+        const size_t bytes = (static_cast<size_t>(w) + 7) / 8 * static_cast<size_t>(h);
+        if (!make_image(bytes) || !charge_page_image(bytes)) return nullptr;
+        auto part = std::make_shared<Bitmap>(cut_bitmap(*image, x, y, w, h));
         crops_[key] = {image, part};  // the source is held, so its address stays its own
         return part;
     }
@@ -468,7 +484,19 @@ private:
     bool charge_image(size_t bytes) {
         image_bytes_ += bytes;
         if (image_bytes_ > limits_.max_image_bytes) {
-            stop();
+            stop(Bound::images_held);
+            return false;
+        }
+        return true;
+    }
+
+    void release_image(size_t bytes) { image_bytes_ -= std::min(image_bytes_, bytes); }
+
+    // An image is made: its cost in work, whether it is kept or not.
+    bool make_image(size_t bytes) {
+        made_image_bytes_ += bytes;
+        if (made_image_bytes_ > limits_.max_made_image_bytes) {
+            stop(Bound::images_made);
             return false;
         }
         return true;
@@ -513,7 +541,7 @@ private:
         if (internal_bytes_ > 0) {
             const size_t new_bytes = internal_bytes_;
             internal_bytes_ = 0;
-            if (!charge_image(new_bytes)) return;
+            if (!make_image(new_bytes) || !charge_image(new_bytes)) return;
         }
         const double advance = internal_.advance(env_.internal, g);
         if (g && g->image) place_character(g->image, g->left, g->top, character, advance, g, 0);
@@ -556,7 +584,7 @@ private:
         const bool turned = orientation == 1;
         const size_t image_bytes = (static_cast<size_t>(turned ? rows : bits) + 7) / 8 *
                                    static_cast<size_t>(turned ? bits : rows);
-        if (!charge_image(image_bytes)) return;
+        if (!make_image(image_bytes) || !charge_image(image_bytes)) return;
         auto image = std::make_shared<Bitmap>(turned ? rows : bits, turned ? bits : rows);
         for (size_t row = 0; row < have_rows; ++row) {
             const uint8_t* src = &r[data + row * row_bytes];
@@ -996,30 +1024,75 @@ private:
     void add_row(std::vector<uint8_t> row) {
         if (raster_rows_.size() >= max_raster_row) return;
         if (!charge_image(row.size() + 1)) return;
+        raster_row_bytes_ += row.size() + 1;
         raster_width_ = std::max(raster_width_, row.size());
         raster_rows_.push_back(std::move(row));
     }
 
     // The rows gathered since the raster started become one image. Rows printed in the
     // physical orientation on a landscape page run down the landscape page, each row to the
-    // left of the one before.
+    // left of the one before. A picture sent again (a macro's, on every envelope of a run) is
+    // the image made the first time.
     void end_raster() {
         if (!raster_active_) return;
         raster_active_ = false;
         std::vector<std::vector<uint8_t>> rows = std::move(raster_rows_);
         raster_rows_.clear();
+        release_image(raster_row_bytes_);
+        raster_row_bytes_ = 0;
         const size_t width = raster_width_;
         raster_width_ = 0;
         if (rows.empty() || width == 0) return;
         const int scale = raster_resolution_ >= 300 ? 1 : 300 / raster_resolution_;
-        const int bits = static_cast<int>(width * 8) * scale;
         const int count = static_cast<int>(rows.size()) * scale;
         const bool turned = landscape_ && raster_presentation_ == 3;
+        std::shared_ptr<const Bitmap> image = raster_image(rows, width, scale, turned);
+        if (!image) return;
+        if (turned) {
+            place_image(std::move(image), std::round(raster_x_) - (count - 1),
+                        std::round(raster_y_));
+        } else {
+            place_image(std::move(image), std::round(raster_x_), std::round(raster_y_));
+            env_.y = clamp_y(env_.y + count);
+        }
+    }
+
+    std::shared_ptr<const Bitmap> raster_image(const std::vector<std::vector<uint8_t>>& rows,
+                                               size_t width, int scale, bool turned) {
+        // The key: the rows as sent, each after its length, and how they are drawn.
+        std::vector<uint8_t> key;
+        key.push_back(static_cast<uint8_t>(scale));
+        key.push_back(turned ? 1 : 0);
+        for (const std::vector<uint8_t>& row : rows) {
+            const uint32_t n = static_cast<uint32_t>(row.size());
+            key.insert(key.end(), {static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+            key.insert(key.end(), row.begin(), row.end());
+        }
+        if (auto found = raster_cache_.find(key); found != raster_cache_.end())
+            return found->second;
+
+        const int bits = static_cast<int>(width * 8) * scale;
+        const int count = static_cast<int>(rows.size()) * scale;
         const int w = turned ? count : bits, h = turned ? bits : count;
-        if (!charge_page_image((static_cast<size_t>(w) + 7) / 8 * static_cast<size_t>(h))) return;
+        const size_t bytes = (static_cast<size_t>(w) + 7) / 8 * static_cast<size_t>(h);
+        if (!make_image(bytes)) return nullptr;
+        // A picture kept for later pages is held until the keeping starts afresh, when it has
+        // grown too large; one too large to keep goes with its page.
+        const size_t kept = bytes + key.size();
+        const bool keep = kept <= max_raster_cache_bytes;
+        if (keep && raster_cache_bytes_ + kept > max_raster_cache_bytes) {
+            raster_cache_.clear();
+            release_image(raster_cache_bytes_);
+            raster_cache_bytes_ = 0;
+        }
+        if (!(keep ? charge_image(kept) : charge_page_image(bytes))) return nullptr;
         auto image = std::make_shared<Bitmap>(w, h);
         for (size_t r = 0; r < rows.size(); ++r) {
             const std::vector<uint8_t>& row = rows[r];
+            if (scale == 1 && !turned) {
+                std::copy(row.begin(), row.end(), image->bits.begin() + r * image->stride);
+                continue;
+            }
             for (size_t b = 0; b < row.size() * 8; ++b) {
                 if (!((row[b / 8] >> (7 - b % 8)) & 1)) continue;
                 for (int i = 0; i < scale; ++i)
@@ -1033,20 +1106,20 @@ private:
                     }
             }
         }
-        if (turned) {
-            place_image(std::move(image), std::round(raster_x_) - (count - 1),
-                        std::round(raster_y_));
-        } else {
-            place_image(std::move(image), std::round(raster_x_), std::round(raster_y_));
-            env_.y = clamp_y(env_.y + count);
+        if (keep) {
+            raster_cache_bytes_ += kept;
+            raster_cache_.emplace(std::move(key), image);
         }
+        return image;
     }
 
     const Limits limits_;
     PclStream::PageSink sink_;
     std::vector<uint8_t> waiting_;  // bytes of a command that the stream has not completed
     Document doc_;
-    size_t pages_made_ = 0;
+    size_t sheets_ = 0;
+    size_t ink_ = 0;
+    size_t made_image_bytes_ = 0;
     Page page_;
     size_t page_image_bytes_ = 0;  // charged for images of the page being made
     bool stopped_ = false;
@@ -1088,9 +1161,29 @@ private:
     double raster_x_ = 0, raster_y_ = 0;
     size_t raster_width_ = 0;
     std::vector<std::vector<uint8_t>> raster_rows_;
+    size_t raster_row_bytes_ = 0;  // charged for the rows gathered
+    std::map<std::vector<uint8_t>, std::shared_ptr<const Bitmap>> raster_cache_;
+    size_t raster_cache_bytes_ = 0;
 };
 
 }  // namespace
+
+std::string describe_bound(Bound bound, const Limits& limits) {
+    const auto figure = [](size_t n, const char* what) { return std::to_string(n) + what; };
+    switch (bound) {
+        case Bound::none: break;
+        case Bound::sheets: return figure(limits.max_sheets, " sheets, copies counted");
+        case Bound::marks: return figure(limits.max_marks, " characters and marks");
+        case Bound::page_marks:
+            return figure(limits.max_page_marks, " characters and marks on one page");
+        case Bound::ink: return figure(limits.max_ink_dots / 1'000'000, " million dots of marks");
+        case Bound::images_held: return figure(limits.max_image_bytes >> 20, " MB of images held");
+        case Bound::images_made: return figure(limits.max_made_image_bytes >> 20, " MB of images");
+        case Bound::bytes_read:
+            return figure(limits.max_executed_bytes >> 20, " MB read, macros included");
+    }
+    return "no bound";
+}
 
 Document render_pcl(std::span<const uint8_t> job, const Limits& limits) {
     std::vector<Page> pages;

@@ -143,7 +143,7 @@ public:
 
     void add(const Page& page) {
         if (page.width <= 0 || page.height <= 0) return;
-        const size_t most = Limits{}.max_pages;
+        const size_t most = Limits{}.max_sheets;
         if (page_objects_.size() >= most) return;
         // Images gone with earlier pages are forgotten now and then.
         if (known_.size() > 4096)
@@ -630,7 +630,7 @@ bool PdfWriter::finish() { return impl_->finish(); }
 
 int pdf_page_count(const Document& document) {
     size_t pages = 0;
-    const size_t most = Limits{}.max_pages;
+    const size_t most = Limits{}.max_sheets;
     for (const Page& page : document.pages) {
         if (page.width <= 0 || page.height <= 0) continue;
         pages += static_cast<size_t>(std::clamp(page.copies, 1, max_copies));

@@ -30,7 +30,7 @@ public:
     PdfWriter& operator=(const PdfWriter&) = delete;
 
     // The page goes out now, `copies` times; a sheet without a size is left out, and so are
-    // pages beyond Limits::max_pages, copies counted.
+    // pages beyond Limits::max_sheets, copies counted.
     void add(const Page& page);
     int pages() const;
     // The rest of the file: fonts, the page tree, the cross-reference table. False, with the

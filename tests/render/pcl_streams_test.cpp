@@ -38,7 +38,7 @@ size_t total_marks(const Document& d) {
 
 render::Limits small_limits(size_t pages, size_t marks) {
     render::Limits l;
-    l.max_pages = pages;
+    l.max_sheets = pages;
     l.max_marks = marks;
     return l;
 }
@@ -431,19 +431,21 @@ void replace_token(std::string& s, const std::string& token, const std::string& 
 
 }  // namespace
 
-// A job read in pieces as a port hands them on gives the pages and counts of the job read
-// whole, wherever the pieces cut its commands and their data: the factory envelope with its
-// soft fonts and macros, two more envelopes, and a raster row cut short by the job's end.
+// A job read in pieces as a port or a file reader hands them on gives the pages and counts of
+// the job read whole, wherever the pieces cut its commands and their data: the factory envelope
+// with its soft fonts and macros, three megabytes of cursor moves, two more envelopes, and a
+// raster row cut short by the job's end; pieces small and larger than a megabyte.
 TEST(PclStreams, AJobReadInPiecesGivesThePagesOfTheWholeJob) {
     std::string job = file_bytes(std::string(TARVINEL_TEST_DATA) + "/factory_envelope.pcl");
     for (const char* name : {"TVLTB12.SFL", "TVLTB10.SFL", "TVLHB12.SFL", "TVLHB10.SFL"})
         replace_token(job, std::string("<font ") + name + ">",
                       file_bytes(std::string(TARVINEL_BUILD_HOME) + "/" + name));
     const std::string items = job.substr(job.find("\x1b(200X"));
+    for (int i = 0; i < 250'000; ++i) job += esc("*p100x100Y");
     job += items + items + esc("*r1A") + esc("*b20W") + "\xFF\xFF\xFF";
     const Document whole = render_stream(job);
     ASSERT_EQ(whole.pages.size(), 4u);  // the row cut by the end prints on a fourth sheet
-    for (size_t piece : {size_t{1}, size_t{3}, size_t{1000}, job.size()}) {
+    for (size_t piece : {size_t{1}, size_t{3}, size_t{1000}, (size_t{1} << 20) + 5, job.size()}) {
         SCOPED_TRACE(piece);
         std::vector<render::Page> pages;
         render::PclStream stream([&](render::Page&& p) { pages.push_back(std::move(p)); });
