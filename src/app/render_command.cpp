@@ -161,8 +161,8 @@ private:
 };
 
 // Painting a picture costs with the area of its marks: pictures stop at this many dots of
-// marks (two thousand wholly inked letter sheets), far above what a thousand real sheets hold.
-constexpr size_t max_picture_ink_dots = size_t{1} << 34;
+// marks (1,900 wholly inked letter sheets), far above what a thousand real sheets hold.
+constexpr size_t max_picture_ink_dots = 16'000'000'000;
 
 }  // namespace
 

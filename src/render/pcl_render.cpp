@@ -1176,7 +1176,8 @@ std::string describe_bound(Bound bound, const Limits& limits) {
         case Bound::marks: return figure(limits.max_marks, " characters and marks");
         case Bound::page_marks:
             return figure(limits.max_page_marks, " characters and marks on one page");
-        case Bound::ink: return figure(limits.max_ink_dots / 1'000'000, " million dots of marks");
+        case Bound::ink:  // in wholly inked letter sheets
+            return figure(limits.max_ink_dots / (2550 * 3300), " letter sheets of ink");
         case Bound::images_held: return figure(limits.max_image_bytes >> 20, " MB of images held");
         case Bound::images_made: return figure(limits.max_made_image_bytes >> 20, " MB of images");
         case Bound::bytes_read:

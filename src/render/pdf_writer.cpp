@@ -10,6 +10,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/disk.h"
 #include "platform/file_io.h"
@@ -198,6 +199,9 @@ public:
         }
         resources += " >>";
         write_object(resources_object, resources);
+        // The page tree and the cross-reference table go out a piece at a time: a document of
+        // millions of pages holds no copy of them.
+        begin_object(page_tree_object);
         std::string tree = "<< /Type /Pages /Count ";
         put(tree, static_cast<int>(page_objects_.size()));
         tree += " /Kids [";
@@ -205,9 +209,10 @@ public:
             tree += i % 10 == 0 ? "\n" : " ";
             put(tree, page_objects_[i]);
             tree += " 0 R";
+            if (tree.size() > 65536) write(std::exchange(tree, {}));
         }
-        tree += "] >>";
-        write_object(page_tree_object, tree);
+        tree += "] >>\nendobj\n";
+        write(tree);
         write_object(catalog_object, "<< /Type /Catalog /Pages 2 0 R >>");
         write_object(info_object, "<< /Creator (Tarvinel) /Producer (Tarvinel) >>");
         const uint64_t xref = offset_;
@@ -219,6 +224,7 @@ public:
             std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
                           static_cast<unsigned long long>(offsets_[n]));
             table += entry;
+            if (table.size() > 65536) write(std::exchange(table, {}));
         }
         table += "trailer\n<< /Size ";
         put(table, static_cast<int>(offsets_.size()));
