@@ -237,9 +237,9 @@ int run_render(const std::string& job, const std::string& output, bool envelope,
                      "them all)\n",
                      job.c_str(), max_render_pictures, max_render_pictures);
     else if (document.limit_reached)
-        std::fprintf(err,
-                     "tarvinel: %s: too large to render whole (over %s); the first %d pages only\n",
-                     job.c_str(), render::describe_bound(document.bound, limits).c_str(), pages);
+        std::fprintf(err, "tarvinel: %s: too large to render whole (over %s); the first %s only\n",
+                     job.c_str(), render::describe_bound(document.bound, limits).c_str(),
+                     pages == 1 ? "page" : (std::to_string(pages) + " pages").c_str());
     std::fprintf(out, "%s: %d page%s written to %s\n", job.c_str(), pages, pages == 1 ? "" : "s",
                  sheets->written().c_str());
     return 0;

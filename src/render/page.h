@@ -70,7 +70,7 @@ struct Page {
 // program's largest job (a run of 65,534 envelopes, each with four pictures) needs, and
 // together they keep any job of up to 256 MB to seconds of work and well under 1 GB.
 struct Limits {
-    std::size_t max_sheets = 6'600'000;              // sheets printed, each page's copies counted
+    std::size_t max_sheets = 6'600'000;             // sheets printed, each page's copies counted
     std::size_t max_marks = 64'000'000;             // over the whole document
     std::size_t max_page_marks = 1'000'000;         // on one page: what a page holds at once
     std::size_t max_ink_dots = 1'000'000'000'000;   // marks' area over the document, dots

@@ -87,9 +87,31 @@ struct SoftFont {
     std::map<int, SoftGlyph> glyphs;
 };
 
+// The raster state a picture is drawn with.
+struct RasterState {
+    bool landscape = false;
+    int presentation = 3;
+    int resolution = 300;
+    int compression = 0;
+    bool operator==(const RasterState&) const = default;
+};
+
+// What a picture macro drew the last time it ran, so that it is drawn again without reading
+// its rows: from the same state it gives the same picture at the cursor.
+struct PictureMemo {
+    bool valid = false;
+    RasterState before, after;
+    std::weak_ptr<const Bitmap> image;  // held by the kept pictures; gone when they let it go
+    bool at_cursor = true;
+    int count = 0;  // the rows, scaled
+    bool turned = false;
+};
+
 struct Macro {
     std::shared_ptr<const std::vector<uint8_t>> body;
     bool permanent = false;
+    bool picture = false;  // the body holds raster graphics commands only
+    PictureMemo memo;
 };
 
 // What a macro call keeps and gives back.
@@ -912,13 +934,9 @@ private:
                 auto m = macros_.find(macro_id_);
                 if (m == macros_.end() || depth >= max_macro_depth) return true;
                 const auto body = m->second.body;  // kept alive if the macro deletes itself
-                if (n == 3) {
-                    const Environment saved = env_;
-                    run(*body, depth + 1);
-                    env_ = saved;
-                } else {
-                    run(*body, depth + 1);
-                }
+                const Environment saved = env_;
+                run_macro(m->second, depth);
+                if (n == 3) env_ = saved;
                 return true;
             }
             case 6: macros_.clear(); return true;
@@ -935,6 +953,58 @@ private:
         }
     }
 
+    // A picture macro that drew one kept picture draws it again from the same state without
+    // reading its rows; any other macro's body is read.
+    void run_macro(Macro& macro, int depth) {
+        const auto body = macro.body;  // kept alive if the macro deletes itself
+        const bool picture = macro.picture && !raster_active_;
+        if (picture && draw_again(macro.memo)) return;
+        const RasterState before = raster_state();
+        const size_t pictures = raster_pictures_;
+        run(*body, depth + 1);
+        if (!picture || raster_active_ || raster_pictures_ != pictures + 1 || !last_picture_kept_)
+            return;
+        auto again = macros_.find(macro_id_);
+        if (again == macros_.end() || again->second.body != body) return;
+        PictureMemo& memo = again->second.memo;
+        memo.valid = true;
+        memo.before = before;
+        memo.after = raster_state();
+        memo.image = last_picture_;
+        memo.at_cursor = last_picture_at_cursor_;
+        memo.count = last_picture_count_;
+        memo.turned = last_picture_turned_;
+    }
+
+    bool draw_again(const PictureMemo& memo) {
+        if (!memo.valid || memo.before != raster_state()) return false;
+        std::shared_ptr<const Bitmap> image = memo.image.lock();
+        if (!image) return false;
+        place_picture(std::move(image), memo.at_cursor ? sheet_x(env_.x) : sheet_x(0),
+                      sheet_y(env_.y), memo.count, memo.turned);
+        raster_presentation_ = memo.after.presentation;
+        raster_resolution_ = memo.after.resolution;
+        raster_compression_ = memo.after.compression;
+        return true;
+    }
+
+    RasterState raster_state() const {
+        return {landscape_, raster_presentation_, raster_resolution_, raster_compression_};
+    }
+
+    // Whether a macro body is made of raster graphics commands only.
+    static bool raster_only(const std::vector<uint8_t>& body) {
+        for (size_t i = 0; i < body.size();) {
+            if (body[i] != 27) return false;
+            Command c;
+            i = read_command(body, i, c);
+            if (!c.well_formed || c.parameterized != '*' ||
+                (c.group != 't' && c.group != 'r' && c.group != 'b'))
+                return false;
+        }
+        return true;
+    }
+
     void append_definition(std::span<const uint8_t> bytes) {
         if (!charge_image(bytes.size())) return;
         definition_.insert(definition_.end(), bytes.begin(), bytes.end());
@@ -944,6 +1014,7 @@ private:
         defining_ = false;
         Macro m;
         m.body = std::make_shared<const std::vector<uint8_t>>(std::move(definition_));
+        m.picture = raster_only(*m.body);
         definition_.clear();
         macros_[macro_id_] = std::move(m);
     }
@@ -972,6 +1043,7 @@ private:
     void start_raster(bool at_cursor) {
         end_raster();
         raster_active_ = true;
+        raster_at_cursor_ = at_cursor;
         raster_x_ = at_cursor ? sheet_x(env_.x) : sheet_x(0);
         raster_y_ = sheet_y(env_.y);
     }
@@ -1046,19 +1118,31 @@ private:
         const int scale = raster_resolution_ >= 300 ? 1 : 300 / raster_resolution_;
         const int count = static_cast<int>(rows.size()) * scale;
         const bool turned = landscape_ && raster_presentation_ == 3;
-        std::shared_ptr<const Bitmap> image = raster_image(rows, width, scale, turned);
+        bool kept = false;
+        std::shared_ptr<const Bitmap> image = raster_image(rows, width, scale, turned, kept);
         if (!image) return;
+        ++raster_pictures_;
+        last_picture_ = image;
+        last_picture_kept_ = kept;
+        last_picture_at_cursor_ = raster_at_cursor_;
+        last_picture_count_ = count;
+        last_picture_turned_ = turned;
+        place_picture(std::move(image), raster_x_, raster_y_, count, turned);
+    }
+
+    // A raster picture whose rows started at (x, y) on the sheet.
+    void place_picture(std::shared_ptr<const Bitmap> image, double x, double y, int count,
+                       bool turned) {
         if (turned) {
-            place_image(std::move(image), std::round(raster_x_) - (count - 1),
-                        std::round(raster_y_));
+            place_image(std::move(image), std::round(x) - (count - 1), std::round(y));
         } else {
-            place_image(std::move(image), std::round(raster_x_), std::round(raster_y_));
+            place_image(std::move(image), std::round(x), std::round(y));
             env_.y = clamp_y(env_.y + count);
         }
     }
 
     std::shared_ptr<const Bitmap> raster_image(const std::vector<std::vector<uint8_t>>& rows,
-                                               size_t width, int scale, bool turned) {
+                                               size_t width, int scale, bool turned, bool& kept) {
         // The key: the rows as sent, each after its length, and how they are drawn.
         std::vector<uint8_t> key;
         key.push_back(static_cast<uint8_t>(scale));
@@ -1068,8 +1152,10 @@ private:
             key.insert(key.end(), {static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
             key.insert(key.end(), row.begin(), row.end());
         }
-        if (auto found = raster_cache_.find(key); found != raster_cache_.end())
+        if (auto found = raster_cache_.find(key); found != raster_cache_.end()) {
+            kept = true;
             return found->second;
+        }
 
         const int bits = static_cast<int>(width * 8) * scale;
         const int count = static_cast<int>(rows.size()) * scale;
@@ -1078,14 +1164,14 @@ private:
         if (!make_image(bytes)) return nullptr;
         // A picture kept for later pages is held until the keeping starts afresh, when it has
         // grown too large; one too large to keep goes with its page.
-        const size_t kept = bytes + key.size();
-        const bool keep = kept <= max_raster_cache_bytes;
-        if (keep && raster_cache_bytes_ + kept > max_raster_cache_bytes) {
+        const size_t kept_bytes = bytes + key.size();
+        const bool keep = kept_bytes <= max_raster_cache_bytes;
+        if (keep && raster_cache_bytes_ + kept_bytes > max_raster_cache_bytes) {
             raster_cache_.clear();
             release_image(raster_cache_bytes_);
             raster_cache_bytes_ = 0;
         }
-        if (!(keep ? charge_image(kept) : charge_page_image(bytes))) return nullptr;
+        if (!(keep ? charge_image(kept_bytes) : charge_page_image(bytes))) return nullptr;
         auto image = std::make_shared<Bitmap>(w, h);
         for (size_t r = 0; r < rows.size(); ++r) {
             const std::vector<uint8_t>& row = rows[r];
@@ -1106,8 +1192,9 @@ private:
                     }
             }
         }
+        kept = keep;
         if (keep) {
-            raster_cache_bytes_ += kept;
+            raster_cache_bytes_ += kept_bytes;
             raster_cache_.emplace(std::move(key), image);
         }
         return image;
@@ -1164,6 +1251,13 @@ private:
     size_t raster_row_bytes_ = 0;  // charged for the rows gathered
     std::map<std::vector<uint8_t>, std::shared_ptr<const Bitmap>> raster_cache_;
     size_t raster_cache_bytes_ = 0;
+    bool raster_at_cursor_ = true;
+    size_t raster_pictures_ = 0;  // pictures drawn from rows read
+    std::weak_ptr<const Bitmap> last_picture_;
+    bool last_picture_kept_ = false;
+    bool last_picture_at_cursor_ = true;
+    int last_picture_count_ = 0;
+    bool last_picture_turned_ = false;
 };
 
 }  // namespace

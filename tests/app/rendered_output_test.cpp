@@ -146,6 +146,101 @@ TEST_F(RenderCommand, ErrorsWriteNothing) {
     EXPECT_EQ(stream_text(out), "");
 }
 
+// Jobs made to cost without end end soon: each bound that stops one is named, the pages before
+// it are written and nothing else changes; a job within the bounds is written whole. (How soon
+// and in how much memory is measured by the benchmarks.)
+TEST_F(RenderCommand, HostileJobsEndAtABoundWithAMessage) {
+    const auto esc = [](const std::string& rest) { return "\033" + rest; };
+    const auto repeat = [](const std::string& s, int n) {
+        std::string all;
+        for (int i = 0; i < n; ++i) all += s;
+        return all;
+    };
+    const std::string small_rule = esc("*c5a5b0P");
+    const std::string full_rule = esc("*p0x0Y") + esc("*c2400a3000b0P");  // 7.2 million dots
+    struct Row {
+        const char* what;
+        std::string job;
+        const char* output;
+        const char* says;  // on standard error; "" for nothing
+        int pages;         // said written
+        std::vector<std::string> files;
+    };
+    const Row rows[] = {
+        {"a macro of 30,000 rules called 10,000 times",
+         esc("&f1y0X") + repeat(small_rule, 30'000) + esc("&f1X") + repeat(esc("&f1y2X"), 10'000),
+         "macro.pdf",
+         "too large to render whole (over 1000000 characters and marks on one page); the first "
+         "page only",
+         1,
+         {"macro.pdf"}},
+        {"a million rules printed 999 times",
+         esc("&l999X") + repeat(small_rule, 1'000'000) + "\f",
+         "copies.pdf",
+         "",
+         1,
+         {"copies.pdf"}},
+        {"100 KB of form feeds",
+         small_rule + std::string(100'000, '\f'),
+         "feeds.pdf",
+         "",
+         100'000,
+         {"feeds.pdf"}},
+        {"form feeds on more sheets than pictures are written",
+         esc("&l80A") + small_rule + std::string(1'001, '\f'),
+         "feeds.png",
+         "over 1000 pages; the first 1000 as pictures (a .pdf holds them all)",
+         1'000,
+         {}},
+        {"a page inked over and over",
+         esc("&f1y0X") + full_rule + esc("&f1X") + repeat(esc("&f1y2X"), 150'000),
+         "ink.pdf",
+         "too large to render whole (over 118835 letter sheets of ink); the first page only",
+         1,
+         {"ink.pdf"}},
+        {"a page inked over and over, as a picture",
+         esc("&f1y0X") + full_rule + esc("&f1X") + repeat(esc("&f1y2X"), 2'300),
+         "ink.png",
+         "too large to render whole (over 1901 letter sheets of ink); the first page only",
+         1,
+         {"ink.png"}},
+    };
+    write_bytes(path("kept.pdf"), "old");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_bytes(path("job.pcl"), "\033E" + row.job);
+        std::vector<std::string> expected = files();
+        std::vector<std::string> made = row.files;
+        if (made.empty())
+            for (int n = 1; n <= row.pages; ++n)
+                made.push_back("feeds-" + std::to_string(n) + ".png");
+        expected.insert(expected.end(), made.begin(), made.end());
+        std::sort(expected.begin(), expected.end());
+        std::FILE* said = std::tmpfile();
+        std::FILE* e = std::tmpfile();
+        EXPECT_EQ(run_render(path("job.pcl"), path(row.output), false, said, e), 0);
+        const std::string errors = stream_text(e);
+        if (*row.says)
+            EXPECT_EQ(errors, "tarvinel: " + path("job.pcl") + ": " + row.says + "\n");
+        else
+            EXPECT_EQ(errors, "");
+        EXPECT_NE(stream_text(said).find(": " + std::to_string(row.pages) + " page"),
+                  std::string::npos);
+        std::fclose(said);
+        std::fclose(e);
+        EXPECT_EQ(files(), expected);
+        for (const std::string& name : made) fs::remove(path(name));
+    }
+    EXPECT_EQ(read_text(path("kept.pdf")), "old");
+}
+
+// Copies of a page are pages of the PDF.
+TEST_F(RenderCommand, CopiesArePagesOfThePdf) {
+    write_bytes(path("job.pcl"), "\033E\033&l5X\033*c5a5b0P\f\033&l2X\033*c5a5b0P\f");
+    ASSERT_EQ(run_render(path("job.pcl"), path("copies.pdf"), false, out, err), 0);
+    EXPECT_EQ(pdf_info(path("copies.pdf")).pages, 7);
+}
+
 // The pages a PDF file holds, by the sizes pdfinfo reads.
 std::vector<std::pair<int, int>> pdf_sizes(const fs::path& file) {
     return pdf_info(file.string()).sizes;

@@ -464,3 +464,51 @@ TEST_F(JobPictures, EveryJobIsUnderstood) {
 }
 
 }  // namespace
+
+// The largest job the program makes renders whole within the renderer's bounds: a run of 65,534
+// envelopes (a mail list's most), each with four pictures, full six-line addresses, an
+// attention line and 99 copies. The run is sent as the program sends one: the job with its
+// downloads, then each further envelope's items and form feed.
+TEST_F(JobPictures, TheLargestRunRendersWithinTheBounds) {
+    std::vector<std::vector<uint8_t>> lines(600, std::vector<uint8_t>(75, 0));
+    for (int y = 0; y < 600; ++y)
+        for (int b = 0; b < 75; ++b) lines[y][b] = static_cast<uint8_t>((y * 7 + b * 13) & 0xFF);
+    for (int p = 0; p < picture_count; ++p) {
+        const std::string name = "LOGO" + std::to_string(p) + ".PCX";
+        write_home_file(name, pcx_file(600, 75, lines));
+        std::strcpy(setup.picture_file[p], (home() + name).c_str());
+        setup.picture_x[p] = static_cast<int16_t>(100 + 650 * p);
+        setup.picture_y[p] = 100;
+    }
+    for (int l = 0; l < address_line_count; ++l) {
+        std::snprintf(setup.dest_address[l], address_line_size, "%s",
+                      std::string(address_line_size - 1, static_cast<char>('A' + l)).c_str());
+        std::snprintf(setup.return_addresses[setup.return_address_choice][l], address_line_size,
+                      "%s", std::string(address_line_size - 1, static_cast<char>('a' + l)).c_str());
+    }
+    std::strcpy(setup.attention_line, std::string(address_line_size - 1, 'Z').c_str());
+    const KeepValue most_copies(copies, max_copies);
+    const std::vector<uint8_t> first = capture_envelope_job(false);
+    const std::string job(first.begin(), first.end());
+    const size_t items_at = job.find("\x1b(200X");
+    ASSERT_NE(items_at, std::string::npos);
+    const std::string items = job.substr(items_at);
+
+    constexpr size_t envelopes = 65'534;
+    size_t pages = 0, sheets = 0, pictures = 0;
+    render::PclStream stream([&](render::Page&& page) {
+        ++pages;
+        sheets += static_cast<size_t>(page.copies);
+        for (const render::Mark& m : page.marks)
+            pictures += m.character == 0 && m.width == 600 && m.height == 600;
+    });
+    stream.feed({reinterpret_cast<const uint8_t*>(job.data()), job.size()});
+    for (size_t n = 1; n < envelopes; ++n)
+        stream.feed({reinterpret_cast<const uint8_t*>(items.data()), items.size()});
+    const render::Document counts = stream.finish();
+    EXPECT_FALSE(counts.limit_reached) << render::describe_bound(counts.bound, {});
+    EXPECT_EQ(pages, envelopes);
+    EXPECT_EQ(sheets, envelopes * max_copies);
+    EXPECT_EQ(pictures, envelopes * picture_count);
+    EXPECT_GT(counts.marks, envelopes * address_line_count * (address_line_size - 1));
+}

@@ -183,6 +183,114 @@ TEST(PclStreams, ReplayedMacrosCannotRunWithoutEnd) {
     EXPECT_TRUE(d.limit_reached);
 }
 
+// A picture of `rows` rows of `bytes` bytes, each row's bytes its number and `seed`, sent at
+// the cursor and ended.
+std::string picture(int rows, int bytes, int seed, const std::string& extra = "") {
+    std::string s = esc("*r1A");
+    for (int r = 0; r < rows; ++r)
+        s += esc("*b" + std::to_string(bytes) + "W") +
+             std::string(static_cast<size_t>(bytes), static_cast<char>(r * 7 + seed));
+    return s + extra + esc("*rB");
+}
+
+// Each bound stops the reading where it is reached, says which it was, and keeps what came
+// before; the reading's costs are counted as the bounds count them.
+TEST(PclStreams, EveryBoundStopsTheReadingAndSaysWhich) {
+    const std::string r = rule(100, 100, 10, 10);  // 100 dots of ink
+    // A picture macro called on three pages; the same rows each time.
+    const std::string same_picture = esc("&f7y0X") + picture(100, 10, 1) + esc("&f1X") +
+                                     esc("&f7y3X\f") + esc("&f7y3X\f") + esc("&f7y3X\f");
+    // Three different pictures, each on its page.
+    const std::string three_pictures =
+        picture(100, 10, 1) + "\f" + picture(100, 10, 2) + "\f" + picture(100, 10, 3) + "\f";
+    struct Row {
+        const char* what;
+        std::string stream;
+        render::Limits limits;
+        render::Bound bound;
+        size_t pages, sheets, marks;
+    };
+    const auto limits = [](auto set) {
+        render::Limits l;
+        set(l);
+        return l;
+    };
+    const Row rows[] = {
+        {"copies beyond the sheets bound are not printed", esc("&l5X") + r + "\f" + r + "\f",
+         limits([](auto& l) { l.max_sheets = 3; }), render::Bound::sheets, 1, 3, 1},
+        {"form feeds up to the sheets bound", "\f\f\f\f\f",
+         limits([](auto& l) { l.max_sheets = 3; }), render::Bound::sheets, 3, 3, 0},
+        {"marks over the document", r + "\f" + r + "\f" + r + "\f",
+         limits([](auto& l) { l.max_marks = 2; }), render::Bound::marks, 2, 2, 2},
+        {"marks on one page", r + r + r + "\f" + r + "\f",
+         limits([](auto& l) { l.max_page_marks = 2; }), render::Bound::page_marks, 1, 1, 2},
+        {"marks' area", r + r + r, limits([](auto& l) { l.max_ink_dots = 250; }),
+         render::Bound::ink, 1, 1, 2},
+        {"different pictures made", three_pictures,
+         limits([](auto& l) { l.max_made_image_bytes = 2 * 1000; }),  // 80 x 100 dots each
+         render::Bound::images_made, 2, 2, 2},
+        {"one picture sent again is made once", same_picture,
+         limits([](auto& l) { l.max_made_image_bytes = 1000; }), render::Bound::none, 3, 3, 3},
+        {"a picture on every page holds only its own rows",
+         picture(100, 10, 1) + "\f" + picture(100, 10, 1) + "\f" + picture(100, 10, 1) + "\f",
+         // Rows of one picture held while it is read, the picture and its rows kept for later
+         // pages: room for the rows of two pictures, not three.
+         limits([](auto& l) { l.max_image_bytes = 2 * 100 * 11 + 1000 + 2 + 100 * 12; }),
+         render::Bound::none, 3, 3, 3},
+        {"a macro larger than the images held", esc("&f1y0X") + std::string(5000, 'A'),
+         limits([](auto& l) { l.max_image_bytes = 4000; }), render::Bound::images_held, 0, 0, 0},
+        {"bytes read, macro replays included",
+         esc("&f1y0X") + r + esc("&f1X") + esc("&f1y2X\f") + esc("&f1y2X\f") + esc("&f1y2X\f"),
+         limits([](auto& l) { l.max_executed_bytes = 90; }), render::Bound::bytes_read, 1, 1, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Document d = render_stream(row.stream, row.limits);
+        EXPECT_EQ(d.bound, row.bound) << render::describe_bound(d.bound, row.limits);
+        EXPECT_EQ(d.limit_reached, row.bound != render::Bound::none);
+        EXPECT_EQ(d.pages.size(), row.pages);
+        size_t sheets = 0;
+        for (const render::Page& p : d.pages) sheets += static_cast<size_t>(p.copies);
+        EXPECT_EQ(sheets, row.sheets);
+        EXPECT_EQ(d.sheets, row.sheets);
+        EXPECT_EQ(total_marks(d), row.marks);
+        EXPECT_EQ(d.marks, row.marks);
+    }
+    EXPECT_EQ(render::describe_bound(render::Bound::sheets, {}), "6600000 sheets, copies counted");
+    EXPECT_EQ(render::describe_bound(render::Bound::ink, {}), "118835 letter sheets of ink");
+}
+
+// A macro that only draws a picture is drawn again from the picture it made, without reading
+// its rows: the pages are those of a macro that reads them every time (a cursor move of
+// nothing in its body makes it so), whatever the position, orientation, resolution and
+// presentation of each call, and whether it is called or executed.
+TEST(PclStreams, PictureMacrosDrawnAgainGiveThePagesOfTheirRows) {
+    const auto job = [](const std::string& extra) {
+        // Macro 3 draws a picture; macro 4 draws another and sets the resolution for later ones.
+        std::string s = esc("&f3y0X") + picture(40, 6, 5, extra) + esc("&f1X");
+        s += esc("&f4y0X") + esc("*t300R") + picture(20, 3, 9, extra) + esc("&f1X");
+        s += esc("*t150R") + esc("*p100x100Y") + esc("&f3y3X") + esc("*p900x400Y") + esc("&f3y2X") +
+             esc("&f3y2X") + "A";  // executed twice: the cursor moves
+        s += esc("&f4y3X") + esc("&f3y3X") + esc("*t150R") + esc("&f4y3X") + esc("&f3y3X");
+        s += "\f" + esc("&l1O") + esc("*p200x300Y") + esc("&f3y3X") + esc("&f3y2X");  // turned
+        s += esc("*r0F") + esc("*p400x300Y") + esc("&f3y3X") + esc("&f3y2X");         // not turned
+        s += esc("*t75R") + esc("&f3y3X") + esc("*p10x10Y") + esc("&f3y2X") + "\f";
+        return s;
+    };
+    const Document drawn_again = render_stream(job(""));
+    const Document read = render_stream(job(esc("*p+0X")));
+    ASSERT_EQ(drawn_again.pages.size(), 2u);
+    ASSERT_EQ(read.pages.size(), 2u);
+    // Of the eleven calls, at least five draw again without reading their rows.
+    EXPECT_LT(drawn_again.executed_bytes + 5 * 40 * 11, read.executed_bytes);
+    for (size_t n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(drawn_again.pages[n].marks.size(), read.pages[n].marks.size());
+        EXPECT_EQ(render::rasterize(drawn_again.pages[n]).bits,
+                  render::rasterize(read.pages[n]).bits);
+    }
+}
+
 TEST(PclStreams, PaperSizesAndOrientations) {
     struct Row {
         const char* command;  // page size and orientation
