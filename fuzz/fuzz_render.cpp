@@ -11,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.max_marks = 20000;
     limits.max_image_bytes = 1u << 20;
     limits.max_executed_bytes = 4u << 20;
+    limits.max_page_marks = 10000;
+    limits.max_ink_dots = 50'000'000;  // six letter sheets: every page is painted below
+    limits.max_made_image_bytes = 8u << 20;
     const render::Document doc = render::render_pcl({data, size}, limits);
     unsigned sum = 0;
     for (const render::Page& page : doc.pages) {

@@ -69,6 +69,8 @@ const char* const help_text =
     "  --render JOB.pcl OUT.pdf   the pages a saved printer job prints, as a PDF at their\n"
     "                         paper sizes; with OUT.png, 300-dpi pictures of the sheets:\n"
     "                         OUT.png for one page, else OUT-1.png, OUT-2.png, ...\n"
+    "                         (at most 1000; a job beyond the renderer's bounds is\n"
+    "                         written up to the bound, with a message)\n"
     "    --envelope           each page cut to the envelope of the current setup (its size,\n"
     "                         tray and feed position), as pdf: and print: cut envelope jobs\n"
     "  --convert-picture IN OUT.PCX  make a PNG or SVG logo (or a PCX file of more bits\n"

@@ -3,8 +3,10 @@
 //
 // OUT.pdf holds every printed page at its paper size, each repeated for its copies. OUT.png
 // gives one-bit pictures of the sheets at 300 dpi, one per page (copies are not repeated):
-// OUT.png itself for a job of one page, else OUT-1.png, OUT-2.png, ... A saved job is untrusted
-// input: a file over 256 MB is refused before it is read, and the renderer bounds the rest.
+// OUT.png itself for a job of one page, else OUT-1.png, OUT-2.png, ..., at most 1000 of them. A
+// saved job is untrusted input: a file over 256 MB is refused before it is read, and the
+// renderer's bounds stop the rest (the pages before a bound are written, with a message, and
+// the status is 0). The job is read a piece at a time and each sheet written as it comes out.
 // With envelope, each sheet is cut to the envelope of the setup the program opens at its next
 // start (size, tray and feed position), as a pdf: or print: port cuts an envelope job: the
 // page is the envelope itself.

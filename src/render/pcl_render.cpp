@@ -75,6 +75,8 @@ struct SoftGlyph {
     bool built = false;
     int left = 0, top = 0;  // the upright image's top left from the reference point
     int advance_quarter_dots = 0;
+    size_t record_charge = 0;  // charged to the images held for the record and the image
+    size_t image_charge = 0;
 };
 
 struct SoftFont {
@@ -85,6 +87,7 @@ struct SoftFont {
     int pitch_quarter_dots = 120;
     bool permanent = false;
     std::map<int, SoftGlyph> glyphs;
+    size_t charge = 0;  // the descriptor's
 };
 
 // The raster state a picture is drawn with.
@@ -110,6 +113,7 @@ struct PictureMemo {
 struct Macro {
     std::shared_ptr<const std::vector<uint8_t>> body;
     bool permanent = false;
+    size_t charge = 0;     // the body's, to the images held
     bool picture = false;  // the body holds raster graphics commands only
     PictureMemo memo;
 };
@@ -319,8 +323,8 @@ private:
         rect_width_ = rect_height_ = 0;
         pattern_id_ = 0;
         // Temporary fonts and macros go; permanent ones stay.
-        std::erase_if(fonts_, [](const auto& f) { return !f.second.permanent; });
-        std::erase_if(macros_, [](const auto& m) { return !m.second.permanent; });
+        drop_fonts([](const SoftFont& f) { return !f.permanent; });
+        drop_macros([](const Macro& m) { return !m.permanent; });
     }
 
     // What a page size or orientation change sets: margins, line spacing, the cursor home.
@@ -607,6 +611,7 @@ private:
         const size_t image_bytes = (static_cast<size_t>(turned ? rows : bits) + 7) / 8 *
                                    static_cast<size_t>(turned ? bits : rows);
         if (!make_image(image_bytes) || !charge_image(image_bytes)) return;
+        g.image_charge = image_bytes;
         auto image = std::make_shared<Bitmap>(turned ? rows : bits, turned ? bits : rows);
         for (size_t row = 0; row < have_rows; ++row) {
             const uint8_t* src = &r[data + row * row_bytes];
@@ -840,39 +845,87 @@ private:
         }
         if (d.size() >= 16) font.symbol_set = (d[14] << 8) | d[15];
         if (d.size() >= 20) font.height = ((d[18] << 8) | d[19]) / 4.0;
-        if (!charge_image(std::max<size_t>(d.size(), record_cost))) return;
-        fonts_[font_id_] =
-            std::move(font);  // a new descriptor replaces the font and its characters
+        font.charge = std::max<size_t>(d.size(), record_cost);
+        if (!charge_image(font.charge)) return;
+        // A new descriptor replaces the font and its characters.
+        if (auto old = fonts_.find(font_id_); old != fonts_.end())
+            release_image(font_bytes(old->second));
+        fonts_[font_id_] = std::move(font);
+    }
+
+    // Fonts and macros let go give back what they were charged to the images held.
+    static size_t font_bytes(const SoftFont& f) {
+        size_t n = f.charge;
+        for (const auto& g : f.glyphs) n += g.second.record_charge + g.second.image_charge;
+        return n;
+    }
+    template <class Which>
+    void drop_fonts(Which which) {
+        for (auto f = fonts_.begin(); f != fonts_.end();) {
+            if (!which(f->second)) {
+                ++f;
+                continue;
+            }
+            release_image(font_bytes(f->second));
+            f = fonts_.erase(f);
+        }
+    }
+    template <class Which>
+    void drop_macros(Which which) {
+        for (auto m = macros_.begin(); m != macros_.end();) {
+            if (!which(m->second)) {
+                ++m;
+                continue;
+            }
+            release_image(m->second.charge);
+            m = macros_.erase(m);
+        }
     }
 
     void character(std::span<const uint8_t> data) {
         auto font = fonts_.find(font_id_);
         if (font == fonts_.end() || data.size() < 2) return;
-        if (!charge_image(std::max<size_t>(data.size(), record_cost))) return;
+        const size_t cost = std::max<size_t>(data.size(), record_cost);
+        if (!charge_image(cost)) return;
         SoftFont& f = font->second;
         if (data[1] != 0) {  // a continuation block adds raster data to the last character
             auto last = f.glyphs.find(char_code_);
-            if (last == f.glyphs.end()) return;
-            last->second.record.insert(last->second.record.end(), data.begin() + 2, data.end());
-            last->second.built = false;
-            last->second.image.reset();
+            if (last == f.glyphs.end()) return release_image(cost);
+            SoftGlyph& g = last->second;
+            g.record.insert(g.record.end(), data.begin() + 2, data.end());
+            g.record_charge += cost;
+            g.built = false;
+            g.image.reset();
+            release_image(std::exchange(g.image_charge, 0));
             return;
         }
         SoftGlyph g;
         g.record.assign(data.begin(), data.end());
+        g.record_charge = cost;
         if (data.size() >= 16)
             g.advance_quarter_dots = static_cast<int16_t>((data[14] << 8) | data[15]);
+        if (auto old = f.glyphs.find(char_code_); old != f.glyphs.end())
+            release_image(old->second.record_charge + old->second.image_charge);
         f.glyphs[char_code_] = std::move(g);
     }
 
     bool font_control(int n) {
         switch (n) {
-            case 0: fonts_.clear(); break;
-            case 1: std::erase_if(fonts_, [](const auto& f) { return !f.second.permanent; }); break;
-            case 2: fonts_.erase(font_id_); break;
+            case 0: drop_fonts([](const SoftFont&) { return true; }); break;
+            case 1: drop_fonts([](const SoftFont& f) { return !f.permanent; }); break;
+            case 2:
+                if (auto f = fonts_.find(font_id_); f != fonts_.end()) {
+                    release_image(font_bytes(f->second));
+                    fonts_.erase(f);
+                }
+                break;
             case 3:
-                if (auto f = fonts_.find(font_id_); f != fonts_.end())
-                    f->second.glyphs.erase(char_code_);
+                if (auto f = fonts_.find(font_id_); f != fonts_.end()) {
+                    if (auto g = f->second.glyphs.find(char_code_); g != f->second.glyphs.end()) {
+                        release_image(g->second.record_charge + g->second.image_charge);
+                        f->second.glyphs.erase(g);
+                    }
+                }
                 break;
             case 4:
             case 5:
@@ -939,11 +992,14 @@ private:
                 if (n == 3) env_ = saved;
                 return true;
             }
-            case 6: macros_.clear(); return true;
-            case 7:
-                std::erase_if(macros_, [](const auto& m) { return !m.second.permanent; });
+            case 6: drop_macros([](const Macro&) { return true; }); return true;
+            case 7: drop_macros([](const Macro& m) { return !m.permanent; }); return true;
+            case 8:
+                if (auto m = macros_.find(macro_id_); m != macros_.end()) {
+                    release_image(m->second.charge);
+                    macros_.erase(m);
+                }
                 return true;
-            case 8: macros_.erase(macro_id_); return true;
             case 9:
             case 10:
                 if (auto m = macros_.find(macro_id_); m != macros_.end())
@@ -1015,7 +1071,10 @@ private:
         Macro m;
         m.body = std::make_shared<const std::vector<uint8_t>>(std::move(definition_));
         m.picture = raster_only(*m.body);
+        m.charge = m.body->size();
         definition_.clear();
+        if (auto old = macros_.find(macro_id_); old != macros_.end())
+            release_image(old->second.charge);
         macros_[macro_id_] = std::move(m);
     }
 

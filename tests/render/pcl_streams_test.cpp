@@ -30,6 +30,12 @@ std::string rule(int x, int y, int w, int h) {
            esc("*c" + std::to_string(w) + "a" + std::to_string(h) + "b0P");
 }
 
+std::string repeat(const std::string& s, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += s;
+    return all;
+}
+
 size_t total_marks(const Document& d) {
     size_t n = 0;
     for (const render::Page& p : d.pages) n += p.marks.size();
@@ -203,6 +209,15 @@ TEST(PclStreams, EveryBoundStopsTheReadingAndSaysWhich) {
     // Three different pictures, each on its page.
     const std::string three_pictures =
         picture(100, 10, 1) + "\f" + picture(100, 10, 2) + "\f" + picture(100, 10, 3) + "\f";
+    // A font of one 8 x 8 character "A" (charged 64 bytes for the descriptor, 64 for the
+    // character's record and 8 for its image), downloaded again and again.
+    std::string descriptor(64, '\0');
+    descriptor[1] = 64;
+    const std::string font = esc("*c1D") + esc(")s64W") + descriptor + esc("(1X");
+    const std::string glyph = esc("*c65E") + esc("(s24W") +
+                              std::string{4, 0, 14, 1, 0, 0, 0, 0, 0, 8, 0, 8, 0, 8, 0, 40} +
+                              std::string(8, '\xFF');
+    const std::string macro = esc("&f1y0X") + std::string(100, 'x') + esc("&f1X");
     struct Row {
         const char* what;
         std::string stream;
@@ -237,6 +252,16 @@ TEST(PclStreams, EveryBoundStopsTheReadingAndSaysWhich) {
          // pages: room for the rows of two pictures, not three.
          limits([](auto& l) { l.max_image_bytes = 2 * 100 * 11 + 1000 + 2 + 100 * 12; }),
          render::Bound::none, 3, 3, 3},
+        {"a character downloaded again holds only its latest record",
+         font + repeat(glyph + "A", 10) + "\f", limits([](auto& l) { l.max_image_bytes = 250; }),
+         render::Bound::none, 1, 1, 10},
+        {"a font downloaded again holds only the latest", repeat(font + glyph + "A", 10) + "\f",
+         limits([](auto& l) { l.max_image_bytes = 250; }), render::Bound::none, 1, 1, 10},
+        {"a macro defined again holds only its latest body", repeat(macro, 10) + r,
+         limits([](auto& l) { l.max_image_bytes = 250; }), render::Bound::none, 1, 1, 1},
+        {"a reset lets go of the job's fonts and macros",
+         repeat(font + glyph + "A" + macro + esc("E"), 10),
+         limits([](auto& l) { l.max_image_bytes = 250; }), render::Bound::none, 10, 10, 10},
         {"a macro larger than the images held", esc("&f1y0X") + std::string(5000, 'A'),
          limits([](auto& l) { l.max_image_bytes = 4000; }), render::Bound::images_held, 0, 0, 0},
         {"bytes read, macro replays included",
