@@ -46,12 +46,12 @@ std::string rules_macro() {
 }
 
 void render_job(benchmark::State& state, const Writer& write, const std::string& output_tail) {
-    const std::string dir = fs::temp_directory_path().string() + "/tvlhostile-" +
-                            std::to_string(::getpid());
+    const std::string dir =
+        fs::temp_directory_path().string() + "/tvlhostile-" + std::to_string(::getpid());
     fs::create_directories(dir);
     const std::string job = dir + "/job.pcl", output = dir + "/out" + output_tail;
-    const std::string message = fs::temp_directory_path().string() + "/tvlhostile-message-" +
-                                std::to_string(::getpid());
+    const std::string message =
+        fs::temp_directory_path().string() + "/tvlhostile-message-" + std::to_string(::getpid());
     std::FILE* f = std::fopen(job.c_str(), "wb");
     put(f, esc("E"));
     write(f);
@@ -72,8 +72,9 @@ void render_job(benchmark::State& state, const Writer& write, const std::string&
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("render failed");
-        state.counters["cpu_s"] = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        state.counters["cpu_s"] =
+            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         state.counters["peak_memory_MB"] = usage.ru_maxrss / 1024.0;
     }
     // The label: the bound that stopped the job, as the message names it.
@@ -97,7 +98,7 @@ void render_job(benchmark::State& state, const Writer& write, const std::string&
     fs::remove_all(dir, error);
 }
 
-#define HOSTILE(name, tail, ...)                                                        \
+#define HOSTILE(name, tail, ...)                                                      \
     void BM_##name(benchmark::State& state) { render_job(state, __VA_ARGS__, tail); } \
     BENCHMARK(BM_##name)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond)
 
@@ -124,19 +125,16 @@ HOSTILE(text_250MB, ".pdf", [](std::FILE* f) {
     put(f, repeat(std::string(80, 'A') + "\r\n", 60) + "\f", job_bytes / (82 * 60 + 1));
 });
 // Rules over the whole page, again and again.
-HOSTILE(full_page_rules_250MB, ".pdf", [](std::FILE* f) {
-    put(f, esc("*p0x0Y") + esc("*c2400a3000b0P"), job_bytes / 24);
-});
-HOSTILE(full_page_rules_250MB_as_pictures, ".png", [](std::FILE* f) {
-    put(f, esc("*p0x0Y") + esc("*c2400a3000b50g2P"), job_bytes / 26);
-});
+HOSTILE(full_page_rules_250MB, ".pdf",
+        [](std::FILE* f) { put(f, esc("*p0x0Y") + esc("*c2400a3000b0P"), job_bytes / 24); });
+HOSTILE(full_page_rules_250MB_as_pictures, ".png",
+        [](std::FILE* f) { put(f, esc("*p0x0Y") + esc("*c2400a3000b50g2P"), job_bytes / 26); });
 // Raster pictures, each different: 2,000 rows of 4,000 bytes.
 HOSTILE(different_pictures_250MB, ".pdf", [](std::FILE* f) {
     for (long picture = 0; picture * 8'000'000 < job_bytes; ++picture) {
         put(f, esc("*p0x0Y") + esc("*r1A"));
         for (int row = 0; row < 2'000; ++row)
-            put(f, esc("*b4000W") +
-                       std::string(4000, static_cast<char>(picture * 31 + row)));
+            put(f, esc("*b4000W") + std::string(4000, static_cast<char>(picture * 31 + row)));
         put(f, esc("*rB") + "\f");
     }
 });
@@ -147,14 +145,15 @@ HOSTILE(soft_font_downloads_250MB, ".pdf", [](std::FILE* f) {
     descriptor[1] = 64;  // descriptor size
     descriptor[12] = 1;  // landscape
     put(f, esc("&l1O") + esc("*c1D") + esc(")s64W") + descriptor + esc("(1X"));
-    std::string character = {4, 0, 14, 1, 1, 0, 0, 0, 0, 0, 0x01, static_cast<char>(0xF4),
-                             0x01, static_cast<char>(0xF4), 0, 0};
+    std::string character = {
+        4, 0, 14, 1, 1, 0, 0, 0, 0, 0, 0x01, static_cast<char>(0xF4), 0x01, static_cast<char>(0xF4),
+        0, 0};
     character += std::string(63 * 500, '\x55');
     const std::string download = esc("(s" + std::to_string(character.size()) + "W") + character;
     for (long code = 0; code * long(download.size()) < job_bytes; ++code) {
         const char c = static_cast<char>(33 + code % 90);
-        put(f, esc("*p100x" + std::to_string(100 + code % 90 * 20) + "Y") + esc("*c" +
-                   std::to_string(33 + code % 90) + "E") + download + c + c);
+        put(f, esc("*p100x" + std::to_string(100 + code % 90 * 20) + "Y") +
+                   esc("*c" + std::to_string(33 + code % 90) + "E") + download + c + c);
         if (code % 90 == 89) put(f, "\f");
     }
 });
