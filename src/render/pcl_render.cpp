@@ -861,24 +861,21 @@ private:
     }
     template <class Which>
     void drop_fonts(Which which) {
-        for (auto f = fonts_.begin(); f != fonts_.end();) {
-            if (!which(f->second)) {
-                ++f;
-                continue;
-            }
-            release_image(font_bytes(f->second));
-            f = fonts_.erase(f);
-        }
+        drop(fonts_, which, font_bytes);
     }
     template <class Which>
     void drop_macros(Which which) {
-        for (auto m = macros_.begin(); m != macros_.end();) {
-            if (!which(m->second)) {
-                ++m;
+        drop(macros_, which, [](const Macro& m) { return m.charge; });
+    }
+    template <class Map, class Which, class Bytes>
+    void drop(Map& map, Which which, Bytes bytes) {
+        for (auto entry = map.begin(); entry != map.end();) {
+            if (!which(entry->second)) {
+                ++entry;
                 continue;
             }
-            release_image(m->second.charge);
-            m = macros_.erase(m);
+            release_image(bytes(entry->second));
+            entry = map.erase(entry);
         }
     }
 
