@@ -289,7 +289,8 @@ std::vector<LabelStock> resolve_equivalents(std::vector<TemplateFile> files) {
     for (bool progress = true; progress && !waiting.empty();) {
         progress = false;
         for (auto it = waiting.begin(); it != waiting.end();) {
-            const auto& [stock, equiv] = *it;
+            const LabelStock& stock = it->first;
+            const std::string& equiv = it->second;
             const auto base = std::find_if(stocks.begin(), stocks.end(), [&](const LabelStock& s) {
                 return s.brand == stock.brand && s.part == equiv;
             });

@@ -43,10 +43,8 @@ constexpr int max_macro_depth = 2;          // a macro may run one other macro, 
 constexpr double coordinate_limit = 1e6;    // dots; farther is off any sheet anyway
 constexpr int max_glyph_side = 16384;
 constexpr int max_raster_row = 32767;
-constexpr size_t record_cost = 64;
-constexpr size_t max_raster_cache_bytes =
-    size_t{32}
-    << 20;  // pictures kept for later pages  // bytes charged at least for a font or character kept
+constexpr size_t record_cost = 64;  // bytes charged at least for a font or character kept
+constexpr size_t max_raster_cache_bytes = size_t{32} << 20;  // pictures kept for later pages
 
 struct Value {
     double number = 0;
@@ -983,7 +981,6 @@ private:
             case 3: {
                 auto m = macros_.find(macro_id_);
                 if (m == macros_.end() || depth >= max_macro_depth) return true;
-                const auto body = m->second.body;  // kept alive if the macro deletes itself
                 const Environment saved = env_;
                 run_macro(m->second, depth);
                 if (n == 3) env_ = saved;
