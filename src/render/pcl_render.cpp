@@ -1017,13 +1017,10 @@ private:
         auto again = macros_.find(macro_id_);
         if (again == macros_.end() || again->second.body != body) return;
         PictureMemo& memo = again->second.memo;
+        memo = last_picture_;
         memo.valid = true;
         memo.before = before;
         memo.after = raster_state();
-        memo.image = last_picture_;
-        memo.at_cursor = last_picture_at_cursor_;
-        memo.count = last_picture_count_;
-        memo.turned = last_picture_turned_;
     }
 
     bool draw_again(const PictureMemo& memo) {
@@ -1175,11 +1172,11 @@ private:
         std::shared_ptr<const Bitmap> image = raster_image(rows, width, scale, turned, kept);
         if (!image) return;
         ++raster_pictures_;
-        last_picture_ = image;
+        last_picture_.image = image;
+        last_picture_.at_cursor = raster_at_cursor_;
+        last_picture_.count = count;
+        last_picture_.turned = turned;
         last_picture_kept_ = kept;
-        last_picture_at_cursor_ = raster_at_cursor_;
-        last_picture_count_ = count;
-        last_picture_turned_ = turned;
         place_picture(std::move(image), raster_x_, raster_y_, count, turned);
     }
 
@@ -1306,11 +1303,8 @@ private:
     size_t raster_cache_bytes_ = 0;
     bool raster_at_cursor_ = true;
     size_t raster_pictures_ = 0;  // pictures drawn from rows read
-    std::weak_ptr<const Bitmap> last_picture_;
+    PictureMemo last_picture_;    // the last picture drawn from its rows, and how
     bool last_picture_kept_ = false;
-    bool last_picture_at_cursor_ = true;
-    int last_picture_count_ = 0;
-    bool last_picture_turned_ = false;
 };
 
 }  // namespace
