@@ -75,6 +75,7 @@ void reset_run_state() {
     std::memset(font_ids, 0, sizeof font_ids);
     std::memset(group_leading, 0, sizeof group_leading);
     std::memset(group_ascent, 0, sizeof group_ascent);
+    std::memset(group_descent, 0, sizeof group_descent);
     std::memset(picture_height, 0, sizeof picture_height);
     std::memset(picture_width, 0, sizeof picture_width);
 }

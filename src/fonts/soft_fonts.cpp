@@ -1,5 +1,6 @@
 #include "fonts/soft_fonts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 int16_t font_ids[font_group_count] = {};
 int16_t group_leading[font_group_count] = {};
 int16_t group_ascent[font_group_count] = {};
+int16_t group_descent[font_group_count] = {};
 
 namespace {
 
@@ -107,6 +109,8 @@ void compute_line_metrics() {
             internal_font_metrics(codes, m);
         }
         group_ascent[g] = static_cast<int16_t>(m.ascent);
+        // The font's cell below its baseline, whatever the line spacing.
+        group_descent[g] = static_cast<int16_t>(std::max(0, m.leading - m.ascent));
         group_leading[g] = static_cast<int16_t>(m.leading * percent[g] / 100);
     }
 }

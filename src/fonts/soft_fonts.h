@@ -6,6 +6,7 @@
 //                      earlier group downloading the same file); set by the envelope job
 //   group_leading[g]   dots from one baseline to the next, scaled by the group's spacing
 //   group_ascent[g]    dots from a line's top to its baseline
+//   group_descent[g]   dots from the baseline to the lowest ink any character may have
 //   the preview store  one font's glyphs, from load_font_preview to release_font_preview
 #pragma once
 #include <cstdint>
@@ -16,6 +17,7 @@
 extern int16_t font_ids[font_group_count];
 extern int16_t group_leading[font_group_count];
 extern int16_t group_ascent[font_group_count];
+extern int16_t group_descent[font_group_count];
 
 // Sends the soft font file `file_name` (a bare name in the program directory) under font_id,
 // unchanged up to its last whole font record, and makes it temporary; adds 1 to
@@ -27,7 +29,7 @@ void download_soft_font(const char* file_name, int font_id);
 // missing, not a bare name, or its descriptor count has other than 2 or 3 digits.
 FontMetrics read_font_metrics(const char* file_name);
 
-// Fills group_ascent and group_leading for the five groups of the live setup.
+// Fills group_ascent, group_descent and group_leading for the five groups of the live setup.
 void compute_line_metrics();
 
 // Reads the glyphs of the soft font file at path for the preview. Null when the file is

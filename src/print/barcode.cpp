@@ -35,17 +35,41 @@ std::string postnet_text(const char (&block)[address_line_count][address_line_si
         }
     }
     if (!line || p < 4) return {};
-    // ZIP+4 written as five digits, a hyphen and four digits; otherwise the last five places.
-    const int start = p >= 9 && line[p - 4] == '-' ? p - 9 : p - 4;
+    // The ZIP code is the whole run of digits that ends there: five digits, nine (a ZIP+4
+    // written without its hyphen), or five, a hyphen and four. A run of any other length, or
+    // one that continues another number across a hyphen, is no ZIP code.
+    int start = p;
+    while (start > 0 && is_digit(line[start - 1])) --start;
+    const auto run_before = [&](int end) {  // digits ending at end (inclusive), from its start
+        int s = end;
+        while (s >= 0 && is_digit(line[s])) --s;
+        return end - s;
+    };
+    const int length = p - start + 1;
     std::string digits;
-    for (int i = start; i <= p; ++i) {
-        if (is_digit(line[i])) digits += line[i];
+    if (start >= 1 && line[start - 1] == '-' && start >= 2 && is_digit(line[start - 2])) {
+        const int first = run_before(start - 2);
+        const int first_start = start - 1 - first;
+        const bool joined = first_start >= 1 && line[first_start - 1] == '-';
+        if (length != 4 || first != 5 || joined) return {};
+        digits.assign(line + first_start, 5);
+        digits.append(line + start, 4);
+    } else if (length == 5 || length == 9) {
+        digits.assign(line + start, static_cast<size_t>(length));
+    } else {
+        return {};
     }
-    if (digits.size() != 5 && digits.size() != 9) return {};
     int sum = 0;
     for (char d : digits) sum += d - '0';
     const char correction = static_cast<char>('0' + (10 - sum % 10) % 10);
     return "A" + digits + correction + "B";
+}
+
+int barcode_y_below(int lowest_ink) {
+    // The postal service's clear zone above a bar code: 0.040 inch for POSTNET (12 dots), more
+    // than the IMb's 0.028 inch, so both codes stand at one place.
+    constexpr int clear = 12;
+    return lowest_ink + 1 + clear - postnet_top_dy;
 }
 
 void print_barcode_and_fim(const Placement& at) {

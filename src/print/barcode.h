@@ -10,6 +10,10 @@
 // "B"; empty when the block ends in no recognisable ZIP code.
 std::string postnet_text(const char (&block)[address_line_count][address_line_size]);
 
+// The bar code's y (as barcode_page_y) when it goes below a line whose lowest ink is at
+// lowest_ink: its bars start the postal service's clear zone below that ink.
+int barcode_y_below(int lowest_ink);
+
 // Prints the bar code at its place and, when one was printed and FIM codes are on, the FIM. The
 // code is POSTNET, or the IMb when the settings choose it (printed also for an address without
 // a ZIP code, then with no routing code).

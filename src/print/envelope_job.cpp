@@ -35,21 +35,32 @@ const char* field_text(const char (&field)[N], char (&copy)[N + 1]) {
     return copy;
 }
 
+// Where an address block's printing ends: the y below its last line (the next line's top),
+// and the lowest ink its last line may have. A block with no line ends where it starts.
+struct BlockEnd {
+    int next_y;
+    int lowest_ink;
+};
+
 // Prints an address block from its page position down to its first empty line. The first
 // line's baseline lies the first group's ascent below the block's top edge, so the block
-// starts where the layout editor shows it. Returns the y below the last printed line.
-int print_block(const char (&lines)[address_line_count][address_line_size], int x, int y,
-                int first_group, int next_group) {
+// starts where the layout editor shows it.
+BlockEnd print_block(const char (&lines)[address_line_count][address_line_size], int x, int y,
+                     int first_group, int next_group) {
+    BlockEnd end{y, y};
     for (int i = 0; i < address_line_count; ++i) {
         char line[address_line_size + 1];
         field_text(lines[i], line);
         if (line[0] == '\0') break;
         const int g = i == 0 ? first_group : next_group;
         printer_select_group_font(g);
-        printer_text_at(x, y + group_ascent[first_group], line);
+        const int baseline = y + group_ascent[first_group];
+        printer_text_at(x, baseline, line);
+        end.lowest_ink = baseline + group_descent[g];
         y += group_leading[g];
     }
-    return y;
+    end.next_y = y;
+    return end;
 }
 
 // The print system's standard (PWG) names of the named envelope sizes, by row of the size
@@ -217,6 +228,27 @@ int envelope_pages() {
     return imb ? copies : 1;
 }
 
+namespace {
+
+// The widest column the printer may measure ESC "&a0l0M" with: the job's fonts, the bar-code
+// font (74 dots a character) or the printer's own default may be in use when the margins are
+// set. 99 dots is a fixed pitch of about 3 per inch, or the space of a proportional font of
+// some 95 points; the factory layout's text starts 100 dots in.
+constexpr int widest_column = 99;
+
+// The job's margins, from the text furthest left on the envelope (pictures and rules are not
+// cut by margins).
+void send_envelope_margins() {
+    const Placement at = place_envelope(setup);
+    int leftmost = std::min(at.return_page_x, at.dest_page_x);
+    if (setup.attention_line[0] != '\0') leftmost = std::min<int>(leftmost, at.attention_page_x);
+    if (setup.barcode_position != 0 && barcode_kind() == BarcodeKind::postnet)
+        leftmost = std::min<int>(leftmost, at.barcode_page_x);
+    printer_send_text_margins(leftmost, widest_column);
+}
+
+}  // namespace
+
 void printer_job_setup() {
     switch (setup.tray) {
         case 1:
@@ -229,7 +261,7 @@ void printer_job_setup() {
     }
     printer_send_commandf("&l%dX", envelope_pages() > 1 ? 1 : copies);
     printer_send_command("&l0E");
-    printer_send_command("&a0l0M");
+    send_envelope_margins();
 }
 
 void download_job_resources() {
@@ -239,7 +271,7 @@ void download_job_resources() {
     printer_load = load_for_live_setup();
     printer_send_command("*c1F");
     printer_send_command("&l1o8d0E");
-    printer_send_command("&a0l0M");
+    send_envelope_margins();
 
     // Files sent in this pass, by group; a file already sent is selected by that group's ID.
     char sent[font_group_count][file_name_size + 1] = {};
@@ -273,13 +305,14 @@ void print_envelope_items(const Placement& placement, bool test_sheet) {
     Placement at = placement;
     int choice = setup.return_address_choice;
     if (choice < 0 || choice >= return_address_count) choice = 0;
-    const int return_end =
+    const BlockEnd return_end =
         print_block(setup.return_addresses[choice], at.return_page_x, at.return_page_y, 0, 1);
-    const int dest_end = print_block(setup.dest_address, at.dest_page_x, at.dest_page_y, 2, 3);
-    // Below the destination: under whichever block lies further right (the destination on a tie).
+    const BlockEnd dest_end = print_block(setup.dest_address, at.dest_page_x, at.dest_page_y, 2, 3);
+    // Below the destination: under whichever block lies further right (the destination on a
+    // tie), its clear zone measured from the lowest ink of the line above.
     if (setup.barcode_position == 3)
-        at.barcode_page_y =
-            static_cast<int16_t>((setup.return_x > setup.dest_x ? return_end : dest_end) + 12);
+        at.barcode_page_y = static_cast<int16_t>(barcode_y_below(
+            setup.return_x > setup.dest_x ? return_end.lowest_ink : dest_end.lowest_ink));
     print_barcode_and_fim(at);
     for (int k = 0; k < picture_count; ++k) print_picture(at, k);
     char attention[address_line_size + 1];

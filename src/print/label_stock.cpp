@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "platform/disk.h"
@@ -363,6 +364,21 @@ const LabelStock* find_label_stock(const LabelLibrary& library, std::string_view
     return nullptr;
 }
 
+namespace {
+
+// A library label's place from its corner on the sheet.
+void place_at_corner(const LabelStock& stock, Corner c, int horizontal_adjust, int vertical_adjust,
+                     LabelSpot& spot) {
+    const int logical_left = stock.paper ? stock.paper->logical_left : 75;
+    spot.x = static_cast<int>(std::lround(c.x)) - logical_left + vertical_adjust;
+    spot.y = static_cast<int>(std::lround(c.y)) + horizontal_adjust;
+    spot.width = static_cast<int>(std::floor(stock.width));
+    spot.height = static_cast<int>(std::floor(stock.height));
+    spot.text_x = std::max(0, spot.x + static_cast<int>(std::ceil(stock.margin - 1e-6)));
+}
+
+}  // namespace
+
 LabelSpot label_spot(const LabelStock& stock, uint64_t index, int horizontal_adjust,
                      int vertical_adjust) {
     LabelSpot spot{};
@@ -382,13 +398,26 @@ LabelSpot label_spot(const LabelStock& stock, uint64_t index, int horizontal_adj
     const uint64_t per_sheet = std::max<uint64_t>(1, corners.size());
     spot.page = static_cast<uint32_t>(index / per_sheet);
     const Corner c = corners.empty() ? Corner{0, 0} : corners[index % per_sheet];
-    const int logical_left = stock.paper ? stock.paper->logical_left : 75;
-    spot.x = static_cast<int>(std::lround(c.x)) - logical_left + vertical_adjust;
-    spot.y = static_cast<int>(std::lround(c.y)) + horizontal_adjust;
-    spot.width = static_cast<int>(std::floor(stock.width));
-    spot.height = static_cast<int>(std::floor(stock.height));
-    spot.text_x = std::max(0, spot.x + static_cast<int>(std::ceil(stock.margin - 1e-6)));
+    place_at_corner(stock, c, horizontal_adjust, vertical_adjust, spot);
     return spot;
+}
+
+int label_leftmost_text_x(const LabelStock& stock, int horizontal_adjust, int vertical_adjust) {
+    int leftmost = std::numeric_limits<int>::max();
+    if (stock.built_in) {
+        for (uint64_t i = 0; i < labels_per_page; ++i)
+            leftmost =
+                std::min(leftmost, label_spot(stock, i, horizontal_adjust, vertical_adjust).text_x);
+        return leftmost;
+    }
+    for (const LabelLayout& l : stock.layouts) {
+        if (l.nx <= 0 || l.ny <= 0) continue;
+        LabelSpot spot{};
+        place_at_corner(stock, {std::min(l.x0, l.x0 + (l.nx - 1) * l.dx), l.y0}, horizontal_adjust,
+                        vertical_adjust, spot);
+        leftmost = std::min(leftmost, spot.text_x);
+    }
+    return leftmost == std::numeric_limits<int>::max() ? 0 : leftmost;
 }
 
 LabelBox label_box(const LabelStock& stock, const LabelSpot& spot) {

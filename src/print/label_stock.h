@@ -106,6 +106,8 @@ struct LabelSpot {
 };
 LabelSpot label_spot(const LabelStock& stock, uint64_t index, int horizontal_adjust,
                      int vertical_adjust);
+// Where the text of the label furthest left on a sheet starts across the page, dots.
+int label_leftmost_text_x(const LabelStock& stock, int horizontal_adjust, int vertical_adjust);
 
 // Fitting a record's lines into one label. Lines start at 12 characters per inch in 10-point
 // Courier, 50 dots apart, the first baseline 32 dots below the label's top (the built-in

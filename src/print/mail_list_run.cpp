@@ -302,6 +302,18 @@ bool barcode_fits(const LabelBox& box, const LabelFit& fit, int width, int heigh
            text_bottom + 2 * barcode_clear_height + height <= box.usable_bottom;
 }
 
+// Whether the record in the setup wants a bar code under its fitted lines and has room for it.
+enum class BarcodeRoom { none_wanted, fits, no_room };
+BarcodeRoom label_barcode_room(const LabelBox& box, const LabelFit& fit) {
+    if (fit.lines == 0) return BarcodeRoom::none_wanted;
+    const LabelBarcode probe = label_barcode_for_record(false);
+    // An IMb's width is known before its serial number is taken.
+    const int width =
+        probe.imb ? (imb_bar_count - 1) * imb_bar_pitch + imb_bar_width : probe.width();
+    if (width == 0) return BarcodeRoom::none_wanted;
+    return barcode_fits(box, fit, width, probe.height()) ? BarcodeRoom::fits : BarcodeRoom::no_room;
+}
+
 void print_label_barcode(const LabelBarcode& code, int left, int top) {
     if (code.imb) {
         print_imb_bars(code.bars, left, top);
@@ -341,13 +353,8 @@ void print_one_label(const LabelStock& stock, const LabelSpot& spot, double& fon
         printer_text_at(spot.text_x, y, shown.c_str());
         y += fit.line_pitch;
     }
-    if (!barcodes || fit.lines == 0) return;
-    const LabelBarcode probe = label_barcode_for_record(false);
-    // An IMb's width is known before its serial number is taken.
-    const int width =
-        probe.imb ? (imb_bar_count - 1) * imb_bar_pitch + imb_bar_width : probe.width();
-    if (width == 0 || !barcode_fits(box, fit, width, probe.height())) return;
-    const LabelBarcode code = probe.imb ? label_barcode_for_record(true) : probe;
+    if (!barcodes || label_barcode_room(box, fit) != BarcodeRoom::fits) return;
+    const LabelBarcode code = label_barcode_for_record(barcode_kind() == BarcodeKind::imb);
     if (code.bars.empty()) return;
     const int top = spot.y + fit.first_baseline + (fit.lines - 1) * fit.line_pitch +
                     label_font_descent(fit.points) + barcode_clear_height;
@@ -392,8 +399,16 @@ bool confirm_cut_labels(size_t cut) {
 
 }  // namespace
 
-std::vector<std::string> labels_cut(const LabelStock& stock, uint32_t start, uint32_t count) {
-    std::vector<std::string> cut;
+bool imb_fits_label_stock(const LabelStock& stock) {
+    const LabelSpot spot = label_spot(stock, 0, 0, 0);
+    const LabelBox box = label_box(stock, spot);
+    const int width = (imb_bar_count - 1) * imb_bar_pitch + imb_bar_width;
+    return width + 2 * barcode_clear_width <= box.usable_width + box.text_left;
+}
+
+LabelJobCheck check_label_job(const LabelStock& stock, uint32_t start, uint32_t count) {
+    LabelJobCheck check;
+    const bool barcodes = label_barcode_on();
     LineReader& reader = mail_list_file->reader();
     reader.rewind();
     uint64_t label = start;
@@ -402,12 +417,16 @@ std::vector<std::string> labels_cut(const LabelStock& stock, uint32_t start, uin
         const LabelSpot spot =
             label_spot(stock, label++, setup.horizontal_adjust, setup.vertical_adjust);
         const std::vector<std::string> lines = record_lines();
-        if (fit_label(label_box(stock, spot), lines).cut)
-            cut.push_back("RECORD " + std::to_string(n) + ": " +
-                          (lines.empty() ? std::string() : lines[0]));
+        const LabelBox box = label_box(stock, spot);
+        const LabelFit fit = fit_label(box, lines);
+        if (fit.cut)
+            check.cut.push_back("RECORD " + std::to_string(n) + ": " +
+                                (lines.empty() ? std::string() : lines[0]));
+        if (barcodes && label_barcode_room(box, fit) == BarcodeRoom::no_room)
+            ++check.without_barcode;
     }
     reader.rewind();
-    return cut;
+    return check;
 }
 
 bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count) {
@@ -420,7 +439,9 @@ bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count) 
     printer_send_commandf("&l%dH", setup.tray);
     printer_send_commandf("&l%dX", copies);
     printer_send_command("&l0E");
-    printer_send_command("&a0l0M");
+    // Column 0 is 25 dots wide at 12 characters per inch.
+    printer_send_text_margins(
+        label_leftmost_text_x(stock, setup.horizontal_adjust, setup.vertical_adjust), 25);
 
     const bool barcodes = label_barcode_on();
     std::optional<ImbSerialJob> serials;
@@ -462,13 +483,20 @@ void print_mail_list_labels() {
     if (count == 0) return;
     const int start = ask_start_label(*stock);
     if (start < 0) return;
-    const std::vector<std::string> cut = labels_cut(*stock, static_cast<uint32_t>(start), count);
+    const LabelJobCheck check = check_label_job(*stock, static_cast<uint32_t>(start), count);
+    const std::vector<std::string>& cut = check.cut;
     if (!cut.empty()) {
         // Without a window the list goes where the job's messages go.
         if (platform::is_headless())
             for (const std::string& line : cut)
                 std::fprintf(stderr, "tarvinel: cut: %s\n", line.c_str());
         if (!confirm_cut_labels(cut.size())) return;
+    }
+    if (check.without_barcode > 0) {
+        char text[70];
+        std::snprintf(text, sizeof text, " %lu LABELS WITHOUT BAR CODE - NO ROOM ",
+                      static_cast<unsigned long>(check.without_barcode));
+        timed_message(10, text, 3000);
     }
     send_label_sheets(*stock, static_cast<uint32_t>(start), count);
 }
@@ -483,7 +511,8 @@ int print_labels_unattended(const LabelStock& stock, uint32_t start, bool cut_al
     ListJobScope scope;
     const uint32_t count = open_list_for_printing();
     if (count == 0) return 1;
-    const std::vector<std::string> cut = labels_cut(stock, start, count);
+    const LabelJobCheck check = check_label_job(stock, start, count);
+    const std::vector<std::string>& cut = check.cut;
     for (const std::string& line : cut)
         std::fprintf(err, "tarvinel: %s: %s\n", cut_allowed ? "cut" : "would be cut", line.c_str());
     if (!cut.empty() && !cut_allowed) {
@@ -492,5 +521,8 @@ int print_labels_unattended(const LabelStock& stock, uint32_t start, bool cut_al
                      cut.size());
         return 1;
     }
+    if (check.without_barcode > 0)
+        std::fprintf(err, "tarvinel: %lu labels without bar code - no room\n",
+                     static_cast<unsigned long>(check.without_barcode));
     return send_label_sheets(stock, start, count) ? 0 : 1;
 }

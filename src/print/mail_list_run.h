@@ -35,9 +35,17 @@ void print_mail_list_labels();
 // whole job.
 int print_labels_unattended(const LabelStock& stock, uint32_t start, bool cut_allowed,
                             std::FILE* err);
-// The records of the open list that would be cut, each as "RECORD n: first line", the label
-// job starting at position `start`; the list is read through and rewound.
-std::vector<std::string> labels_cut(const LabelStock& stock, uint32_t start, uint32_t count);
+// What a label job of the open list starting at position `start` would lose: the records
+// that would be cut, each as "RECORD n: first line", and, with bar codes on labels, how many
+// labels get no bar code for want of room under their lines. The list is read through and
+// rewound.
+struct LabelJobCheck {
+    std::vector<std::string> cut;
+    uint32_t without_barcode = 0;
+};
+LabelJobCheck check_label_job(const LabelStock& stock, uint32_t start, uint32_t count);
+// Whether the IMb with its clear zones is narrower than the stock's labels.
+bool imb_fits_label_stock(const LabelStock& stock);
 // Sends the label job of the open list (already counted: `count` records) and closes the list;
 // false when the printer did not take the whole job.
 bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count);

@@ -146,6 +146,10 @@ void printer_text_at(int x, int y, const char* text) {
     printer_send_text(text);
 }
 
+void printer_send_text_margins(int leftmost_text_x, int column_width) {
+    printer_send_command(leftmost_text_x > column_width ? "&a0l0M" : "9");
+}
+
 void printer_send_commandf(const char* pattern, ...) {
     char text[64];
     va_list args;

@@ -54,6 +54,13 @@ bool printer_ready_check();
 // The cursor move ESC "*p%dx%dY" and the text; nothing at all for an empty text.
 void printer_text_at(int x, int y, const char* text);
 
+// The horizontal margins of a job whose text starts no further left than leftmost_text_x
+// (dots across the logical page): ESC "&a0l0M" (left margin at column 0, right margin at
+// column 0's right edge) as the jobs set them, unless text could start at or left of that
+// right margin, column_width dots in, where the printer would print each line's first
+// character only; then ESC "9", which puts the margins at the logical page's edges.
+void printer_send_text_margins(int leftmost_text_x, int column_width);
+
 // While a PrinterCapture lives, every byte for the printer goes into its buffer instead of the
 // port: no port is opened or asked, nothing waits, and the readiness test and the job end
 // succeed at once. The printer is taken to hold nothing, so a job captured in full carries

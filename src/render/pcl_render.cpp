@@ -330,6 +330,7 @@ private:
         vmi_ = default_vmi;
         top_margin_ = default_top_margin;
         left_margin_ = 0;
+        right_margin_ = page_edge;
         home();
     }
 
@@ -494,10 +495,20 @@ private:
         place(std::move(m), ink_area(true));
     }
 
-    // With end-of-line wrap off, as the printer starts, a character whose cursor lies at the
-    // right edge of the logical page (where every move past it leaves the cursor) is not
-    // printed.
-    bool past_right_edge() const { return env_.x >= logical_width(); }
+    double right_margin() const {
+        return right_margin_ == page_edge ? logical_width()
+                                          : std::min(right_margin_, logical_width());
+    }
+
+    // Where the text at the cursor ends. With end-of-line wrap off, as the printer starts, text
+    // that starts at or left of the right margin ends there: a character printed across it
+    // leaves the cursor at the margin, and a character whose cursor lies at the margin is not
+    // printed (so a margin one column in lets each line print its first character only). Text
+    // that starts right of the margin runs on to the logical page's right edge.
+    double text_limit() const {
+        const double margin = right_margin();
+        return env_.x <= margin ? margin : logical_width();
+    }
 
     // Images that go with the page they are on.
     bool charge_page_image(size_t bytes) {
@@ -554,10 +565,11 @@ private:
     }
 
     void print_character(uint8_t code) {
-        if (past_right_edge()) return;
+        const double limit = text_limit();
+        if (env_.x >= limit) return;
         if (env_.use_soft) {
             auto font = fonts_.find(env_.soft_id);
-            if (font != fonts_.end()) return print_soft(font->second, code);
+            if (font != fonts_.end()) return print_soft(font->second, code, limit);
         }
         const uint32_t character = symbol_set_character(env_.symbol_set, code);
         const InternalGlyph* g =
@@ -569,13 +581,13 @@ private:
         }
         const double advance = internal_.advance(env_.internal, g);
         if (g && g->image) place_character(g->image, g->left, g->top, character, advance, g, 0);
-        env_.x = clamp_x(env_.x + advance);
+        env_.x = std::clamp(env_.x + advance, 0.0, limit);
     }
 
-    void print_soft(SoftFont& font, uint8_t code) {
+    void print_soft(SoftFont& font, uint8_t code, double limit) {
         auto found = font.glyphs.find(code);
         if (found == font.glyphs.end()) {
-            env_.x = clamp_x(env_.x + font.pitch_quarter_dots / 4.0);
+            env_.x = std::clamp(env_.x + font.pitch_quarter_dots / 4.0, 0.0, limit);
             return;
         }
         SoftGlyph& g = found->second;
@@ -584,7 +596,7 @@ private:
         if (g.image)
             place_character(g.image, g.left, -g.top, symbol_set_character(font.symbol_set, code),
                             advance / 4.0, nullptr, font.height);
-        env_.x = clamp_x(env_.x + advance / 4.0);
+        env_.x = std::clamp(env_.x + advance / 4.0, 0.0, limit);
     }
 
     static int s16(const std::vector<uint8_t>& r, size_t at) {
@@ -647,6 +659,7 @@ private:
             }
             if (c.parameterized == '9') {
                 left_margin_ = 0;
+                right_margin_ = page_edge;
                 return;
             }
             ++doc_.skipped_commands;
@@ -740,10 +753,19 @@ private:
     bool position_parameter(const Param& p, double v) {
         const bool relative = p.value.signed_value;
         switch (p.letter) {
-            case 'l':  // left margin, columns
-                if (v >= 0) left_margin_ = std::min(p.value.whole() * hmi(), coordinate_limit);
+            case 'l':  // left margin, columns; never at or right of the right margin
+                if (v >= 0) {
+                    const double left = std::min(p.value.whole() * hmi(), coordinate_limit);
+                    if (left < right_margin()) left_margin_ = left;
+                }
                 return true;
-            case 'm': return true;  // right margin: text is never cut at it
+            case 'm':  // right margin: the right edge of that column, at most the page's edge
+                if (v >= 0) {
+                    const double right = (p.value.whole() + 1) * hmi();
+                    if (right > left_margin_)
+                        right_margin_ = right >= logical_width() ? page_edge : right;
+                }
+                return true;
             case 'h': move_x(v * dots_per_inch / 720.0, relative); return true;
             case 'v': move_y(v * dots_per_inch / 720.0, relative); return true;
             case 'c': move_x(v * hmi(), relative); return true;
@@ -1271,6 +1293,10 @@ private:
     double vmi_ = default_vmi;
     double top_margin_ = default_top_margin;
     double left_margin_ = 0;
+    // The right margin in dots from the logical page's left edge, or page_edge: the logical
+    // page's right edge, whatever its width.
+    static constexpr double page_edge = -1;
+    double right_margin_ = page_edge;
     double units_ = 300;
     Environment env_;
 

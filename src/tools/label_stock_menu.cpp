@@ -6,6 +6,8 @@
 
 #include "platform/backend.h"
 #include "platform/scope_guard.h"
+#include "print/mail_list_run.h"
+#include "setup/barcode_settings.h"
 #include "setup/label_settings.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
@@ -57,6 +59,7 @@ struct ChooserState {
     int cursor = 0;
     int top = 0;
     std::string typed;
+    std::string note;  // why the library holds only the built-in sheet, when so
 };
 
 void draw_row(const ChooserState& st, int index) {
@@ -84,6 +87,14 @@ void draw_status(const ChooserState& st) {
     const std::string keys = std::string(" ENTER CHOOSES  ESC LEAVES  F2 BAR CODE ON LABELS: ") +
                              (label_barcode_on() ? "YES" : "NO ");
     put_cell_text(WINDOW_LABEL_STOCK, 0, keys_row, list_cells, keys.c_str());
+    // Bar codes that would go missing are said before the stock is chosen; otherwise the row
+    // holds the library's note, if any.
+    const bool no_imb_room =
+        label_barcode_on() && barcode_kind() == BarcodeKind::imb && !imb_fits_label_stock(s);
+    const std::string note = no_imb_room        ? " NO ROOM FOR THE IMB ON THIS STOCK "
+                             : !st.note.empty() ? " " + st.note
+                                                : std::string();
+    put_cell_text(WINDOW_LABEL_STOCK, 0, note_row, list_cells, note.c_str());
 }
 
 // Moves the cursor to `index`, scrolling the page when it leaves it.
@@ -154,6 +165,7 @@ void label_stock_menu() {
     const LabelLibrary& library = label_library();
     ChooserState st;
     st.stocks = &library.stocks;
+    st.note = library.note;
     if (const LabelStock* now = find_label_stock(library, label_stock_name()))
         st.cursor = static_cast<int>(now - library.stocks.data());
     st.top = std::max(0, st.cursor - list_rows / 2);
@@ -162,8 +174,6 @@ void label_stock_menu() {
     const ScopeExit restore([] { restore_under(WINDOW_LABEL_STOCK, 0); });
     draw_window(WINDOW_LABEL_STOCK);
     draw_page(st);
-    if (!library.note.empty())
-        put_cell_text(WINDOW_LABEL_STOCK, 0, note_row, list_cells, (" " + library.note).c_str());
     for (;;) {
         draw_status(st);
         platform::set_wait_context("label stock chooser");

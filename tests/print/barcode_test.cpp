@@ -36,9 +36,9 @@ TEST(PostnetText, ZipSearch) {
         {"2: ZIP+4, correction 5 (sum 45)",
          {"JANE DOE", "1 MAIN ST", "ANYTOWN ST 12345-6789"},
          "A1234567895B"},
-        {"3: nine digits without the hyphen read as their last five",
-         {"JANE DOE", "ANYTOWN ST 123456789"},
-         "A567895B"},
+        {"3: nine digits without the hyphen are a ZIP+4",
+         {"JANE DOE", "TOLEDO OH 436041234"},
+         "A4360412343B"},
         {"4: a ZIP code on the first line is never found", {"12345"}, ""},
         {"5: last digit at position 3", {"JANE DOE", "X123"}, ""},
         {"6: last digit at position 4 with five digits", {"JANE DOE", "12345"}, "A123455B"},
@@ -55,7 +55,20 @@ TEST(PostnetText, ZipSearch) {
          "A000000B"},
         {"12: text after the ZIP code", {"JANE DOE", "ANYTOWN 99999 USA"}, "A999995B"},
         {"13: no digit at all", {"JANE DOE", "NOWHERE"}, ""},
-        {"14: a hyphen too near the start for ZIP+4", {"JANE DOE", "1-3456789"}, "A567895B"},
+        {"14: seven digits after a hyphen are no ZIP code", {"JANE DOE", "1-3456789"}, ""},
+        {"15: five digits after the hyphen are no ZIP+4",
+         {"JANE DOE", "TOLEDO OH 43604-12345"},
+         ""},
+        {"16: eleven digits are no ZIP code", {"JANE DOE", "TOLEDO OH 43604123456"}, ""},
+        {"17: six digits are no ZIP code", {"JANE DOE", "TOLEDO OH 436041"}, ""},
+        {"18: four digits after a hyphen need five before it", {"JANE DOE", "CITY 3604-1234"}, ""},
+        {"19: a ZIP+4 that continues another number is none",
+         {"JANE DOE", "CITY 1-43604-1234"},
+         ""},
+        {"20: ZIP+4 with its hyphen, text after it",
+         {"JANE DOE", "TOLEDO OH 43604-1234 USA"},
+         "A4360412343B"},
+        {"21: nine digits at the start of the line", {"JANE DOE", "436041234"}, "A4360412343B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -66,10 +79,15 @@ TEST(PostnetText, ZipSearch) {
 TEST(PostnetText, UnterminatedLineStaysInside) {
     Block block;
     fill(block, {"JANE DOE"});
-    std::memset(block[5], '1', address_line_size);  // no terminator: 40 digits
+    std::memset(block[5], ' ', address_line_size);  // no terminator: 40 places
+    std::memcpy(block[5] + address_line_size - 5, "11111", 5);
     block[4][0] = '\0';
-    // The window is the last five places of the line's own 40 bytes.
+    // The code is the last five places of the line's own 40 bytes.
     EXPECT_EQ(postnet_text(block), "A111115B");
+    // 40 digits end in no ZIP code, and the search stays inside the line.
+    std::memset(block[5], '1', address_line_size);
+    block[4][0] = '\0';
+    EXPECT_EQ(postnet_text(block), "");
 }
 
 // Bars as an independent encoder drew them, against the bars our text prints in our font.

@@ -191,7 +191,7 @@ TEST_F(EnvelopeJob, DownloadsAndSelectionsFollowTheFontGroups) {
         {6,
          "bar code below the destination block",
          [] { setup.barcode_position = 3; },
-         {"\x1b(205X\x1b*p1661x1425YA4321012340B"},
+         {"\x1b(205X\x1b*p1661x1434YA4321012340B"},
          {}},
         {7,
          "bar code below the return block when it lies further right",
@@ -200,7 +200,7 @@ TEST_F(EnvelopeJob, DownloadsAndSelectionsFollowTheFontGroups) {
              setup.return_x = 1400;
              std::strcpy(setup.return_addresses[0][1], "DAYTON OH 45402");
          },
-         {"\x1b(205X\x1b*p1786x833YA454025B"},
+         {"\x1b(205X\x1b*p1786x842YA454025B"},
          {}},
         {8,
          "no bar code: no bar-code font",
@@ -264,6 +264,46 @@ TEST_F(EnvelopeJob, TestSheetComesFromTheMainTrayWithTheOutline) {
         "\f";
     ASSERT_GE(out.size(), outline.size());
     EXPECT_EQ(readable(out.substr(out.size() - outline.size())), readable(outline));
+}
+
+// Text placed within a column of the page's left edge would be cut to its first letter by a
+// right margin at column 0's right edge: such a job clears the margins instead.
+TEST_F(EnvelopeJob, TextNearTheLeftEdgeClearsTheMargins) {
+    struct Row {
+        const char* what;
+        void (*change)();
+        const char* margins;
+    };
+    const Row rows[] = {
+        {"factory layout, envelope feeder", [] {}, "\x1b&a0l0M"},
+        {"return address 99 dots in", [] { setup.return_x = 99; },
+         "\x1b"
+         "9"},
+        {"attention line at the edge", [] { setup.attention_x = 0; },
+         "\x1b"
+         "9"},
+        {"an empty attention line at the edge",
+         [] {
+             setup.attention_x = 0;
+             setup.attention_line[0] = '\0';
+         },
+         "\x1b&a0l0M"},
+        {"destination moved off the page's left edge", [] { setup.dest_x = -40; },
+         "\x1b"
+         "9"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        setup = factory_setup();
+        setup.tray = 3;
+        std::strcpy(setup.attention_line, "ATTN: ACCOUNTS");
+        row.change();
+        printer_job_setup();
+        const std::string out = job_output();
+        ASSERT_GE(out.size(), std::strlen(row.margins));
+        EXPECT_EQ(readable(out.substr(out.size() - std::strlen(row.margins))),
+                  readable(row.margins));
+    }
 }
 
 TEST_F(EnvelopeJob, JobSetUpFollowsTrayAndCopies) {
@@ -444,12 +484,12 @@ TEST_F(EnvelopeJob, BarCodeTiesGoToTheDestination) {
     };
     const Row rows[] = {
         {1, "tie, above", 2, 1275, true, "\x1b(205X\x1b*p1661x1171YA4321012340B"},
-        {2, "tie, below", 3, 1275, true, "\x1b(205X\x1b*p1661x1425YA4321012340B"},
+        {2, "tie, below", 3, 1275, true, "\x1b(205X\x1b*p1661x1434YA4321012340B"},
         {3, "tie, only the return block has a ZIP code", 2, 1275, false, nullptr},
         {4, "return one dot further right, above", 2, 1276, true,
          "\x1b(205X\x1b*p1662x673YA454025B"},
         {5, "return one dot further right, below", 3, 1276, true,
-         "\x1b(205X\x1b*p1662x833YA454025B"},
+         "\x1b(205X\x1b*p1662x842YA454025B"},
         {6, "return one dot further right, no ZIP code in the destination", 2, 1276, false,
          "\x1b(205X\x1b*p1662x673YA454025B"},
         {7, "return one dot further left", 2, 1274, true, "\x1b(205X\x1b*p1661x1171YA4321012340B"},

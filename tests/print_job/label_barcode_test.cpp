@@ -164,4 +164,50 @@ TEST_F(LabelBarcodes, ImbOnlyOnALabelWideEnough) {
               std::string::npos);
 }
 
+// Labels whose bar code has no room are counted and said before the job prints.
+TEST_F(LabelBarcodes, LabelsWithoutRoomAreSaidBeforeTheJob) {
+    use_label_templates(home() + "avery");
+    const std::string imb = "BARCODE=IMB\nIMB_MAILER_ID=123456\nIMB_SERIAL=41\n";
+    struct Row {
+        const char* what;
+        std::string settings;
+        const char* message;  // null: none of its kind
+        size_t postnet_codes;
+    };
+    const Row rows[] = {
+        {"1 POSTNET on 5160: the ZIP+4 is too wide", "LABEL_BARCODE=1\nLABEL_STOCK=Avery 5160\n",
+         " 1 LABELS WITHOUT BAR CODE - NO ROOM ", 1},
+        {"2 the IMb on 5160: none fits", imb + "LABEL_BARCODE=1\nLABEL_STOCK=Avery 5160\n",
+         " 2 LABELS WITHOUT BAR CODE - NO ROOM ", 0},
+        {"3 the built-in sheet takes both", "LABEL_BARCODE=1\n", nullptr, 2},
+        {"4 bar codes off: nothing to say", "LABEL_STOCK=Avery 5160\n", nullptr, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        record_messages();
+        const std::string job = print_with(r.settings, three_line);
+        EXPECT_EQ(postnet_codes(job).size(), r.postnet_codes);
+        bool said = false;
+        for (const std::string& m : shown_messages())
+            if (m.find("WITHOUT BAR CODE") != std::string::npos) {
+                EXPECT_EQ(m, r.message ? r.message : "");
+                said = true;
+            }
+        EXPECT_EQ(said, r.message != nullptr);
+    }
+}
+
+TEST_F(LabelBarcodes, TheImbFitsOnlyLabelsWideEnough) {
+    EXPECT_FALSE(imb_fits_label_stock(built_in_label_stock()));
+    const LabelStock* wide = find_label_stock(label_library(), "Avery 5163");
+    ASSERT_TRUE(wide);
+    EXPECT_TRUE(imb_fits_label_stock(*wide));
+    use_label_templates(home() + "avery");
+    for (const char* name : {"Avery 5160", "Avery L7160"}) {
+        const LabelStock* narrow = find_label_stock(label_library(), name);
+        ASSERT_TRUE(narrow) << name;
+        EXPECT_FALSE(imb_fits_label_stock(*narrow)) << name;
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // used sheet begins at that label.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -202,5 +203,88 @@ TEST_F(LabelSheets, StartingPartWayDownASheet) {
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Stocks whose first column starts within a character of the printer's left page edge (5160,
+// 5161, our edge stock) and stocks whose text starts further in (the program's own sheet, 7160).
+const char* const edge_templates = R"(<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Avery" part="5160" size="US-Letter" _description="Address Labels">
+    <Label-rectangle id="0" width="2.625in" height="1in" round="0.0625in">
+      <Markup-margin size="0.0625in"/>
+      <Layout nx="3" ny="10" x0="0.15625in" y0="0.5in" dx="2.78125in" dy="1in"/>
+    </Label-rectangle>
+  </Template>
+  <Template brand="Avery" part="5161" size="US-Letter" _description="Address Labels">
+    <Label-rectangle id="0" width="4in" height="1in" round="0.0625in">
+      <Markup-margin size="0.0625in"/>
+      <Layout nx="2" ny="10" x0="0.15625in" y0="0.5in" dx="4.1875in" dy="1in"/>
+    </Label-rectangle>
+  </Template>
+  <Template brand="Test" part="EDGE" size="US-Letter" _description="No margin at the edge">
+    <Label-rectangle id="0" width="2in" height="1in">
+      <Markup-margin size="0"/>
+      <Layout nx="4" ny="10" x0="0.25in" y0="0.5in" dx="2in" dy="1in"/>
+    </Label-rectangle>
+  </Template>
+  <Template brand="Avery" part="7160" size="A4" _description="Mailing labels">
+    <Label-rectangle id="0" width="181.4" height="108.0" round="5">
+      <Markup-margin size="5"/>
+      <Layout nx="3" ny="7" x0="21.2" y0="43.9" dx="187.2" dy="108.0"/>
+    </Label-rectangle>
+  </Template>
+</Glabels-templates>
+)";
+
+class LabelLineWidths : public LabelSheets, public ::testing::WithParamInterface<const char*> {};
+
+// Every label of a full sheet prints each line whole: its ink is as wide as its longest line at
+// 12 characters per inch (a printer that cut the text at a right margin one column in would
+// leave one letter a line).
+TEST_P(LabelLineWidths, EachLabelsInkIsAsWideAsItsLongestLine) {
+    use_label_templates(home() + "edge-templates", edge_templates);
+    const std::string stock_name = GetParam();
+    const LabelStock* stock = find_label_stock(label_library(), stock_name);
+    ASSERT_NE(stock, nullptr) << stock_name;
+    const std::string longest = "BAYVIEW ME 04101 USA";
+    std::string list;
+    for (int n = 0; n < stock->count(); ++n)
+        list += "*\r\n*\r\nANNA BERG\r\n12 HARBOUR RD\r\n" + longest + "\r\n";
+    write_home_file("TVL.INI", "LABEL_STOCK=" + stock_name + "\r\n");
+    load_settings_file();
+    write_home_file("TVL.ML", list);
+    std::strcpy(setup.mail_list_name, "TVL.ML");
+    open_screen("key Enter\n");
+    print_mail_list_labels();
+    const render::Document doc = render_output();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const render::Bitmap page = render::rasterize(doc.pages[0]);
+    const int logical_left = stock->paper ? stock->paper->logical_left : 75;
+    const int least_width = static_cast<int>(longest.size() - 1) * 25;
+    for (int i = 0; i < stock->count(); ++i) {
+        const LabelSpot spot = label_spot(*stock, static_cast<uint64_t>(i), 0, 0);
+        int left = page.width, right = -1;
+        for (int y = spot.y; y < spot.y + spot.height; ++y)
+            for (int x = std::max(0, spot.x + logical_left); x < spot.x + logical_left + spot.width;
+                 ++x)
+                if (page.ink(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_GE(right - left + 1, least_width) << "label " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stocks, LabelLineWidths,
+                         ::testing::Values("", "Avery 5160", "Avery 5161", "Test EDGE",
+                                           "Avery 7160"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                             std::string name = row.param[0] ? row.param : "BuiltIn";
+                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                             return name;
+                         });
 
 }  // namespace

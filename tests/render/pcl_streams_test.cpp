@@ -49,6 +49,38 @@ render::Limits small_limits(size_t pages, size_t marks) {
     return l;
 }
 
+// The right margin as a printer keeps it with end-of-line wrap off: text that starts at or left
+// of it ends there (a margin one column in lets a line print its first letter only); text that
+// starts right of it runs on to the page's edge.
+TEST(PclStreams, TextStopsAtTheRightMarginItStartsLeftOf) {
+    const std::string text = "ABCDEFGHIJKLMNOP";
+    struct Row {
+        const char* what;
+        std::string stream;
+        size_t printed;
+    };
+    const Row rows[] = {
+        {"no margin set: the whole line", esc("*p10x100Y") + text, 16},
+        {"margin at column 0's right edge, text left of it: one letter",
+         esc("&a0l0M") + esc("*p10x100Y") + text, 1},
+        {"the same margin, text starting right of it: the whole line",
+         esc("&a0l0M") + esc("*p100x100Y") + text, 16},
+        {"text starting at the margin: nothing", esc("&a0l0M") + esc("*p30x100Y") + text, 0},
+        {"margin at column 10 (330 dots): eleven letters from 10 dots in",
+         esc("&a10M") + esc("*p10x100Y") + text, 11},
+        {"ESC 9 clears the margin", esc("&a0l0M") + esc("9") + esc("*p10x100Y") + text, 16},
+        {"an orientation change clears the margin",
+         esc("&a0l0M") + esc("&l1O") + esc("*p10x100Y") + text, 16},
+        {"a margin beyond the page is the page's edge", esc("&a200M") + esc("*p2100x100Y") + text,
+         10},
+        {"a right margin left of the left margin is ignored",
+         esc("&a20L") + esc("&a5M") + esc("*p10x100Y") + text, 16},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(total_marks(render_stream(row.stream)), row.printed) << row.what;
+    }
+}
+
 TEST(PclStreams, SkippingClippingAndBounds) {
     const std::string r = rule(100, 100, 10, 10);
     const std::string self_executing = esc("&f1y0X") + esc("*c10a10b0P") + esc("&f2X") +
