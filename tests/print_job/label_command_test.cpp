@@ -129,6 +129,14 @@ TEST_F(ListCommand, PrintLabels) {
          1,
          {},
          {"a bare file name"}},
+        {"10 labels without room for their bar code are counted",
+         "LABEL_BARCODE=1\nLABEL_STOCK=Avery 5160\nBARCODE=IMB\nIMB_MAILER_ID=123456\n",
+         {"TVL.ML", {}, 1, false},
+         2,
+         10,
+         0,
+         {"\033E\033&l2A\033&l0o6d0E"},
+         {"2 labels without bar code - no room"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
