@@ -19,6 +19,9 @@ foreach(size ${TARVINEL_ICON_SIZES})
 endforeach()
 add_custom_target(tarvinel_icons ALL DEPENDS ${ICON_OUTPUTS})
 
+# Installing and packaging take what was built; they build nothing themselves, so the package
+# (scripts/make-deb) costs only the targets it holds, never the tests or benchmarks.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 install(TARGETS tarvinel RUNTIME DESTINATION bin)
 install(FILES ${DATA_OUTPUTS} ${SOFT_FONT_OUTPUTS} DESTINATION share/tarvinel)
 # The man page and the change log go compressed, as Debian keeps them.
@@ -31,8 +34,11 @@ foreach(doc "docs/tarvinel.1;tarvinel.1.gz" "dist/changelog;changelog.gz")
 endforeach()
 add_custom_target(tarvinel_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/tarvinel.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/tarvinel.1.gz DESTINATION share/man/man1)
+# README.md goes beside the copyright, where an installed program's title screen points; the
+# build tree's program finds its copy beside itself.
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/dist/copyright
-  DESTINATION share/doc/tarvinel)
+  ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/tarvinel)
+configure_file(${CMAKE_SOURCE_DIR}/README.md ${TARVINEL_HOME_DIR}/README.md COPYONLY)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/${TARVINEL_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/${TARVINEL_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/tarvinel.svg DESTINATION share/icons/hicolor/scalable/apps)

@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/disk.h"
 #include "platform/input.h"
 #include "platform/printer_port.h"
 #include "platform/scope_guard.h"
@@ -21,6 +22,7 @@
 #include "setup/setup.h"
 #include "setup/setups_file.h"
 #include "tools/colours.h"
+#include "tools/label_stock_menu.h"
 #include "tools/layout_editor.h"
 #include "tools/picture_menu.h"
 #include "tools/printer_type.h"
@@ -35,7 +37,7 @@ namespace {
 constexpr int menu_two_picture_item = 3;
 constexpr int quit_item = 11;
 constexpr int menu_two_item_count = 10;
-constexpr int panel_action_count = 19;
+constexpr int panel_action_count = panel_label_stock_action + 1;
 
 using Action = void (*)();
 
@@ -138,6 +140,10 @@ void open_picture_menu_on_1() { picture_panel_line(1); }
 void open_picture_menu_on_2() { picture_panel_line(2); }
 void open_picture_menu_on_3() { picture_panel_line(3); }
 void open_picture_menu_on_4() { picture_panel_line(4); }
+void open_label_stock_chooser() {
+    label_stock_menu();
+    refresh_settings_panel();
+}
 const Action panel_actions[panel_action_count] = {
     envelope_size_menu,             // 0 envelope size
     open_menu_two_on_printer_type,  // 1 port and printer type
@@ -158,6 +164,7 @@ const Action panel_actions[panel_action_count] = {
     open_picture_menu_on_3,         // 16 picture 3
     open_picture_menu_on_4,         // 17 picture 4
     open_setups,                    // 18 setup number
+    open_label_stock_chooser,       // 19 label stock
 };
 Action panel_click_action(int code) {
     return code >= 0 && code < panel_action_count ? panel_actions[code] : nullptr;
@@ -186,6 +193,13 @@ void tidy_after_break() {
 }
 
 }  // namespace
+
+std::vector<std::string> title_support_lines(const std::string& documentation_dir) {
+    if (documentation_dir.empty()) return {"see README.md beside the program."};
+    // The box holds 48 cells from where the lines start; a longer folder shows its end.
+    constexpr size_t folder_cells = 46;
+    return {"see README.md in", text_tail(documentation_dir, folder_cells)};
+}
 
 void title_screen() {
     const ScopeExit put_back_font([kind = ui_style.ui_font_kind] { set_ui_font(kind); });
@@ -220,14 +234,15 @@ void title_screen() {
     platform::out_text_xy(227, e + 5, "Envelope Addressing Software");
     platform::set_colour(platform::RED);
     platform::out_text_xy(239, e + 55, "====== VERSION 2.01 ======");
-    static const char* const maker_lines[] = {
-        "Tarvinel - envelopes and labels", "for PCL laser printers.",           "",
-        "Setup, printers and support:",    "see README.md beside the program.",
-    };
+    std::vector<std::string> maker_lines = {"Tarvinel - envelopes and labels",
+                                            "for PCL laser printers.", "",
+                                            "Setup, printers and support:"};
+    for (std::string& line : title_support_lines(platform::documentation_directory()))
+        maker_lines.push_back(std::move(line));
     platform::set_colour(platform::BLACK);
     int y = e + 85;
-    for (const char* line : maker_lines) {
-        platform::out_text_xy(150, y, line);
+    for (const std::string& line : maker_lines) {
+        platform::out_text_xy(150, y, line.c_str());
         y += ui_style.line_height;
     }
     platform::set_colour(platform::BLUE);

@@ -1,9 +1,14 @@
 // The spine of the program: the title screen, the main screen, the main menu and menu two with
 // their dispatch, the settings-panel click map, Ctrl-Break recovery and quit.
 #pragma once
+#include <string>
+#include <vector>
 
 // Draws the title screen and returns at once (the caller waits).
 void title_screen();
+// The title screen's last lines, where to read about setup, printers and support: the folder
+// of README.md for an installed program (documentation_dir), else README.md beside the program.
+std::vector<std::string> title_support_lines(const std::string& documentation_dir);
 // Desktop, settings panel and both address windows, drawn anew.
 void redraw_main_screen();
 // Menu two, starting with first_item highlighted.

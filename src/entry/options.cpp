@@ -240,6 +240,9 @@ void copies_dialog() {
     {
         ui_style.title_bar_colour = platform::RED;
         const ScopeExit green([] { ui_style.title_bar_colour = platform::GREEN; });
+        // "01" fills the field: it is kept with Enter or typed over, the first character typed
+        // replacing it.
+        const KeepValue typing_over(typing_replaces, 1);
         length = input_window(WINDOW_NUMBER_ENTRY, " ENTER NUMBER OF COPIES (DIGITS ONLY) ", field,
                               2, 1);
     }

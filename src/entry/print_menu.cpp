@@ -1,11 +1,16 @@
 #include "entry/print_menu.h"
 
+#include <algorithm>
+
 #include "maillist/mail_list.h"
 #include "platform/scope_guard.h"
 #include "print/envelope_job.h"
 #include "print/font_samples.h"
+#include "print/label_stock.h"
 #include "print/mail_list_run.h"
 #include "printer/printer.h"
+#include "setup/label_settings.h"
+#include "setup/panel.h"
 #include "setup/setup.h"
 #include "tools/envelope_preview.h"
 #include "tools/label_stock_menu.h"
@@ -14,6 +19,10 @@
 #include "ui/windows.h"
 
 namespace {
+
+constexpr size_t label_item_index = 6;
+const char* const built_in_label_item =
+    " M - print MAIL LIST TO STANDARD MAILING LABELS (30 per page)    ";
 
 // The destination address into the active list, in the list's chosen order.
 void add_dest_address_to_list() {
@@ -35,7 +44,33 @@ void print_tagged_records() {
 
 }  // namespace
 
+std::string label_item_text(const LabelStock* stock, const std::string& name, size_t width) {
+    if (stock != nullptr && stock->built_in) return built_in_label_item;
+    const std::string head = " M - print MAIL LIST TO ";
+    const std::string tail = stock != nullptr
+                                 ? " LABELS (" + std::to_string(stock->count()) + " per page)"
+                                 : " LABELS (not installed)";
+    std::string shown = stock != nullptr ? stock->name() : name;
+    // A name too long for the item shows its start, the cut marked.
+    const size_t room =
+        width > head.size() + tail.size() + 1 ? width - head.size() - tail.size() - 1 : 0;
+    if (shown.size() > room) {
+        shown.resize(room >= 3 ? room - 3 : 0);
+        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        shown += "...";
+    }
+    std::string text = head + shown + tail;
+    text.resize(std::max(width, text.size()), ' ');
+    return text;
+}
+
 void print_menu() {
+    // Item M names the stock the label job prints on, as chosen with L.
+    std::string& label_item = menu_table[MENU_PRINT].items[label_item_index];
+    const std::string stock_name = label_stock_name();
+    label_item = label_item_text(stock_name.empty() ? &built_in_label_stock()
+                                                    : find_label_stock(label_library(), stock_name),
+                                 stock_name, label_item.size());
     save_under(MENU_PRINT, 1);
     const int choice = run_menu(MENU_PRINT, 1);
     restore_under(MENU_PRINT, 1);
@@ -54,26 +89,29 @@ void print_menu() {
         case 9:
             if (printer_ready_check()) print_font_samples();
             break;
-        case 10: label_stock_menu(); break;
+        case 10:
+            label_stock_menu();
+            refresh_settings_panel();  // the panel shows the stock chosen
+            break;
         default: break;  // Esc
     }
 }
 
 void define_print_menu() {
-    define_menu(MENU_PRINT,
-                {11,
-                 7,
-                 HELP_PRINT_MENU,
-                 " PLEASE SELECT ",
-                 "PVADETMFSL",
-                 {" P - PRINT ENVELOPE NOW with the Addresses shown on the screen   ",
-                  " V - VIEW this envelope on the screen before printing            ",
-                  " A - ADD this Address to the MAIL LIST, then PRINT it            ",
-                  " D - add this Address to the MAIL LIST, but DONT PRINT it        ",
-                  " E - print the ENTIRE current MAIL LIST File                     ",
-                  " T - print all TAGGED MAIL LIST file entries                     ",
-                  " M - print MAIL LIST TO STANDARD MAILING LABELS (30 per page)    ",
-                  " F - print a FULL SIZE TEST SHEET with your ENVELOPE drawn to it ",
-                  " S - print a SAMPLE of ALL FONTS available in this directory     ",
-                  " L - choose the LABEL STOCK for M, and BAR CODES on labels       "}});
+    define_menu(
+        MENU_PRINT,
+        {11,
+         7,
+         HELP_PRINT_MENU,
+         " PLEASE SELECT ",
+         "PVADETMFSL",
+         {" P - PRINT ENVELOPE NOW with the Addresses shown on the screen   ",
+          " V - VIEW this envelope on the screen before printing            ",
+          " A - ADD this Address to the MAIL LIST, then PRINT it            ",
+          " D - add this Address to the MAIL LIST, but DONT PRINT it        ",
+          " E - print the ENTIRE current MAIL LIST File                     ",
+          " T - print all TAGGED MAIL LIST file entries                     ", built_in_label_item,
+          " F - print a FULL SIZE TEST SHEET with your ENVELOPE drawn to it ",
+          " S - print a SAMPLE of ALL FONTS available in this directory     ",
+          " L - choose the LABEL STOCK for M, and BAR CODES on labels       "}});
 }

@@ -62,7 +62,7 @@ void push_key(uint16_t word) {
 }
 
 void middle_button() {
-    if (input.paste_target) buffer_key(paste_key_word);
+    if (input.paste_target) buffer_key(selection_paste_key_word);
 }
 
 void wheel(int steps) {
@@ -232,6 +232,8 @@ std::string clipboard_text() { return input.backend ? input.backend->clipboard()
 void set_clipboard_text(const std::string& utf8) {
     if (input.backend) input.backend->set_clipboard(utf8);
 }
+
+std::string selection_text() { return input.backend ? input.backend->selection() : std::string(); }
 
 void set_copy_handler(CopyHandler handler) { input.copy_handler = handler; }
 

@@ -33,6 +33,7 @@ enum class EventKind {
     wheel,           // wheel steps, positive away from the user
     clipboard,       // the clipboard's text becomes file
     clipboard_file,  // the clipboard's text is written to file
+    selection,       // the primary selection's text becomes file
 };
 
 struct Event {
@@ -156,6 +157,9 @@ bool parse_script(const std::string& text, const std::string& source, std::vecto
         } else if (command == "clipboard") {
             add(EventKind::clipboard);
             events.back().file = unescape(rest);
+        } else if (command == "selection") {
+            add(EventKind::selection);
+            events.back().file = unescape(rest);
         } else if (command == "clipboard-file" && !args.empty()) {
             add(EventKind::clipboard_file);
             events.back().file = from_start_directory(args);
@@ -278,6 +282,7 @@ public:
     void present() override {}
     std::string clipboard() override { return clipboard_; }
     void set_clipboard(const std::string& utf8) override { clipboard_ = utf8; }
+    std::string selection() override { return selection_; }
 
 private:
     void take_key_giving_mouse_event() {
@@ -312,6 +317,8 @@ private:
             }
             if (e.kind == EventKind::clipboard) {
                 clipboard_ = e.file;
+            } else if (e.kind == EventKind::selection) {
+                selection_ = e.file;
             } else if (e.kind == EventKind::clipboard_file) {
                 std::ofstream out(e.file, std::ios::binary | std::ios::trunc);
                 out << clipboard_;
@@ -348,6 +355,7 @@ private:
     bool mouse_moved_this_step_ = false;
     bool mouse_present_ = true;
     std::string clipboard_;
+    std::string selection_;
     MouseState mouse_{screen_width / 2, screen_height / 2, false, false};
 };
 

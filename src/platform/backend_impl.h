@@ -30,6 +30,7 @@ public:
     virtual void present() = 0;
     virtual std::string clipboard() = 0;
     virtual void set_clipboard(const std::string& utf8) = 0;
+    virtual std::string selection() = 0;  // the primary selection
 };
 
 std::unique_ptr<Backend> make_sdl_backend();  // null when no window can be opened
@@ -40,7 +41,8 @@ std::unique_ptr<Backend> make_headless_backend(const BackendOptions& options);
 // A key word for the key buffer; Shift+Insert (shift_insert_word), Ctrl+V and Ctrl+Insert
 // (ctrl_insert_word) become a paste or a copy as input.h says.
 void push_key(uint16_t word);
-// A press of the middle button: a paste while a field is being edited, else nothing.
+// A press of the middle button: a paste of the primary selection while a field is being
+// edited, else nothing.
 void middle_button();
 // Wheel steps: positive away from the user (Up keys), negative towards (Down keys).
 void wheel(int steps);

@@ -169,6 +169,17 @@ public:
         return utf8;
     }
     void set_clipboard(const std::string& utf8) override { SDL_SetClipboardText(utf8.c_str()); }
+    std::string selection() override {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+        char* text = SDL_GetPrimarySelectionText();
+        std::string utf8 = text ? text : "";
+        SDL_free(text);
+        return utf8;
+#else
+        // SDL before 2.26 cannot read the primary selection: the clipboard stands in for it.
+        return clipboard();
+#endif
+    }
 
     void present() override {
         last_frame_ms_ = SDL_GetTicks64();

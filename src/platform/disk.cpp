@@ -21,6 +21,7 @@ namespace platform {
 namespace {
 
 std::string program_dir;
+std::string documentation_dir;
 std::string fault_path;
 bool fault_reads = false;
 bool fault_writes = false;
@@ -134,6 +135,13 @@ std::string installed_data_directory(const std::string& executable_dir) {
     return exists(data + "TVL.HLP") ? data : std::string();
 }
 
+std::string installed_documentation_directory(const std::string& executable_dir) {
+    const std::string data = installed_data_directory(executable_dir);
+    if (data.empty()) return {};
+    // "<prefix>/share/tarvinel/" less "tarvinel/"
+    return data.substr(0, data.size() - 9) + "doc/tarvinel/";
+}
+
 std::string user_data_directory() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // Only an absolute path counts; a relative one is ignored, as the desktop rules say.
@@ -189,12 +197,13 @@ std::string executable_directory(const char* argv0) {
 }  // namespace
 
 void init_program_directory(const char* argv0) {
+    program_dir = executable_directory(argv0);
+    documentation_dir = installed_documentation_directory(program_dir);
     const char* home = std::getenv("TARVINEL_HOME");
     if (home != nullptr && home[0] != '\0') {
         program_dir = with_slash(absolute(home));
         return;
     }
-    program_dir = executable_directory(argv0);
     // An installed program's own directory is not the user's: the files live in the user's
     // data directory, made on first start with the factory files copied in.
     const std::string factory = installed_data_directory(program_dir);
@@ -215,6 +224,8 @@ void init_program_directory(const char* argv0) {
 }
 
 const std::string& program_directory() { return program_dir; }
+
+const std::string& documentation_directory() { return documentation_dir; }
 
 bool is_bare_name(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;

@@ -25,6 +25,13 @@ const std::string& program_directory();
 // The installed factory directory "<prefix>/share/tarvinel/" for an executable directory
 // "<prefix>/bin/", or empty when the program is not installed so.
 std::string installed_data_directory(const std::string& executable_dir);
+// The installed documentation directory "<prefix>/share/doc/tarvinel/" (README.md, copyright)
+// for an executable directory "<prefix>/bin/" of an installed program, or empty when the
+// program is not installed so.
+std::string installed_documentation_directory(const std::string& executable_dir);
+// That directory for the running program (whatever TARVINEL_HOME says); empty for a program
+// run where it was built, whose README.md lies beside it.
+const std::string& documentation_directory();
 // XDG_DATA_HOME/tarvinel/ (an absolute XDG_DATA_HOME only), else ~/.local/share/tarvinel/ (the
 // home from HOME, else the user database); empty when no home is known.
 std::string user_data_directory();

@@ -35,16 +35,21 @@ void mouse_set_cursor(const uint16_t masks[32]);
 // The mouse wheel gives the Up key for each step away from the user and the Down key for each
 // step towards the user: lists scroll where the arrows move.
 
-// Paste: while a field is being edited, Shift+Insert, Ctrl+V and the middle button give this
-// word (no PC key gives it); elsewhere Shift+Insert and Ctrl+V give their usual words and the
-// middle button nothing.
+// Paste: while a field is being edited, Shift+Insert and Ctrl+V give paste_key_word (the
+// clipboard's text) and the middle button selection_paste_key_word (the primary selection's, as
+// X programs paste there); no PC key gives either word. Elsewhere Shift+Insert and Ctrl+V give
+// their usual words and the middle button nothing.
 constexpr uint16_t paste_key_word = 0xFF00;
+constexpr uint16_t selection_paste_key_word = 0xFE00;
 void set_paste_target(bool editing);
 bool paste_target();
 // The desktop's clipboard as UTF-8 text ("" when it holds no text), and putting text on it.
 // Headless runs have a clipboard of their own that the script fills.
 std::string clipboard_text();
 void set_clipboard_text(const std::string& utf8);
+// The primary selection (the text last selected with the mouse) as UTF-8 text, "" when it holds
+// none. Headless runs have one of their own that the script fills.
+std::string selection_text();
 // Ctrl+Insert, anywhere, runs the copy handler (the program copies the destination address);
 // the key itself is not passed on.
 using CopyHandler = void (*)();

@@ -1,11 +1,13 @@
 #include "setup/panel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/canvas.h"
 #include "platform/scope_guard.h"
 #include "platform/text.h"
 #include "setup/barcode_settings.h"
+#include "setup/label_settings.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
@@ -26,6 +28,7 @@ const char* const font_labels[font_group_count] = {
     "RETURN ADR FONT1: ", "RETURN ADR FONT2: ", "  DEST ADR FONT1: ", "  DEST ADR FONT2: ",
     " ATTN. LINE FONT: "};
 constexpr std::size_t picture_path_cells = 23;  // the rest of a panel line's 41 cells
+constexpr std::size_t label_stock_cells = 23;
 const char* const barcode_texts[4] = {"NO   ", "LOWER RIGHT", "ABOVE DEST ", "BELOW DEST "};
 
 // A value that indexes a text table only when it is in range; a record made safe on loading
@@ -124,6 +127,16 @@ std::vector<PanelLine> build_panel_lines(const Setup& s, int copy_count, int set
     if (setup_number != 0)
         lines.push_back(
             {format("SETUP NUMBER %2d : %-23s", setup_number + 1, setup_description), 18});
+
+    // A label stock chosen from the library shows after the bar codes, when the panel has room
+    // for one more line; the built-in sheet shows none.
+    const std::string stock = label_stock_name();
+    if (!stock.empty() && lines.size() < panel_max_lines) {
+        const auto at = std::find_if(lines.begin(), lines.end(),
+                                     [](const PanelLine& l) { return l.action == 13; });
+        lines.insert(at + 1, {"     LABEL STOCK: " + stock.substr(0, label_stock_cells),
+                              panel_label_stock_action});
+    }
     return lines;
 }
 

@@ -10,7 +10,11 @@
 
 constexpr int panel_max_lines = 19;
 
-// What a panel line shows and the action code it carries (0..18; the main loop maps codes to
+// The line of the label stock chosen in the print menu (a library stock only; it shows when
+// the panel has room for it).
+constexpr int panel_label_stock_action = 19;
+
+// What a panel line shows and the action code it carries (0..19; the main loop maps codes to
 // dialogs).
 struct PanelLine {
     std::string text;

@@ -45,8 +45,9 @@ int16_t* item_y(int i) {
     return &setup.picture_y[i - 3];
 }
 
-// Item i's box in dots, from the live setup and the current line metrics and picture sizes.
-ItemBox dot_box(int i) {
+}  // namespace
+
+ItemBox item_dot_box(int i) {
     ItemBox b{*item_x(i), *item_y(i), 0, 0};
     if (i <= 1) {
         b.h = group_leading[2 * i] + 5 * group_leading[2 * i + 1];
@@ -62,6 +63,9 @@ ItemBox dot_box(int i) {
     }
     return b;
 }
+
+namespace {
+
 // The address blocks always print, so they are always shown (a missing font gives the smallest
 // box); the others only when they have a size.
 bool item_shown(int i, const ItemBox& dots) { return i <= 1 || dots.h + dots.w != 0; }
@@ -223,6 +227,30 @@ int dots_after_move(int dots, int moved_pixels, int scale) {
     return std::clamp(dots + moved, -32768, 32767);
 }
 
+bool overlaps(const ItemBox& box, const std::vector<ItemBox>& taken, int gap) {
+    return std::any_of(taken.begin(), taken.end(), [&](const ItemBox& b) {
+        return b.w > 0 && b.h > 0 && box.x < b.x + b.w + gap && b.x < box.x + box.w + gap &&
+               box.y < b.y + b.h + gap && b.y < box.y + box.h + gap;
+    });
+}
+
+bool free_place(int w, int h, const std::vector<ItemBox>& taken, int envelope_w, int envelope_h,
+                int& x, int& y) {
+    constexpr int edge = 75;  // 1/4 inch
+    constexpr int gap = 38;   // 1/8 inch
+    constexpr int step = 25;
+    for (int left = edge; left + w <= envelope_w - edge; left += step) {
+        for (int top = edge; top + h <= envelope_h - edge; top += step) {
+            if (!overlaps({left, top, h, w}, taken, gap)) {
+                x = left;
+                y = top;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void run_layout_editor() {
     hide_mouse();
     draw_desktop();
@@ -235,7 +263,7 @@ void run_layout_editor() {
     EditorItem items[item_count];
     ItemBox dots[item_count];
     for (int i = 0; i < item_count; ++i) {
-        dots[i] = dot_box(i);
+        dots[i] = item_dot_box(i);
         items[i].shown = item_shown(i, dots[i]);
         if (!items[i].shown) continue;
         items[i].entry = screen_box(dots[i], g, platform::text_width(item_labels[i]));

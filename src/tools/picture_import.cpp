@@ -146,6 +146,16 @@ int largest_fitting_eighths(const SourcePicture& picture, Envelope envelope) {
     return 0;
 }
 
+Fit refusal_reason(const SourcePicture& picture, DotSize size, Envelope envelope) {
+    const Fit on_envelope = fit_of(size, envelope);
+    const Fit file_alone = fit_of(size, Envelope{});
+    if (on_envelope == Fit::fits || file_alone == Fit::fits) return on_envelope;
+    return largest_fitting_eighths(picture, Envelope{}) <=
+                   largest_fitting_eighths(picture, envelope)
+               ? Fit::too_large_for_pcx
+               : Fit::larger_than_envelope;
+}
+
 WidthOffer offered_width(const SourcePicture& picture, Envelope envelope) {
     WidthOffer offer;
     const int own = static_cast<int>(std::lround(picture.own_width));
@@ -267,7 +277,7 @@ bool import_picture(int k, const std::string& path, PictureFormat format) {
     const auto answer = ask_width(offer, format);
     if (!answer) return false;
     const DotSize size = size_at_width(picture, answered_width(offer, *answer));
-    const Fit fit = fit_of(size, envelope);
+    const Fit fit = refusal_reason(picture, size, envelope);
     if (fit != Fit::fits) {
         const std::string max = format_eighths(largest_fitting_eighths(picture, envelope));
         char text[100];

@@ -41,6 +41,10 @@ Fit fit_of(DotSize size, Envelope envelope);
 unsigned long converted_image_bytes(DotSize size);
 // The largest width in eighths at which the picture fits; 0 when none does.
 int largest_fitting_eighths(const SourcePicture& picture, Envelope envelope);
+// Why the picture at a size does not fit (fits when it does): of the envelope and the picture
+// file's limits, the one it passes; when it passes both, the one that sets the largest width
+// that fits (the file's when the file alone allows no wider a picture).
+Fit refusal_reason(const SourcePicture& picture, DotSize size, Envelope envelope);
 
 // The width the question offers: the picture's own size (own_size, width in whole dots) when
 // it fits, else 2 inches, else the largest width that fits; eighths 0 when nothing fits.

@@ -1,13 +1,17 @@
 #include "tools/picture_menu.h"
 
 #include <cstdio>
+#include <vector>
 
+#include "fonts/soft_fonts.h"
 #include "pictures/pcx.h"
 #include "pictures/pictures.h"
 #include "platform/file_io.h"
 #include "printer/printer.h"
+#include "setup/placement.h"
 #include "setup/setup.h"
 #include "tools/file_selector.h"
+#include "tools/layout_editor.h"
 #include "tools/picture_import.h"
 #include "ui/help.h"
 #include "ui/menus.h"
@@ -17,7 +21,8 @@ int16_t pictures_newly_chosen = 0;
 
 namespace {
 
-constexpr size_t checked_bytes = 70;  // the header fields the checks use all lie before this
+constexpr int first_picture_item = 3;  // the layout editor's items: two addresses, attention
+constexpr size_t checked_bytes = 70;   // the header fields the checks use all lie before this
 constexpr int message_row = 10;
 constexpr int accepted_ms = 2000;
 constexpr int refused_ms = 3500;
@@ -28,6 +33,28 @@ void empty_slot(int k) {
     store_name(setup.picture_file[k], picture_path_size, "");
     picture_height[k] = 0;
     picture_width[k] = 0;
+}
+
+// A picture new to its slot, or one that at its slot's place would lie on another item or
+// past the envelope, goes where it overlaps nothing, when the envelope has such a place.
+void place_new_picture(int k, bool slot_was_empty) {
+    compute_line_metrics();
+    for (int i = 0; i < picture_count; ++i) refresh_picture_size(i);
+    const Placement placement = place_envelope(setup);
+    const int envelope_w = placement.current_envelope_width;
+    const int envelope_h = placement.current_envelope_height;
+    const ItemBox own = item_dot_box(first_picture_item + k);
+    std::vector<ItemBox> taken;
+    for (int i = 0; i < first_picture_item + picture_count; ++i)
+        if (i != first_picture_item + k) taken.push_back(item_dot_box(i));
+    const bool fine_where_it_is = own.x >= 0 && own.y >= 0 && own.x + own.w <= envelope_w &&
+                                  own.y + own.h <= envelope_h && !overlaps(own, taken);
+    if (!slot_was_empty && fine_where_it_is) return;
+    int x = 0, y = 0;
+    if (free_place(own.w, own.h, taken, envelope_w, envelope_h, x, y)) {
+        setup.picture_x[k] = static_cast<int16_t>(x);
+        setup.picture_y[k] = static_cast<int16_t>(y);
+    }
 }
 
 }  // namespace
@@ -85,13 +112,17 @@ void choose_picture(int k) {
     char title[40];
     std::snprintf(title, sizeof title, " SELECT .PCX FILE #%d ", k + 1);
     const auto chosen = select_file(title, "*.PCX;*.PNG;*.SVG", true);
+    const bool slot_was_empty = setup.picture_file[k][0] == '\0';
     PictureCheck check;
     if (!chosen) {
         check.status = picture_cancelled;
     } else if (const PictureFormat format = picture_format_of(*chosen);
                format == PictureFormat::png || format == PictureFormat::svg) {
         // Made into a PCX file of our own; until that succeeds nothing changes.
-        if (import_picture(k, *chosen, format)) ++pictures_newly_chosen;
+        if (import_picture(k, *chosen, format)) {
+            place_new_picture(k, slot_was_empty);
+            ++pictures_newly_chosen;
+        }
         return;
     } else {
         forget_printer_resources();
@@ -107,12 +138,14 @@ void choose_picture(int k) {
             // the conversion; declined or refused, it is refused as before.
             if (check.status == picture_not_black_white &&
                 import_picture(k, *chosen, PictureFormat::pcx)) {
+                place_new_picture(k, slot_was_empty);
                 ++pictures_newly_chosen;
                 return;
             }
         }
     }
     if (check.status != picture_accepted) empty_slot(k);
+    if (check.status == picture_accepted) place_new_picture(k, slot_was_empty);
     timed_message(message_row, picture_status_message(check).c_str(),
                   check.status == picture_accepted ? accepted_ms : refused_ms);
     if (check.status == picture_accepted) ++pictures_newly_chosen;

@@ -186,8 +186,10 @@ int edit_line(int w, char* buffer, int maxlen) {
         if (edit_key_hook && edit_key_hook(key) != 0) {
             field.pos = 0;
             field.redraw = true;
-        } else if (key == platform::paste_key_word) {
-            if (apply_paste(field, platform::clipboard_text(), escape_is_text != 0)) beep_refused();
+        } else if (key == platform::paste_key_word || key == platform::selection_paste_key_word) {
+            const std::string text = key == platform::paste_key_word ? platform::clipboard_text()
+                                                                     : platform::selection_text();
+            if (apply_paste(field, text, escape_is_text != 0)) beep_refused();
             field.redraw = true;
         } else if (apply_edit_key(field, key, escape_is_text != 0) == EditAction::show_help) {
             show_help(current_help_topic);

@@ -84,6 +84,7 @@ TEST_F(Install, EachFileGoesWhereTheDesktopLooksForIt) {
         "share/icons/hicolor/scalable/apps/tarvinel.svg",
         "share/doc/tarvinel/copyright",
         "share/doc/tarvinel/changelog.gz",
+        "share/doc/tarvinel/README.md",
     };
     for (const std::string& name : split(TARVINEL_RUNTIME_FILES))
         expected.insert("share/tarvinel/" + name);
@@ -104,6 +105,9 @@ TEST_F(Install, EachFileGoesWhereTheDesktopLooksForIt) {
     }
     EXPECT_NE(fs::status(usr() / "bin/tarvinel").permissions() & fs::perms::owner_exec,
               fs::perms::none);
+    // The README the installed program's title screen points to.
+    EXPECT_EQ(read_bytes(usr() / "share/doc/tarvinel/README.md"),
+              read_bytes(fs::path(TARVINEL_SOURCE_DIR) / "README.md"));
 }
 
 // The installed program, started with an empty home and no TARVINEL_HOME, makes its data

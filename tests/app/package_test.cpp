@@ -73,6 +73,7 @@ TEST(Package, ControlFieldsFilesAndAnInstalledRun) {
     for (const char* path :
          {"./usr/bin/tarvinel", "./usr/share/tarvinel/TVL.HLP", "./usr/share/tarvinel/TVLHB10.SFL",
           "./usr/share/man/man1/tarvinel.1.gz", "./usr/share/doc/tarvinel/copyright",
+          "./usr/share/doc/tarvinel/README.md",
           "./usr/share/applications/org.tarvinel.Tarvinel.desktop",
           "./usr/share/metainfo/org.tarvinel.Tarvinel.metainfo.xml",
           "./usr/share/icons/hicolor/48x48/apps/tarvinel.png",
@@ -136,6 +137,22 @@ TEST(Package, DesktopEntryAndMetadataPassTheirValidators) {
         }
     }
     if (ran == 0) GTEST_SKIP() << "neither desktop-file-validate nor appstreamcli is installed";
+}
+
+// CPack's install step builds nothing of its own: with a build tree of makefiles it would
+// otherwise build every target first, the tests among them. Asked what making the package
+// would do if a test's source had changed, make names no compile of it.
+TEST(Package, MakingItBuildsNoTests) {
+    const std::string build = TARVINEL_BUILD_DIR;
+    if (!fs::exists(fs::path(build) / "Makefile") || !have_tool("make"))
+        GTEST_SKIP() << "not a build tree of makefiles";
+    const std::string test_source =
+        std::string(TARVINEL_SOURCE_DIR) + "/tests/app/package_test.cpp";
+    std::string plan;
+    ASSERT_EQ(capture("make -n -C '" + build + "' -W '" + test_source + "' preinstall", plan), 0)
+        << plan;
+    EXPECT_EQ(plan.find("package_test.cpp"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("tarvinel_tests"), std::string::npos) << plan;
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/home_dir.h"
+#include "platform/disk.h"
 #include "setup/panel.h"
+#include "setup/settings_file.h"
 #include "setup/setup.h"
 
 namespace {
@@ -157,6 +161,51 @@ TEST(PanelLines, OutOfRangeValuesNeverIndexPastATable) {
     const auto lines = build_panel_lines(s, 1, 0, "");
     EXPECT_EQ(lines[0].text, "   ENVELOPE SIZE: ");
     EXPECT_EQ(lines[1].text, "    PRINTER: ");
+}
+
+// A stock of the label library shows on a line of its own after the bar codes, while the panel
+// has room; the built-in sheet shows none.
+TEST(PanelLines, ALibraryLabelStockShowsWhereThereIsRoom) {
+    HomeDir home;
+    struct Row {
+        const char* what;
+        const char* ini;
+        bool full;  // every other line of the panel shown
+        size_t lines;
+        int stock_line;  // -1: none
+    };
+    const Row rows[] = {
+        {"1 the built-in sheet", "LABEL_STOCK=\n", false, 11, -1},
+        {"2 a library stock", "LABEL_STOCK=Avery 5160\n", false, 12, 11},
+        {"3 a panel of 18 lines takes it", "LABEL_STOCK=Avery 5160\n", true, 19, 14},
+        {"4 a full panel has no room", "LABEL_STOCK=Avery 5160\n", true, 19, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(platform::write_file_replacing(home.path() + "TVL.INI",
+                                                   {row.ini, row.ini + std::strlen(row.ini)}));
+        load_settings_file();
+        ::Setup s = factory_setup();
+        if (row.full) {
+            std::strcpy(s.attention_line, "ATTN: ACCOUNTS PAYABLE");
+            s.return_top_spacing = 80;
+            s.dest_top_spacing = 80;
+            for (int k = 0; k < picture_count; ++k) std::strcpy(s.picture_file[k], "LOGO.PCX");
+        }
+        const int setup_number = row.stock_line < 0 && row.full ? 4 : 0;
+        const auto lines = build_panel_lines(s, 1, setup_number, "HOLIDAY CARDS");
+        ASSERT_EQ(lines.size(), row.lines);
+        const std::vector<int> codes = actions(lines);
+        const auto stock = std::find(codes.begin(), codes.end(), panel_label_stock_action);
+        if (row.stock_line < 0) {
+            EXPECT_EQ(stock, codes.end());
+            continue;
+        }
+        ASSERT_EQ(stock - codes.begin(), row.stock_line);
+        EXPECT_EQ(lines[static_cast<size_t>(row.stock_line)].text, "     LABEL STOCK: Avery 5160");
+        EXPECT_EQ(codes[static_cast<size_t>(row.stock_line) - 1], 13) << "after the bar codes";
+    }
+    forget_settings_file();
 }
 
 }  // namespace

@@ -39,9 +39,11 @@ void write_logo(const ProgramDir& dir) {
 TEST(PictureJourney, ChosenPictureDraggedInTheEditorPrintsWhereItWasPut) {
     ProgramDir dir;
     write_logo(dir);
-    // Menu two, pictures, first slot: the selector takes the typed name. Leaving the picture
-    // menu opens the editor, where the picture's box (at 43..98 x 80..94 on a #10 envelope)
-    // is dragged 100 pixels right and 40 down; Esc ends the editor. Then one envelope.
+    // Menu two, pictures, first slot: the selector takes the typed name, and the picture is
+    // put at 75, 75, its first free place (the run has no soft fonts, so the address blocks
+    // take no room). Leaving the picture menu opens the editor, where the picture's box (at
+    // 38..82 x 75..89 on a #10 envelope) is dragged 100 pixels right and 40 down; Esc ends the
+    // editor. Then one envelope.
     const std::string script = std::string(start) +
                                "key 2\nkey x\nkey 1\nwait 100\ntype LOGO.PCX\nwait 2100\n"
                                "key Esc\nwait 100\n"
@@ -51,11 +53,11 @@ TEST(PictureJourney, ChosenPictureDraggedInTheEditorPrintsWhereItWasPut) {
     ASSERT_EQ(dir.run(script), 0) << dir.err();
     const auto setups = dir.read("TVL.OVL");
     EXPECT_EQ(text_at(setups, slot0 + picture_file_offset), (dir.path() / "LOGO.PCX").string());
-    // 100 pixels of 4.8 dots right, 40 down, from 100, 100.
+    // 100 pixels of 4.8 dots right, 40 down, from 75, 75.
     const int x = word_at(setups, slot0 + picture_position_offset);
     const int y = word_at(setups, slot0 + picture_position_offset + 2);
-    EXPECT_EQ(x, 580);
-    EXPECT_EQ(y, 292);
+    EXPECT_EQ(x, 555);
+    EXPECT_EQ(y, 267);
     // The other items were not touched.
     EXPECT_EQ(word_at(setups, slot0 + picture_position_offset + 4), 100);
 
@@ -106,10 +108,11 @@ TEST(PictureJourney, RemovedAndCancelledPicturesLeaveEmptySlots) {
     const auto setups = dir.read("TVL.OVL");
     EXPECT_EQ(text_at(setups, slot0 + picture_file_offset), "");
     EXPECT_EQ(text_at(setups, slot0 + picture_file_offset + 100), "");
-    // Removing sets the position to 0; cancelling keeps it.
+    // Removing sets the position to 0; cancelling keeps the place the picture was given.
     EXPECT_EQ(word_at(setups, slot0 + picture_position_offset), 0);
     EXPECT_EQ(word_at(setups, slot0 + picture_position_offset + 2), 0);
-    EXPECT_EQ(word_at(setups, slot0 + picture_position_offset + 4), 100);
+    EXPECT_EQ(word_at(setups, slot0 + picture_position_offset + 4), 75);
+    EXPECT_EQ(word_at(setups, slot0 + picture_position_offset + 6), 75);
 }
 
 TEST(PictureJourney, ThePanelsPictureLineOpensTheMenuOnItsPicture) {
@@ -125,7 +128,7 @@ TEST(PictureJourney, ThePanelsPictureLineOpensTheMenuOnItsPicture) {
     ASSERT_EQ(dir.run(script), 0) << dir.err();
     const auto setups = dir.read("TVL.OVL");
     EXPECT_EQ(text_at(setups, slot0 + picture_file_offset + 100), "");
-    EXPECT_EQ(word_at(setups, slot0 + picture_position_offset + 4), 100);
+    EXPECT_EQ(word_at(setups, slot0 + picture_position_offset + 4), 75);  // where it was put
 }
 
 TEST(PictureJourney, AnSvgLogoIsConvertedOnceAndPrintedLikeAnyPcx) {
@@ -154,8 +157,9 @@ TEST(PictureJourney, AnSvgLogoIsConvertedOnceAndPrintedLikeAnyPcx) {
     // 38 bytes per line: 304 rows of 150 lines, 19 bytes each.
     EXPECT_EQ(count(out, "\033*b19W"), 304u);
     char place[64];
-    std::snprintf(place, sizeof place, "\033*p%dx%dY\033&f207Y\033&f2X", origin_x + 100 + 304,
-                  origin_y + 100);
+    // At its first free place, 75, 75.
+    std::snprintf(place, sizeof place, "\033*p%dx%dY\033&f207Y\033&f2X", origin_x + 75 + 304,
+                  origin_y + 75);
     EXPECT_NE(out.find(place), std::string::npos) << "the picture printed at its place";
 }
 

@@ -240,6 +240,12 @@ TEST(Copies, DialogTakesInRangeValuesOnly) {
         // A click does not end the range message; only the key after it does.
         {"key Ctrl-Y\ntype 0\nkey Enter\nclick 300 300\nkey x\n", 5, true},
         {"key Esc\n", 5, false},
+        // "01" fills the field: the first digit typed replaces it, while a key that edits
+        // first keeps it to edit.
+        {"type 3\nkey Enter\n", 3, false},
+        {"type 42\nkey Enter\n", 42, false},
+        {"key Backspace\ntype 7\nkey Enter\n", 7, false},  // "07"
+        {"key Home\ntype 9\nkey Enter\n", 1, false},       // full: "01" kept
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.keys);
@@ -254,6 +260,7 @@ TEST(Copies, DialogTakesInRangeValuesOnly) {
         }
         EXPECT_EQ(message_stack_depth(), 0);
         EXPECT_EQ(ui_style.title_bar_colour, platform::GREEN);
+        EXPECT_EQ(typing_replaces, 0);
         EXPECT_FALSE(platform::key_waiting());
     }
 }

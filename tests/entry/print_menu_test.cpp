@@ -8,9 +8,14 @@
 
 #include "common/fake_spooler.h"
 #include "common/headless_screen.h"
+#include "common/label_templates.h"
 #include "maillist/mail_list.h"
+#include "platform/scope_guard.h"
+#include "print/label_stock.h"
 #include "print/mail_list_run.h"
 #include "print_job/print_fixture.h"
+#include "setup/settings_file.h"
+#include "ui/menus.h"
 
 namespace {
 
@@ -169,6 +174,69 @@ TEST_F(PrintMenu, TaggedRunFlagIsClearedWhenTheRunIsBroken) {
     EXPECT_STREQ(setup.dest_address[0], "CARL DIAZ");
     EXPECT_EQ(mail_list_file, nullptr);
     EXPECT_EQ(count_of(take_printer_output(), "ANNA BERG"), 1);
+}
+
+// Item M names the stock the label job prints on; the built-in sheet keeps the menu's own text.
+TEST(PrintMenuLabelItem, NamesTheChosenStockAndItsCount) {
+    LabelStock avery;
+    avery.brand = "Avery";
+    avery.part = "5160";
+    avery.layouts = {{3, 10}};
+    LabelStock two_grids = avery;
+    two_grids.brand = "Herma";
+    two_grids.part = "4xx";
+    two_grids.layouts = {{2, 8}, {1, 8}};
+    LabelStock long_name = avery;
+    long_name.brand = "Sheetlabels.com";
+    long_name.part = "SL-1234567890";
+    struct Row {
+        const char* what;
+        const LabelStock* stock;
+        const char* name;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"built-in sheet", &built_in_label_stock(), "",
+         " M - print MAIL LIST TO STANDARD MAILING LABELS (30 per page)    "},
+        {"a library stock", &avery, "Avery 5160",
+         " M - print MAIL LIST TO Avery 5160 LABELS (30 per page)          "},
+        {"labels of every grid counted", &two_grids, "Herma 4xx",
+         " M - print MAIL LIST TO Herma 4xx LABELS (24 per page)           "},
+        {"a long name cut", &long_name, "Sheetlabels.com SL-1234567890",
+         " M - print MAIL LIST TO Sheetlabels.com... LABELS (30 per page)  "},
+        {"not installed", nullptr, "Avery 9999",
+         " M - print MAIL LIST TO Avery 9999 LABELS (not installed)        "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string text = label_item_text(r.stock, r.name, 65);
+        EXPECT_EQ(text, r.text);
+        EXPECT_EQ(text.size(), 65u);
+    }
+}
+
+// The menu as it opens: item M follows the choice in TVL.INI, and back to the built-in sheet.
+TEST_F(PrintMenu, LabelItemFollowsTheChosenStock) {
+    use_label_templates(home() + "templates");
+    const ScopeExit library_back([] { stop_using_label_templates(); });
+    struct Row {
+        const char* ini;
+        const char* item;
+    };
+    const Row rows[] = {
+        {"LABEL_STOCK=Avery L7160\n",
+         " M - print MAIL LIST TO Avery L7160 LABELS (21 per page)         "},
+        {"LABEL_STOCK=\n", " M - print MAIL LIST TO STANDARD MAILING LABELS (30 per page)    "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.ini);
+        write_home_file("TVL.INI", r.ini);
+        load_settings_file();
+        open_screen("key Esc\n");
+        print_menu();
+        EXPECT_EQ(menu_table[MENU_PRINT].items[6], r.item);
+    }
+    forget_settings_file();
 }
 
 }  // namespace

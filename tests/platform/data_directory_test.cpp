@@ -61,18 +61,23 @@ TEST(DataDirectory, OnlyAnInstalledExecutableIsSentToTheUsersDirectory) {
     struct Row {
         std::string executable_dir;
         std::string factory;  // empty: not installed
+        std::string documentation;
     };
     const Row rows[] = {
-        {root + "usr/bin/", root + "usr/share/tarvinel/"},
-        {root + "usr/bin", root + "usr/share/tarvinel/"},
-        {root + "bare/bin/", ""},
-        {root + "build/", ""},
-        {root + "usr/share/tarvinel/", ""},
-        {"/", ""},
+        {root + "usr/bin/", root + "usr/share/tarvinel/", root + "usr/share/doc/tarvinel/"},
+        {root + "usr/bin", root + "usr/share/tarvinel/", root + "usr/share/doc/tarvinel/"},
+        {root + "bare/bin/", "", ""},
+        {root + "build/", "", ""},
+        {root + "usr/share/tarvinel/", "", ""},
+        {"/", "", ""},
     };
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
         EXPECT_EQ(platform::installed_data_directory(row.executable_dir), row.factory)
             << row.executable_dir;
+        EXPECT_EQ(platform::installed_documentation_directory(row.executable_dir),
+                  row.documentation)
+            << row.executable_dir;
+    }
 }
 
 TEST(DataDirectory, XdgDataHomeThenTheHomesLocalShare) {

@@ -155,7 +155,9 @@ void count_copy() { ++copies; }
 }  // namespace
 
 TEST(Headless, WheelClipboardAndCopyLines) {
-    open_headless("wheel up 2\nwheel down\nclipboard A\\tB\\n\\\\ é\nkey Ctrl-Insert\nkey a\n");
+    open_headless(
+        "wheel up 2\nwheel down\nclipboard A\\tB\\n\\\\ é\nselection S\\tT\nkey Ctrl-Insert\n"
+        "key a\n");
     set_copy_handler(count_copy);
     copies = 0;
     EXPECT_EQ(read_key(), 0x4800);
@@ -164,8 +166,10 @@ TEST(Headless, WheelClipboardAndCopyLines) {
     EXPECT_EQ(read_key(), 0x1E61) << "Ctrl+Insert is no key";
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(clipboard_text(), "A\tB\n\\ \xC3\xA9");
+    EXPECT_EQ(selection_text(), "S\tT") << "the selection is apart from the clipboard";
     set_clipboard_text("typed");
     EXPECT_EQ(clipboard_text(), "typed");
+    EXPECT_EQ(selection_text(), "S\tT");
     set_copy_handler(nullptr);
 }
 

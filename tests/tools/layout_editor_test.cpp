@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/headless_screen.h"
 #include "common/home_dir.h"
@@ -119,6 +120,53 @@ TEST(LayoutEditor, PositionsBackInDots) {
 
 // Without a mouse the editor shows the envelope and says a mouse is needed; keys other than Esc
 // are passed over and every position stays exactly as it was.
+// A free place keeps 1/4 inch from the edges and 1/8 inch from every item with a size: the
+// leftmost such place, and of those the topmost.
+TEST(LayoutEditor, FreePlaceForANewBox) {
+    struct Row {
+        const char* what;
+        int w, h;
+        std::vector<ItemBox> taken;  // x, y, h, w
+        bool found;
+        int x, y;
+    };
+    const Row rows[] = {
+        {"1 an empty envelope: the top left corner", 300, 300, {}, true, 75, 75},
+        {"2 items without a size take nothing",
+         300,
+         300,
+         {{0, 0, 0, 0}, {100, 70, 0, 900}},
+         true,
+         75,
+         75},
+        {"3 below the return address, 1/8 inch clear",
+         300,
+         300,
+         {{100, 70, 260, 780}},
+         true,
+         75,
+         375},
+        {"4 no room below it: beside it", 300, 300, {{100, 70, 1000, 780}}, true, 925, 75},
+        {"5 touching by less than the gap is refused",
+         100,
+         100,
+         {{75, 75, 100, 100}},
+         true,
+         75,
+         225},
+        {"6 wider than the envelope allows", 2750, 100, {}, false, 0, 0},
+        {"7 no place left", 300, 300, {{0, 0, 1237, 2850}}, false, 0, 0},
+    };
+    for (const Row& r : rows) {
+        int x = -1, y = -1;
+        EXPECT_EQ(free_place(r.w, r.h, r.taken, 2850, 1237, x, y), r.found) << r.what;
+        if (!r.found) continue;
+        EXPECT_EQ(x, r.x) << r.what;
+        EXPECT_EQ(y, r.y) << r.what;
+        EXPECT_FALSE(overlaps({x, y, r.h, r.w}, r.taken, 37)) << r.what;
+    }
+}
+
 TEST(LayoutEditorRun, WithoutAMouseOnlyEscEndsItAndNothingMoves) {
     HomeDir home;
     reset_setup_to_defaults();

@@ -109,6 +109,34 @@ TEST(PictureWidth, OfferedAndLargestWidths) {
     EXPECT_EQ(answered_width(own, 4), 150);
 }
 
+// A refused width names the limit that holds: past both, the one that sets the largest width
+// that fits, so the message and its "max" agree.
+TEST(PictureWidth, RefusalNamesTheLimitThatHolds) {
+    struct Row {
+        const char* what;
+        SourcePicture picture;
+        int eighths;
+        Fit reason;
+    };
+    const Row rows[] = {
+        {"square at 2 inches fits", picture_of(1000, 1000), 16, Fit::fits},
+        {"square at 4 inches: only the file's bytes", picture_of(1000, 1000), 32,
+         Fit::too_large_for_pcx},
+        {"square at 40 inches: the file's bytes hold first", picture_of(1000, 1000), 320,
+         Fit::too_large_for_pcx},
+        {"banner at 10 inches: only the envelope", picture_of(10000, 100), 80,
+         Fit::larger_than_envelope},
+        {"banner at 40 inches: the envelope holds first", picture_of(10000, 100), 320,
+         Fit::larger_than_envelope},
+        {"tall and thin at 40 inches: the envelope's height", picture_of(300, 3000), 320,
+         Fit::larger_than_envelope},
+    };
+    for (const Row& r : rows) {
+        const DotSize size = size_at_width(r.picture, eighths_to_dots(r.eighths));
+        EXPECT_EQ(refusal_reason(r.picture, size, number_10), r.reason) << r.what;
+    }
+}
+
 TEST(PictureWidth, ConvertedFileNames) {
     std::set<std::string> taken;
     auto is_taken = [&taken](const std::string& n) { return taken.count(n) > 0; };
@@ -254,8 +282,9 @@ TEST_F(PictureImport, RefusedConversionsChangeNothing) {
     } cases[] = {
         {"damaged PNG", "CUT.PNG", "", " ERROR: YOUR .PNG FILE IS DAMAGED - NOTHING CHANGED "},
         {"damaged SVG", "BROKEN.SVG", "", " ERROR: YOUR .SVG FILE IS DAMAGED - NOTHING CHANGED "},
-        {"wider than the envelope", "LOGO.PNG", "type 10\nkey Enter\n",
-         " ERROR: AT 10 IN. WIDE IT IS LARGER THAN THE ENVELOPE - 3 3/8 IN. max "},
+        // Wider than the envelope too, but the file's bytes are what hold it to 3 3/8 inches.
+        {"past both limits", "LOGO.PNG", "type 10\nkey Enter\n",
+         " ERROR: AT 10 IN. WIDE IT MAKES A 564000 BYTE .PCX - 3 3/8 IN. max "},
         {"too many bytes for a picture", "LOGO.PNG", "type 4\nkey Enter\n",
          " ERROR: AT 4 IN. WIDE IT MAKES A 90000 BYTE .PCX - 3 3/8 IN. max "},
         {"width question left with Esc", "LOGO.PNG", "key Esc\n", " NO PICTURE WAS CONVERTED "},
@@ -325,7 +354,7 @@ TEST_F(PictureImport, PcxFilesNotOfferedOrDeclinedAreRefusedAsBefore) {
         {"black and white, too wide",
          "BW24.PCX",
          "type 10\nkey Enter\n",
-         {" ERROR: AT 10 IN. WIDE IT IS LARGER THAN THE ENVELOPE - 6 6/8 IN. max ",
+         {" ERROR: AT 10 IN. WIDE IT MAKES A 141000 BYTE .PCX - 6 6/8 IN. max ",
           " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "}},
     };
     for (const Case& c : cases) {
