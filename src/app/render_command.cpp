@@ -10,6 +10,7 @@
 #include "platform/disk.h"
 #include "platform/file_io.h"
 #include "platform/printer_port.h"
+#include "print/barcode_font.h"
 #include "print/envelope_job.h"
 #include "render/bitmap_png.h"
 #include "render/page.h"
@@ -24,12 +25,12 @@ constexpr size_t max_render_file_bytes = size_t{256} << 20;
 constexpr int max_render_pictures = 1000;
 
 // A port's job read as it arrives, each sheet going into the PDF, cut as the job says, when
-// the printer puts it out.
+// the printer puts it out. The bar code is a drawing: it stays out of the PDF's text.
 class PdfJob : public platform::JobRendering {
 public:
     PdfJob(platform::PdfSink sink, const std::optional<platform::PageCut>* cut)
         : cut_(cut),
-          writer_(std::move(sink)),
+          writer_(std::move(sink), {barcode_font_id}),
           stream_([this](render::Page&& page) { add(std::move(page)); }) {}
 
     void feed(std::span<const uint8_t> bytes) override { stream_.feed(bytes); }
@@ -88,9 +89,11 @@ public:
     explicit PdfOutput(const std::string& path)
         : copy_(platform::ReplacementFile::begin(path)),
           path_(path),
-          writer_([this](const uint8_t* data, size_t n) {
-              if (copy_) copy_->file().write(data, n);
-          }) {}
+          writer_(
+              [this](const uint8_t* data, size_t n) {
+                  if (copy_) copy_->file().write(data, n);
+              },
+              {barcode_font_id}) {}
 
     bool add(render::Page&& sheet) override {
         if (!copy_) return false;

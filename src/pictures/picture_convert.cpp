@@ -114,13 +114,17 @@ struct SvgHandle {
     }
 };
 
-// Opens the document at 300 dpi, so that its own size in pixels is its size in dots.
+// An SVG's pixel (its user unit, and a length without a unit) is CSS's: 1/96 inch, whatever the
+// device; inches, centimetres, millimetres, points and picas are read against it.
+constexpr double svg_pixels_per_inch = 96;
+
+// Opens the document with CSS's 96 pixels to the inch, so that every unit keeps its true length.
 bool open_svg(std::span<const uint8_t> bytes, SvgHandle& svg) {
     GError* error = nullptr;
     svg.handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &error);
     if (error) g_error_free(error);
     if (!svg.handle) return false;
-    rsvg_handle_set_dpi(svg.handle, 300);
+    rsvg_handle_set_dpi(svg.handle, svg_pixels_per_inch);
     return true;
 }
 
@@ -134,8 +138,9 @@ SourceResult read_svg(std::span<const uint8_t> bytes) {
     double width = 0, height = 0;
     if (rsvg_handle_get_intrinsic_size_in_pixels(svg.handle, &width, &height) && width > 0 &&
         height > 0) {
-        picture.own_width = picture.aspect_width = width;
-        picture.own_height = picture.aspect_height = height;
+        const double dots_per_pixel = render::dots_per_inch / svg_pixels_per_inch;
+        picture.own_width = picture.aspect_width = width * dots_per_pixel;
+        picture.own_height = picture.aspect_height = height * dots_per_pixel;
     } else {
         gboolean has_width = false, has_height = false, has_view_box = false;
         RsvgLength w, h;

@@ -5,6 +5,9 @@
 #include <functional>
 #include <span>
 
+// The printer font ID the bar-code font is downloaded as and selected by.
+constexpr int barcode_font_id = 205;
+
 // The expanded size: the byte source never hands out more stored bytes than this.
 constexpr int barcode_font_size = 4129;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -64,22 +65,32 @@ BlockEnd print_block(const char (&lines)[address_line_count][address_line_size],
 }
 
 // The print system's standard (PWG) names of the named envelope sizes, by row of the size
-// table; null where there is none, so that the size goes as a custom one.
-constexpr const char* envelope_media[envelope_size_count] = {
-    nullptr,                      // #6 1/2
-    "na_personal_3.625x6.5in",    // #6 3/4
-    nullptr,                      // #7
-    "na_monarch_3.875x7.5in",     // #7 3/4
-    nullptr,                      // #8 5/8
-    "na_number-9_3.875x8.875in",  // #9
-    "na_number-10_4.125x9.5in",   // #10
-    "iso_dl_110x220mm",           // DL
-    "na_number-11_4.5x10.375in",  // #11
-    "na_number-12_4.75x11in",     // #12
-    "na_number-14_5x11.5in",      // #14
-    "iso_c5_162x229mm",           // C5
-    nullptr,                      // custom
+// table; null where there is none, so that the size goes as a custom one. The metric sizes'
+// millimetres too: the size table's dots miss them by up to a millimetre (its inch sizes lie
+// within half a dot of the truth), and the page of a PDF is the envelope's true size.
+struct EnvelopeMedia {
+    const char* name;
+    int height_mm = 0;  // 0: the size table's dots are the size
+    int width_mm = 0;
 };
+constexpr EnvelopeMedia envelope_media[envelope_size_count] = {
+    {nullptr},                       // #6 1/2
+    {"na_personal_3.625x6.5in"},     // #6 3/4
+    {nullptr},                       // #7
+    {"na_monarch_3.875x7.5in"},      // #7 3/4
+    {nullptr},                       // #8 5/8
+    {"na_number-9_3.875x8.875in"},   // #9
+    {"na_number-10_4.125x9.5in"},    // #10
+    {"iso_dl_110x220mm", 110, 220},  // DL
+    {"na_number-11_4.5x10.375in"},   // #11
+    {"na_number-12_4.75x11in"},      // #12
+    {"na_number-14_5x11.5in"},       // #14
+    {"iso_c5_162x229mm", 162, 229},  // C5
+    {nullptr},                       // custom
+};
+
+// Millimetres to the nearest dot.
+int mm_dots(int mm) { return static_cast<int>(std::lround(mm * 300 / 25.4)); }
 
 // Inches as the print system reads them: up to three decimals, no trailing zeros.
 std::string inches_text(double inches) {
@@ -153,8 +164,13 @@ platform::PageCut envelope_page_cut(const Setup& s) {
     cut.width = at.current_envelope_width;
     cut.height = at.current_envelope_height;
     const bool named = s.envelope_size >= 0 && s.envelope_size < custom_envelope_size;
-    if (named && envelope_media[s.envelope_size]) {
-        cut.media = envelope_media[s.envelope_size];
+    if (named && envelope_media[s.envelope_size].width_mm > 0) {
+        // The envelope's top left corner stays where it is: the page ends at its true size.
+        cut.width = mm_dots(envelope_media[s.envelope_size].width_mm);
+        cut.height = mm_dots(envelope_media[s.envelope_size].height_mm);
+    }
+    if (named && envelope_media[s.envelope_size].name) {
+        cut.media = envelope_media[s.envelope_size].name;
     } else if (named) {
         cut.media = "Custom." + inches_text(cut.height / 300.0) + "x" +
                     inches_text(cut.width / 300.0) + "in";

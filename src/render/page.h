@@ -51,6 +51,9 @@ struct Mark {
     int face = -1;
     float em_x = 0;
     float em_y = 0;
+    // A downloaded font's character: the font's ID as the job selected it. -1 for the printer's
+    // own fonts.
+    int soft_font = -1;
 };
 
 // A printed sheet, whole (not only the printable area), seen the way the page was printed: a

@@ -478,7 +478,7 @@ private:
 
     // A character's image at its place from the pen (left, and up from the baseline).
     void place_character(std::shared_ptr<const Bitmap> image, int left, int up, uint32_t character,
-                         double advance, const InternalGlyph* face, double em) {
+                         double advance, const InternalGlyph* face, double em, int soft_font = -1) {
         const int pen_x = static_cast<int>(std::lround(sheet_x(env_.x)));
         const int pen_y = static_cast<int>(std::lround(sheet_y(env_.y)));
         Mark m = image_mark(std::move(image), pen_x + left, pen_y - up);
@@ -487,6 +487,7 @@ private:
         m.pen_y = pen_y;
         m.advance = static_cast<float>(advance);
         m.em_y = static_cast<float>(em);
+        m.soft_font = soft_font;
         if (face) {
             m.face = face->face;
             m.em_x = face->em_x;
@@ -595,7 +596,7 @@ private:
         const int advance = font.proportional ? g.advance_quarter_dots : font.pitch_quarter_dots;
         if (g.image)
             place_character(g.image, g.left, -g.top, symbol_set_character(font.symbol_set, code),
-                            advance / 4.0, nullptr, font.height);
+                            advance / 4.0, nullptr, font.height, env_.soft_id);
         env_.x = std::clamp(env_.x + advance / 4.0, 0.0, limit);
     }
 

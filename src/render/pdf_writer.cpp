@@ -135,7 +135,8 @@ struct GlyphRef {
 
 class PdfWriter::Impl {
 public:
-    explicit Impl(PdfOutput output) : output_(std::move(output)) {
+    Impl(PdfOutput output, std::vector<int> picture_fonts)
+        : output_(std::move(output)), picture_fonts_(std::move(picture_fonts)) {
         offsets_.assign(first_free_object, 0);
         write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
         deflateInit(&zip_, Z_BEST_SPEED);
@@ -499,7 +500,7 @@ private:
                 continue;
             }
             if (!m.image || !well_formed(*m.image)) continue;
-            if (m.character != 0) {
+            if (m.character != 0 && !picture_font(m.soft_font)) {
                 const Setting setting = glyph_for(m);
                 if (!setting.invisible) {
                     show(setting, m, text_, out);
@@ -527,6 +528,11 @@ private:
             out += "3 Tr\n";
             out += hidden;
         }
+    }
+
+    bool picture_font(int soft_font) const {
+        return soft_font >= 0 && std::find(picture_fonts_.begin(), picture_fonts_.end(),
+                                           soft_font) != picture_fonts_.end();
     }
 
     // Where the text stands: the open text object, font, and the run of glyphs being set.
@@ -604,6 +610,7 @@ private:
     }
 
     PdfOutput output_;
+    std::vector<int> picture_fonts_;
     uint64_t offset_ = 0;
     std::vector<uint64_t> offsets_;  // each object's place in the file, by number
     std::vector<int> page_objects_;
@@ -628,7 +635,8 @@ private:
     Text hidden_;  // the page's invisible text, set after everything else
 };
 
-PdfWriter::PdfWriter(PdfOutput output) : impl_(std::make_unique<Impl>(std::move(output))) {}
+PdfWriter::PdfWriter(PdfOutput output, std::vector<int> picture_fonts)
+    : impl_(std::make_unique<Impl>(std::move(output), std::move(picture_fonts))) {}
 PdfWriter::~PdfWriter() = default;
 void PdfWriter::add(const Page& page) { impl_->add(page); }
 int PdfWriter::pages() const { return impl_->pages(); }

@@ -24,7 +24,9 @@ using PdfOutput = std::function<void(const uint8_t* data, size_t length)>;
 
 class PdfWriter {
 public:
-    explicit PdfWriter(PdfOutput output);
+    // picture_fonts: downloaded fonts, by ID, whose characters are drawings rather than letters
+    // (a bar-code font); their characters go in as their images only, with no text.
+    explicit PdfWriter(PdfOutput output, std::vector<int> picture_fonts = {});
     ~PdfWriter();
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;

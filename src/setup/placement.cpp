@@ -5,6 +5,12 @@ namespace {
 constexpr int page_width = 3300;
 constexpr int page_height = 2550;
 constexpr int lowest_barcode_y = 2400;
+// The landscape logical page, whose left edge is x 0, starts 60 dots in from the sheet's edge
+// (from the envelope's, on an envelope tray): what is drawn at x lands 60 dots further right on
+// the envelope than the envelope's own x says. The FIM's field is drawn that much earlier, so
+// that its last bar ends 608 dots (2.03 inches) from the envelope's right end on the paper, as
+// the postal standard asks (2 inches, within an eighth).
+constexpr int landscape_logical_page_offset = 60;
 
 int16_t word(int value) { return static_cast<int16_t>(value); }
 
@@ -83,7 +89,7 @@ Placement place_envelope(const Setup& s) {
     }
     if (p.barcode_page_y > lowest_barcode_y) p.barcode_page_y = lowest_barcode_y;
 
-    p.fim_page_x = word(x + p.current_envelope_width - 769);
+    p.fim_page_x = word(x + p.current_envelope_width - 769 - landscape_logical_page_offset);
     p.fim_page_y = word(y);
     return p;
 }

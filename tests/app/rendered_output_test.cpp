@@ -271,7 +271,7 @@ TEST_F(RenderCommand, EnvelopeCutsEachSheetToTheEnvelopeOfTheCurrentSetup) {
          {684, 297},
          450,
          656},
-        {"the start-up slot's DL tray", true, "dl.png", {626, 315}, 0, 0},
+        {"the start-up slot's DL tray", true, "dl.png", {624, 312}, 0, 0},
     };
     const auto run = [&](const std::string& args) {
         const std::string command = "cd '" + home.path() + "' && TARVINEL_HOME='" + home.path() +

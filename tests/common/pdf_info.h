@@ -28,6 +28,7 @@ struct PdfInfo {
     bool opened = false;  // pdfinfo read the file
     int pages = 0;
     std::vector<std::pair<int, int>> sizes;  // width x height, whole points, page by page
+    std::vector<std::pair<double, double>> exact_sizes;  // the same, as pdfinfo gives them
 };
 
 inline PdfInfo pdf_info(const std::string& path) {
@@ -41,6 +42,7 @@ inline PdfInfo pdf_info(const std::string& path) {
             info.pages = n;
         } else if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &n, &w, &h) == 3) {
             info.sizes.emplace_back(static_cast<int>(w + 0.5), static_cast<int>(h + 0.5));
+            info.exact_sizes.emplace_back(w, h);
         }
     }
     return info;

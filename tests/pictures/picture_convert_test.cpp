@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -348,6 +349,49 @@ TEST(PictureConversion, SvgWithOnlyAViewBoxHasAnAspectButNoOwnSize) {
     EXPECT_EQ(source.picture->own_width, 0);
     EXPECT_EQ(source.picture->aspect_width / source.picture->aspect_height, 4);
 }
+
+// An SVG's own size in printer dots (300 to the inch) from its width and height in any unit; a
+// pixel, and a number without a unit, is CSS's 1/96 inch. What the document draws in pixels
+// keeps its share of the picture: a bar 48 pixels wide is half an inch.
+struct SvgUnitsRow {
+    const char* name;
+    const char* width;
+    const char* height;
+    double dots_wide, dots_high;
+};
+
+class SvgUnits : public testing::TestWithParam<SvgUnitsRow> {};
+
+TEST_P(SvgUnits, OwnSizeIsTheTrueLength) {
+    const SvgUnitsRow& r = GetParam();
+    const std::string svg = std::string("<svg xmlns='http://www.w3.org/2000/svg' width='") +
+                            r.width + "' height='" + r.height +
+                            "'><rect x='0' y='0' width='48' height='1000'/></svg>";
+    const SourceResult source = read_source_picture(PictureFormat::svg, bytes_of(svg));
+    ASSERT_TRUE(source.picture);
+    EXPECT_NEAR(source.picture->own_width, r.dots_wide, 0.01);
+    EXPECT_NEAR(source.picture->own_height, r.dots_high, 0.01);
+    const int width = static_cast<int>(std::lround(source.picture->own_width));
+    const int height = static_cast<int>(std::lround(source.picture->own_height));
+    const auto bitmap = convert_picture(*source.picture, width, height);
+    ASSERT_TRUE(bitmap);
+    int inked = 0;  // the bar's width along the middle row
+    for (int x = 0; x < width; ++x) inked += bitmap->ink(x, height / 2);
+    EXPECT_NEAR(inked, std::min(150, width), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureConversion, SvgUnits,
+                         testing::Values(SvgUnitsRow{"Pixels", "200px", "96px", 625, 300},
+                                         SvgUnitsRow{"NoUnit", "200", "96", 625, 300},
+                                         SvgUnitsRow{"Inches", "2in", "0.5in", 600, 150},
+                                         SvgUnitsRow{"Centimetres", "5.08cm", "2.54cm", 600, 300},
+                                         SvgUnitsRow{"Millimetres", "50.8mm", "12.7mm", 600, 150},
+                                         SvgUnitsRow{"Points", "144pt", "36pt", 600, 150},
+                                         SvgUnitsRow{"Picas", "12pc", "6pc", 600, 300},
+                                         SvgUnitsRow{"Mixed", "1in", "48px", 300, 150}),
+                         [](const testing::TestParamInfo<SvgUnitsRow>& row) {
+                             return row.param.name;
+                         });
 
 TEST(PictureConversion, RunsStopAtSixtyThreeAndAtTheLineEndAndPaddingIsWhite) {
     // 1004 dots: 126 bytes per line, the last four bits padding. Line 1 has dots 996 to 1003

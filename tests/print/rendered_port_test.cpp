@@ -233,7 +233,7 @@ TEST_F(RenderedPort, PrintTargetAsksTheSpoolerForTheEnvelopesMediaSideways) {
          [] { apply_tray(setup, 6); },
          false,
          "-d office -o media=iso_dl_110x220mm -o orientation-requested=4",
-         {0, 0, 2607, 1313, "iso_dl_110x220mm"}},
+         {0, 0, 2598, 1299, "iso_dl_110x220mm"}},
         {"custom 4 3/8 x 11 7/8, left, stamp last",
          [] {
              setup.envelope_size = custom_envelope_size;

@@ -385,7 +385,7 @@ TEST_F(EnvelopeJob, PicturesAreLoadedAfterTheFontsAndPrintedAfterTheBarCode) {
     // Picture 1 (8 dots wide, 2 lines) at (550, 756); picture 3 (16 wide) at (1350, 956): each
     // run with its right edge at the cursor.
     const std::string shown = "\x1b*p558x756Y\x1b&f207Y\x1b&f2X\x1b*p1366x956Y\x1b&f209Y\x1b&f2X";
-    const std::string fim_end = "\x1b*p2683x656Y\x1b*c0P";
+    const std::string fim_end = "\x1b*p2623x656Y\x1b*c0P";
     const std::string attention = "\x1b(202X\x1b*p550x1784YATTN: BILLING";
     EXPECT_EQ(count_of(out, "y0X"), 2) << readable(out);
     EXPECT_EQ(count_of(out, "\x1b&f1X"), 2);

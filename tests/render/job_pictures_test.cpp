@@ -124,6 +124,81 @@ std::pair<int, int> first_ink(const Bitmap& page, int left, int top, int right, 
     return {x0, y0};
 }
 
+// The FIM as it lies on an envelope's page: its bars are the only ink near the top edge taller
+// than letters. Distances in dots from the page's top and right edges.
+struct FimOnPage {
+    int bars = 0;
+    int right_gap = -1;  // from the rightmost bar's right side to the page's right edge
+    int top = -1;        // the rightmost bar's top
+    int height = 0;
+    int width = 0;
+};
+
+FimOnPage measure_fim(const Bitmap& page) {
+    constexpr int band = 300, tall = 120;
+    const auto bar_column = [&](int x) {
+        int ink = 0;
+        for (int y = 0; y < band; ++y) ink += page.ink(x, y);
+        return ink >= tall;
+    };
+    FimOnPage fim;
+    bool in_bar = false;
+    for (int x = page.width - 1; x >= page.width / 3; --x) {
+        const bool bar = bar_column(x);
+        if (bar && !in_bar) {
+            ++fim.bars;
+            if (fim.bars == 1) {
+                fim.right_gap = page.width - 1 - x;
+                for (int y = 0; y < band; ++y)
+                    if (page.ink(x, y)) {
+                        if (fim.top < 0) fim.top = y;
+                        ++fim.height;
+                    }
+            }
+        }
+        if (bar && fim.bars == 1) ++fim.width;
+        in_bar = bar;
+    }
+    return fim;
+}
+
+// The postal standard's FIM: the rightmost bar 2 inches from the envelope's right edge, give
+// or take an eighth; bars 5/8 inch tall (within an eighth), 1/32 inch wide (within 0.008 inch),
+// their tops no lower than an eighth below the top edge. Pattern A has five bars.
+void expect_standard_fim(const FimOnPage& fim) {
+    EXPECT_EQ(fim.bars, 5);
+    EXPECT_GE(fim.right_gap, 600 - 37.5) << "the rightmost bar lies too near the right edge";
+    EXPECT_LE(fim.right_gap, 600 + 37.5) << "the rightmost bar lies too far from the right edge";
+    EXPECT_GE(fim.top, 0);
+    EXPECT_LE(fim.top, 37.5);
+    EXPECT_GE(fim.height, 187.5 - 37.5);
+    EXPECT_LE(fim.height, 187.5 + 37.5);
+    EXPECT_GE(fim.width, 300 * (1 / 32.0 - 0.008));
+    EXPECT_LE(fim.width, 300 * (1 / 32.0 + 0.008));
+}
+
+// The envelope of the size (a row of the size table, or custom inches and eighths) with its
+// items where the layout editor puts them first.
+void choose_envelope(int size, int tray, int feed, int height_inches = 0, int height_eighths = 0,
+                     int width_inches = 0, int width_eighths = 0) {
+    setup.envelope_size = static_cast<int16_t>(size);
+    if (size == custom_envelope_size) {
+        setup.custom_height_inches = static_cast<int16_t>(height_inches);
+        setup.custom_height_eighths = static_cast<int16_t>(height_eighths);
+        setup.custom_width_inches = static_cast<int16_t>(width_inches);
+        setup.custom_width_eighths = static_cast<int16_t>(width_eighths);
+        setup.envelope_height =
+            static_cast<int16_t>(custom_side_dots(height_inches, height_eighths));
+        setup.envelope_width = static_cast<int16_t>(custom_side_dots(width_inches, width_eighths));
+    } else {
+        setup.envelope_height = envelope_sizes[size].height;
+        setup.envelope_width = envelope_sizes[size].width;
+    }
+    set_default_positions();
+    setup.tray = static_cast<int16_t>(tray);
+    setup.printer_type = static_cast<int16_t>(feed);
+}
+
 // An envelope job sent to a pdf: port: its page is the envelope, whatever sheet the printer
 // would have fed it on, with every item where the envelope has it.
 TEST_F(JobPictures, APdfPortMakesEachEnvelopeItsOwnPage) {
@@ -146,8 +221,8 @@ TEST_F(JobPictures, APdfPortMakesEachEnvelopeItsOwnPage) {
         {"#10, manual feed, right, stamp last", 6, 0, 0, 0, 0, 2, 5, {684, 297}},
         {"#10 on the COM-10 tray", 6, 0, 0, 0, 0, 3, 2, {684, 297}},
         {"Monarch tray", 3, 0, 0, 0, 0, 4, 1, {540, 279}},
-        {"C5 tray", 11, 0, 0, 0, 0, 5, 1, {650, 461}},
-        {"DL tray", 7, 0, 0, 0, 0, 6, 1, {626, 315}},
+        {"C5 tray", 11, 0, 0, 0, 0, 5, 1, {649, 459}},
+        {"DL tray", 7, 0, 0, 0, 0, 6, 1, {624, 312}},
         {"#14, longer than the sheet", 10, 0, 0, 0, 0, 1, 3, {828, 360}},
         {"custom 4 3/8 x 11 7/8, left, stamp last", 12, 4, 3, 11, 7, 2, 3, {855, 315}},
     };
@@ -155,23 +230,8 @@ TEST_F(JobPictures, APdfPortMakesEachEnvelopeItsOwnPage) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         reset_run_state();
-        setup.envelope_size = static_cast<int16_t>(row.size);
-        if (row.size == custom_envelope_size) {
-            setup.custom_height_inches = static_cast<int16_t>(row.height_inches);
-            setup.custom_height_eighths = static_cast<int16_t>(row.height_eighths);
-            setup.custom_width_inches = static_cast<int16_t>(row.width_inches);
-            setup.custom_width_eighths = static_cast<int16_t>(row.width_eighths);
-            setup.envelope_height =
-                static_cast<int16_t>(custom_side_dots(row.height_inches, row.height_eighths));
-            setup.envelope_width =
-                static_cast<int16_t>(custom_side_dots(row.width_inches, row.width_eighths));
-        } else {
-            setup.envelope_height = envelope_sizes[row.size].height;
-            setup.envelope_width = envelope_sizes[row.size].width;
-        }
-        set_default_positions();
-        setup.tray = static_cast<int16_t>(row.tray);
-        setup.printer_type = static_cast<int16_t>(row.feed);
+        choose_envelope(row.size, row.tray, row.feed, row.height_inches, row.height_eighths,
+                        row.width_inches, row.width_eighths);
         ASSERT_TRUE(print_envelope(false));
         const PdfInfo info = pdf_info(pdf);
         EXPECT_EQ(info.sizes, (std::vector<std::pair<int, int>>{row.points}));
@@ -191,6 +251,7 @@ TEST_F(JobPictures, APdfPortMakesEachEnvelopeItsOwnPage) {
         const int by = at.barcode_page_y - at.sheet_envelope_y;
         EXPECT_EQ(decode_postnet(read_bars(page, bx - 20, by - 60, bx + 1000, by + 60)),
                   factory_postnet_digits());
+        expect_standard_fim(measure_fim(page));
         if (row.size != 6) continue;
         if (first_ten.width == 0) {
             first_ten = page;
@@ -228,6 +289,108 @@ TEST_F(JobPictures, FimPatternsReadBackAsTheirBars) {
             read += ink == 9 * 188 ? 'Y' : ink == 0 ? 'N' : '?';
         }
         EXPECT_EQ(read, row.pattern) << "FIM " << row.name;
+    }
+}
+
+// The FIM on every envelope size, fed every way: on the letter sheet through either tray in
+// each of the six feed positions, and on each envelope tray's own page with every size that
+// page holds. Measured on the envelope's page as a pdf: port cuts it from the printed sheet.
+struct FimPlace {
+    std::string name;
+    int size;  // row of the size table, 12 custom
+    int tray;  // 1 auto, 2 manual, 3..6 the COM-10, Monarch, C5 and DL trays
+    int feed;  // printer type 0..5
+    int height_inches = 0, height_eighths = 0, width_inches = 0, width_eighths = 0;  // custom
+};
+
+std::vector<FimPlace> fim_places() {
+    const char* const size_names[] = {"No6_1_2", "No6_3_4", "No7",  "No7_3_4", "No8_5_8", "No9",
+                                      "No10",    "DL",      "No11", "No12",    "No14",    "C5"};
+    std::vector<FimPlace> places;
+    for (int tray = 1; tray <= 2; ++tray)
+        for (int feed = 0; feed <= 5; ++feed) {
+            const std::string way = "_tray" + std::to_string(tray) + "_feed" + std::to_string(feed);
+            for (int size = 0; size < custom_envelope_size; ++size)
+                places.push_back({size_names[size] + way, size, tray, feed});
+            places.push_back({"Custom6x9" + way, custom_envelope_size, tray, feed, 6, 0, 9, 0});
+            places.push_back(
+                {"Custom4_3_8x11_7_8" + way, custom_envelope_size, tray, feed, 4, 3, 11, 7});
+        }
+    // Each envelope tray's page (landscape, dots) and the sizes it holds.
+    const struct {
+        int tray;
+        int width, height;
+    } trays[] = {{3, 2850, 1237}, {4, 2250, 1162}, {5, 2704, 1913}, {6, 2598, 1299}};
+    for (const auto& t : trays)
+        for (int size = 0; size < custom_envelope_size; ++size) {
+            const bool iso = size == 7 || size == 11;  // the table's dots pass their millimetres
+            if (envelope_sizes[size].width > t.width + (iso ? 10 : 0) ||
+                envelope_sizes[size].height > t.height + (iso ? 15 : 0))
+                continue;
+            places.push_back({std::string(size_names[size]) + "_tray" + std::to_string(t.tray),
+                              size, t.tray, 1});
+        }
+    return places;
+}
+
+class FimPlacement : public RenderFixture, public testing::WithParamInterface<FimPlace> {};
+
+TEST_P(FimPlacement, RightmostBarTwoInchesFromTheRightEdge) {
+    const FimPlace& row = GetParam();
+    choose_envelope(row.size, row.tray, row.feed, row.height_inches, row.height_eighths,
+                    row.width_inches, row.width_eighths);
+    ASSERT_TRUE(print_envelope(false));
+    const Document doc = render_output();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const platform::PageCut cut = envelope_page_cut(setup);
+    const Bitmap envelope =
+        render::rasterize(render::cut_page(doc.pages[0], cut.x, cut.y, cut.width, cut.height));
+    expect_standard_fim(measure_fim(envelope));
+}
+
+INSTANTIATE_TEST_SUITE_P(JobPictures, FimPlacement, testing::ValuesIn(fim_places()),
+                         [](const testing::TestParamInfo<FimPlace>& r) { return r.param.name; });
+
+// The page of an envelope in a PDF is the envelope's true size, also where the size table's
+// dots are not (the metric envelopes): what a viewer shows and what the print system matches
+// against the media it is asked for.
+TEST_F(JobPictures, APdfEnvelopePageIsTheEnvelopesTrueSize) {
+    install_job_renderer();
+    const ScopeExit uninstall([] { platform::set_job_renderer(nullptr); });
+    const std::string pdf = home() + "env.pdf";
+    ::setenv("TARVINEL_LPT1", ("pdf:" + pdf).c_str(), 1);
+    struct Row {
+        const char* what;
+        int size, tray, feed;
+        double width_mm, height_mm;
+    };
+    constexpr double inch = 25.4;
+    const Row rows[] = {
+        {"#6 1/2", 0, 2, 1, 6.25 * inch, 3.5 * inch},
+        {"#6 3/4", 1, 2, 1, 6.5 * inch, 3.625 * inch},
+        {"#7", 2, 2, 1, 6.75 * inch, 3.75 * inch},
+        {"#7 3/4 (Monarch) on its tray", 3, 4, 1, 7.5 * inch, 3.875 * inch},
+        {"#8 5/8", 4, 2, 1, 8.625 * inch, 3.625 * inch},
+        {"#9", 5, 1, 0, 8.875 * inch, 3.875 * inch},
+        {"#10 on the COM-10 tray", 6, 3, 1, 9.5 * inch, 4.125 * inch},
+        {"DL, manual feed, centred", 7, 2, 1, 220, 110},
+        {"DL, automatic feed, left, stamp last", 7, 1, 3, 220, 110},
+        {"DL on the DL tray", 7, 6, 1, 220, 110},
+        {"#11", 8, 2, 1, 10.375 * inch, 4.5 * inch},
+        {"#12", 9, 2, 1, 11 * inch, 4.75 * inch},
+        {"#14", 10, 2, 1, 11.5 * inch, 5 * inch},
+        {"C5, manual feed, right", 11, 2, 2, 229, 162},
+        {"C5 on the C5 tray", 11, 5, 1, 229, 162},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        reset_run_state();
+        choose_envelope(row.size, row.tray, row.feed);
+        ASSERT_TRUE(print_envelope(false));
+        const PdfInfo info = pdf_info(pdf);
+        ASSERT_EQ(info.exact_sizes.size(), 1u);
+        EXPECT_NEAR(info.exact_sizes[0].first * inch / 72, row.width_mm, 0.05);
+        EXPECT_NEAR(info.exact_sizes[0].second * inch / 72, row.height_mm, 0.05);
     }
 }
 

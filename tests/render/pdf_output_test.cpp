@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,52 @@ TEST_F(PdfOutput, EveryKindOfJobGivesACleanPdfWhoseTextReadsBack) {
         if (row.lines.empty()) {
             EXPECT_GT(text.size(), 20u) << "the samples carry their text";
         }
+    }
+}
+
+// The words of the text, sorted.
+std::vector<std::string> sorted_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+// The POSTNET bar code is printed in the bar-code font, whose codes are letters and digits
+// ("A4321012340B"); the PDF carries it as the bars it draws, while its text holds the addresses
+// and nothing else, wherever the code stands.
+TEST_F(PdfOutput, BarCodesStayOutOfTheText) {
+    struct Row {
+        const char* what;
+        int barcode_position;
+        const char* script;
+        void (*run)();
+        std::vector<std::string> lines;  // every line of text the PDF holds
+    };
+    const std::string return_line = setup.return_addresses[0][0];
+    std::vector<std::string> factory = {return_line};
+    for (int i = 0; i < 4; ++i) factory.push_back(setup.dest_address[i]);
+    std::vector<std::string> run;
+    for (const auto& r : three_records) run.insert(run.end(), {return_line, r[0], r[1], r[2]});
+    run[5] = "JOS\u00c9 M\u00e9NDEZ";
+    const Row rows[] = {
+        {"1 the factory envelope, lower right", 1, "", [] { print_envelope(false); }, factory},
+        {"2 above the destination", 2, "", [] { print_envelope(false); }, factory},
+        {"3 below the destination", 3, "", [] { print_envelope(false); }, factory},
+        {"4 a run of three envelopes", 1, "key y\n", [] { print_mail_list_run(false); }, run},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove(pdf_);
+        open_screen(row.script);
+        setup.barcode_position = static_cast<int16_t>(row.barcode_position);
+        row.run();
+        close_mail_list_file();
+        const std::string text = command_output("pdftotext '" + pdf_ + "' - 2>/dev/null");
+        std::string expected;
+        for (const std::string& line : row.lines) expected += line + "\n";
+        EXPECT_EQ(sorted_words(text), sorted_words(expected)) << text;
     }
 }
 

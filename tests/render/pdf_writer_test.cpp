@@ -192,4 +192,62 @@ TEST_F(PdfWriter, AFileThatCannotBeWrittenIsLeftAsItWas) {
     EXPECT_EQ(files, 1);
 }
 
+// Characters of downloaded fonts: a letter font's read back as text; a font named as a picture
+// font (a bar-code font) is drawn as its images but left out of the text, whatever characters
+// its codes stand for.
+struct PictureFontRow {
+    const char* name;
+    std::vector<int> picture_fonts;
+    const char* text;  // what pdftotext reads, spaces and line ends left out
+};
+
+class PdfPictureFonts : public PdfWriter, public testing::WithParamInterface<PictureFontRow> {};
+
+TEST_P(PdfPictureFonts, OnlyLetterFontsGoIntoTheText) {
+    const PictureFontRow& row = GetParam();
+    const auto glyph = picture({"####", "#..#", "####"});
+    Page p = page(1200, 600);
+    // "BERG" in font 200 and "A12B" in font 205 after it on the same line.
+    const char* const runs[][2] = {{"BERG", "200"}, {"A12B", "205"}};
+    int pen = 100;
+    for (const auto& run : runs) {
+        for (const char* c = run[0]; *c; ++c) {
+            Mark m = image_at(pen, 97, glyph);
+            m.character = static_cast<unsigned char>(*c);
+            m.pen_x = pen;
+            m.pen_y = 100;
+            m.advance = 30;
+            m.em_y = 50;
+            m.soft_font = std::stoi(run[1]);
+            p.marks.push_back(m);
+            pen += 30;
+        }
+    }
+    const std::string file = path("fonts.pdf");
+    {
+        std::ofstream out(file, std::ios::binary);
+        render::PdfWriter writer(
+            [&](const uint8_t* data, size_t n) {
+                out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
+            },
+            row.picture_fonts);
+        writer.add(p);
+        ASSERT_TRUE(writer.finish());
+    }
+    std::string text;
+    for (char c : command_output("pdftotext '" + file + "' - 2>/dev/null"))
+        if (c != ' ' && c != '\n' && c != '\f') text += c;
+    EXPECT_EQ(text, row.text);
+    EXPECT_EQ(pdf_images(file).draws, 8) << "every character is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(PdfWriter, PdfPictureFonts,
+                         testing::Values(PictureFontRow{"NoPictureFont", {}, "BERGA12B"},
+                                         PictureFontRow{"BarCodeFont", {205}, "BERG"},
+                                         PictureFontRow{"AnotherFontNamed", {201, 207}, "BERGA12B"},
+                                         PictureFontRow{"LetterFontNamed", {200}, "A12B"}),
+                         [](const testing::TestParamInfo<PictureFontRow>& r) {
+                             return r.param.name;
+                         });
+
 }  // namespace

@@ -28,7 +28,7 @@ TEST_F(EnvelopePlacement, FactorySetup) {
     EXPECT_EQ(p.picture_page_y[2], 756);
     EXPECT_EQ(p.barcode_page_x, 2036);
     EXPECT_EQ(p.barcode_page_y, 1781);
-    EXPECT_EQ(p.fim_page_x, 2531);
+    EXPECT_EQ(p.fim_page_x, 2471);
     EXPECT_EQ(p.fim_page_y, 656);
 }
 
@@ -79,7 +79,7 @@ TEST_F(EnvelopePlacement, CustomSizeComesFromTheRecordAndMayExceedThePage) {
     EXPECT_EQ(p.current_envelope_width, 3562);
     EXPECT_EQ(p.page_origin_x, 0);
     EXPECT_EQ(p.page_origin_y, 619);
-    EXPECT_EQ(p.fim_page_x, 2793);
+    EXPECT_EQ(p.fim_page_x, 2733);
 }
 
 TEST_F(EnvelopePlacement, BarCodePositions) {
