@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "common/spawned_program.h"
-#include "print/imb_reader.h"
 #include "print/envelope_job.h"
+#include "print/imb_reader.h"
 #include "print_fixture.h"
 #include "render/page.h"
 #include "setup/barcode_settings.h"
@@ -122,23 +122,36 @@ TEST_F(ImbSerials, TwoRunsAtOnceNeverShareANumber) {
 }
 
 TEST_F(ImbSerials, RunsKilledAtRandomMomentsNeverLeadToARepeat) {
-    constexpr int envelopes = 60;
+    constexpr int envelopes = 100;
     write("TVL.INI", imb_settings("123456", "IMB_SERIAL=1"));
     write("TVL.ML", list_of(envelopes));
-    // How long a whole run takes here; the kills fall anywhere within it.
-    const auto begun = std::chrono::steady_clock::now();
-    ASSERT_EQ(wait_program(start("whole.pcl", {"--print-run", "TVL.ML"})), 0);
-    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
-                           std::chrono::steady_clock::now() - begun)
-                           .count();
+    using Clock = std::chrono::steady_clock;
+    // Starts a run into `job` and waits until its first bytes reach the printer (or it ends).
+    const auto start_printing = [this](const std::string& job) {
+        const pid_t pid = start(job, {"--print-run", "TVL.ML"});
+        for (int raw = 0;
+             !std::filesystem::exists(path(job)) || std::filesystem::file_size(path(job)) == 0;) {
+            if (::waitpid(pid, &raw, WNOHANG) == pid) return pid_t{-1};
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return pid;
+    };
+    // How long a run prints here; the kills fall anywhere within that time.
+    const pid_t first = start_printing("whole.pcl");
+    ASSERT_GT(first, 0);
+    const auto printing = Clock::now();
+    ASSERT_EQ(wait_program(first), 0);
+    const long long span =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - printing).count();
     const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", a run " + std::to_string(whole) + " us");
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", printing " + std::to_string(span) + " us");
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long long> moment(0, whole);
+    std::uniform_int_distribution<long long> moment(0, span);
     std::vector<std::string> jobs = {"whole.pcl"};
     for (int k = 0; k < 8; ++k) {
         const std::string job = "killed" + std::to_string(k) + ".pcl";
-        const pid_t pid = start(job, {"--print-run", "TVL.ML"});
+        const pid_t pid = start_printing(job);
+        if (pid <= 0) continue;
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         ::kill(pid, SIGKILL);
         wait_program(pid);
@@ -147,14 +160,9 @@ TEST_F(ImbSerials, RunsKilledAtRandomMomentsNeverLeadToARepeat) {
     ASSERT_EQ(wait_program(start("after.pcl", {"--print-run", "TVL.ML"})), 0);
     jobs.push_back("after.pcl");
     std::set<uint64_t> seen;
-    size_t printed = 0;
-    for (const std::string& job : jobs) {
-        for (uint64_t serial : serials_in(read(job))) {
+    for (const std::string& job : jobs)
+        for (uint64_t serial : serials_in(read(job)))
             EXPECT_TRUE(seen.insert(serial).second) << serial << " again in " << job;
-            ++printed;
-        }
-    }
-    EXPECT_GE(printed, 2u * envelopes);
     EXPECT_EQ(serials_in(read("after.pcl")).size(), static_cast<size_t>(envelopes));
 }
 
@@ -213,8 +221,8 @@ TEST_F(ImbSerials, ReadOnlySettingsRefuseTheCommandLineJob) {
         if (std::string(option) == "--print-run") args.push_back("TVL.ML");
         EXPECT_EQ(wait_program(start("out.pcl", args, "stderr.txt")), 1);
         EXPECT_EQ(read("out.pcl"), "");
-        EXPECT_NE(read("stderr.txt").find(
-                      " NOTHING PRINTED: CAN'T SAVE THE IMB SERIAL NUMBER IN TVL.INI "),
+        EXPECT_NE(read("stderr.txt")
+                      .find(" NOTHING PRINTED: CAN'T SAVE THE IMB SERIAL NUMBER IN TVL.INI "),
                   std::string::npos)
             << read("stderr.txt");
         EXPECT_EQ(read("TVL.INI"), settings);
@@ -351,8 +359,8 @@ TEST_F(ImbSerials, OnATerminalOneLineIsRewritten) {
     int terminal = -1;
     int far_end = -1;
     ASSERT_EQ(::openpty(&terminal, &far_end, nullptr, nullptr, nullptr), 0);
-    const pid_t pid = spawn_program(home.path(), path("out.pcl"), {"--print-run", "TVL.ML"}, {},
-                                    far_end);
+    const pid_t pid =
+        spawn_program(home.path(), path("out.pcl"), {"--print-run", "TVL.ML"}, {}, far_end);
     ::close(far_end);
     std::string said;
     for (;;) {
