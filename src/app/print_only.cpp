@@ -89,7 +89,7 @@ int run_print_run(const std::string& list, const std::optional<std::vector<uint1
                 if (!is_tagged(n)) toggle_tag(n);
             print_tagged_only = 1;
         }
-        const int status = print_run_unattended(tagged.has_value());
+        const int status = print_run_unattended(tagged.has_value(), err);
         print_tagged_only = 0;
         clear_tags();
         return status;

@@ -393,6 +393,25 @@ void remove_leftover_copies(const std::string& dir, const std::string& keep) {
     }
 }
 
+std::unique_ptr<DirectoryLock> DirectoryLock::take(const std::string& dir, int wait_ms) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    // The holder keeps the lock only for a read and a rewrite; a program that keeps it longer
+    // is stopped or hung, and the caller is told instead of waiting for ever.
+    constexpr int step_ms = 10;
+    for (int waited = 0;; waited += step_ms) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return std::unique_ptr<DirectoryLock>(new DirectoryLock(fd));
+        if (errno != EWOULDBLOCK && errno != EINTR) break;
+        if (waited >= wait_ms) break;
+        ::usleep(step_ms * 1000);
+    }
+    ::close(fd);
+    return nullptr;
+}
+
+DirectoryLock::~DirectoryLock() { ::close(fd_); }
+
 bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes) {
     auto copy = ReplacementFile::begin(path);
     if (!copy) return false;

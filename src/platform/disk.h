@@ -77,6 +77,22 @@ private:
 // start in the program directory, and before each rewrite in the folder of its file.
 void remove_leftover_copies(const std::string& dir, const std::string& keep = {});
 
+// An exclusive lock on a directory, held while the object lives: the lock is taken on the
+// directory itself (flock), so no file is made for it and it stays on the same object however
+// the files in it are replaced. Another program asking for the same directory's lock waits.
+class DirectoryLock {
+public:
+    // Null when the directory cannot be opened, or another program kept the lock for wait_ms.
+    static std::unique_ptr<DirectoryLock> take(const std::string& dir, int wait_ms);
+    ~DirectoryLock();
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+private:
+    explicit DirectoryLock(int fd) : fd_(fd) {}
+    int fd_;
+};
+
 // Replaces path with bytes through a ReplacementFile. False on failure.
 bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes);
 

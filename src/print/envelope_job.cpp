@@ -222,9 +222,12 @@ void send_envelope_job(bool test_sheet, bool with_message) {
 
 bool print_envelope(bool test_sheet) {
     if (!printer_ready_check()) return false;
-    // An envelope takes the next serial number; the full-size test sheet takes none.
+    // Each page of an envelope takes a serial number; the full-size test sheet takes none.
     std::optional<ImbSerialJob> serials;
-    if (!test_sheet) serials.emplace();
+    if (!test_sheet && envelopes_carry_imb()) {
+        serials.emplace(static_cast<uint64_t>(envelope_pages()));
+        if (serials->refused()) return false;
+    }
     send_envelope_job(test_sheet, true);
     return printer_end_job();
 }
@@ -239,9 +242,8 @@ std::vector<uint8_t> capture_envelope_job(bool test_sheet) {
     return capture.take();
 }
 
-int envelope_pages() {
-    const bool imb = setup.barcode_position != 0 && barcode_kind() == BarcodeKind::imb;
-    return imb ? copies : 1;
+bool envelopes_carry_imb() {
+    return setup.barcode_position != 0 && barcode_kind() == BarcodeKind::imb;
 }
 
 namespace {
@@ -264,6 +266,8 @@ void send_envelope_margins() {
 }
 
 }  // namespace
+
+int envelope_pages() { return envelopes_carry_imb() ? copies : 1; }
 
 void printer_job_setup() {
     switch (setup.tray) {

@@ -25,6 +25,8 @@ bool print_envelope(bool test_sheet);
 std::vector<uint8_t> capture_envelope_job(bool test_sheet);
 // Paper source or envelope page size, copies, margins.
 void printer_job_setup();
+// Whether the envelopes of the live setup carry the Intelligent Mail barcode.
+bool envelopes_carry_imb();
 // How many pages each envelope is sent as. The printer's own copies of a page would all carry
 // one Intelligent Mail barcode, so with the IMb the copies are sent as pages of their own, each
 // with the next serial number (and the printer is asked for one copy of each); otherwise 1.

@@ -7,9 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/input.h"
 #include "printer/printer.h"
-#include "setup/setup.h"
 #include "ui/windows.h"
 
 namespace {
@@ -54,13 +52,14 @@ std::string encode(const std::string& data) {
     return bars;
 }
 
-// The job in progress, if any.
+// The job in progress, if any: its fields and the block of serials it took.
 struct SerialJob {
     bool active = false;
     bool usable = false;
+    ImbTracking tracking;
     uint64_t next = 0;
+    uint64_t end = 0;
     size_t places = 0;
-    bool used = false;
 };
 SerialJob job;
 
@@ -93,44 +92,49 @@ void print_imb_bars(std::string_view bars, int left, int top) {
     }
 }
 
-ImbSerialJob::ImbSerialJob() {
+ImbSerialJob::ImbSerialJob(uint64_t pieces) {
     job = SerialJob();
-    job.active = true;
-    const ImbTracking t = imb_tracking();
-    const std::string problem = imb_tracking_problem(t);
-    job.usable = problem.empty();
-    if (job.usable) {
-        job.places = t.serial.size();
-        job.next = std::stoull(t.serial);
-    } else if (setup.barcode_position != 0 && barcode_kind() == BarcodeKind::imb) {
-        const std::string text = " IMB NOT PRINTED: " + problem + " ";
-        timed_message(message_row, text.c_str(), message_ms);
+    ImbSerialBlock block;
+    const SettingsUpdate saved = update_settings([&](const SettingsText& on_disk) {
+        block = imb_serial_block(on_disk, pieces);
+        if (!block.unusable.empty() || !block.refusal.empty() || pieces == 0)
+            return SettingsChanges{};
+        return SettingsChanges{
+            {"IMB_SERIAL", imb_serial_text(block.next, block.tracking.serial.size())}};
+    });
+    std::string refusal = block.refusal;
+    if (saved != SettingsUpdate::written && saved != SettingsUpdate::unchanged)
+        refusal = " NOTHING PRINTED: CAN'T SAVE THE IMB SERIAL NUMBER IN TVL.INI ";
+    if (!refusal.empty()) {
+        refused_ = true;
+        timed_message(message_row, refusal.c_str(), message_ms);
+        return;
     }
+    job.active = true;
+    if (!block.unusable.empty()) {
+        const std::string text = " IMB NOT PRINTED: " + block.unusable + " ";
+        timed_message(message_row, text.c_str(), message_ms);
+        return;
+    }
+    job.usable = true;
+    job.tracking = block.tracking;
+    job.places = block.tracking.serial.size();
+    job.next = block.first;
+    job.end = block.first + pieces;
 }
 
-ImbSerialJob::~ImbSerialJob() {
-    const SerialJob ended = job;
-    job = SerialJob();
-    if (!ended.used) return;
-    // The file is written before any message; a break that cuts the message short cannot leave
-    // a destructor.
-    try {
-        save_imb_serial(imb_serial_text(ended.next, ended.places));
-    } catch (const platform::BreakRequested&) {
-    }
-}
+ImbSerialJob::~ImbSerialJob() { job = SerialJob(); }
 
 std::string imb_bars_for_piece(std::string_view routing) {
     ImbTracking t = imb_tracking();
     if (job.active) {
-        if (!job.usable) return {};
+        // A piece beyond the block taken gets no code rather than another job's number.
+        if (!job.usable || job.next >= job.end) return {};
+        t = job.tracking;
         t.serial = imb_serial_text(job.next, job.places);
     }
     const ImbBars bars = imb_bars(t, routing);
     if (bars.bars.empty()) return {};
-    if (job.active) {
-        ++job.next;
-        job.used = true;
-    }
+    if (job.active) ++job.next;
     return bars.bars;
 }

@@ -33,17 +33,25 @@ constexpr int imb_full_height = imb_tracker_height + 2 * imb_extension;
 // and ascender bars on top.
 void print_imb_bars(std::string_view bars, int left, int top);
 
-// The serial numbers of one print job. While it lives, each piece takes the next number,
-// starting from the settings' IMB_SERIAL; when it ends, however it ends (Esc, Ctrl-Break, a
-// printer fault), the number after the last one given is saved, so no number is given twice.
-// Fields that fail their checks are reported once, as the job starts, when the job prints
-// bar codes; its pieces then print no bar code.
+// The serial numbers of one print job that prints the IMb. As the job starts, before its first
+// byte, it takes the block of numbers its pieces need (every envelope, copy or label that will
+// carry a code) from TVL.INI under the file's lock, reading the counter afresh from the disk,
+// and writes the counter past the block's last number: numbers are never given twice, whether
+// the job ends, is stopped or is killed (a job that ends early leaves a gap). While it lives,
+// each piece takes the next number of the block. When the counter cannot be written, its line
+// is damaged, or the numbers would run out, the job is refused (the user is told why) and must
+// print nothing. Fields other than the serial that fail their checks are reported once; the
+// pieces then print no bar code and the job goes on.
 class ImbSerialJob {
 public:
-    ImbSerialJob();
+    explicit ImbSerialJob(uint64_t pieces);
     ~ImbSerialJob();
     ImbSerialJob(const ImbSerialJob&) = delete;
     ImbSerialJob& operator=(const ImbSerialJob&) = delete;
+    bool refused() const { return refused_; }
+
+private:
+    bool refused_ = false;
 };
 
 // The bars for the piece being printed, with routing as its routing code; the piece takes its

@@ -1,10 +1,12 @@
 #include "print/mail_list_run.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
@@ -12,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/printer_port.h"
 #include "platform/scope_guard.h"
+#include "platform/stop_signals.h"
 #include "print/barcode.h"
 #include "print/envelope_job.h"
 #include "print/imb.h"
@@ -62,8 +65,10 @@ bool record_is_tagged(uint32_t n) {
     return n <= std::numeric_limits<uint16_t>::max() && is_tagged(static_cast<uint16_t>(n));
 }
 
-// Reads the key waiting, if any; true when it is Esc (other keys are dropped).
+// Reads the key waiting, if any; true when it is Esc (other keys are dropped). SIGTERM and
+// SIGHUP during a run count as Esc.
 bool esc_pressed() {
+    if (platform::stop_signalled()) return true;
     if (!platform::key_waiting()) return false;
     return (platform::read_key() & 0xFF) == 27;
 }
@@ -97,6 +102,57 @@ void show_progress(uint32_t n) {
         window_printf(WINDOW_PRINTING, "%s\n", line_text_of(field, line));
     }
     window_print(WINDOW_PRINTING, "\nPress ESC to QUIT printing");
+}
+
+// How far a command-line job is, on its standard error, where Esc does nothing: a line now and
+// then, or on a terminal one line rewritten in place. Nothing without a stream (the window).
+class ProgressReport {
+public:
+    ProgressReport(std::FILE* to, const char* things, uint32_t total)
+        : to_(to), things_(things), total_(total), terminal_(to && ::isatty(::fileno(to))) {}
+    ProgressReport(const ProgressReport&) = delete;
+    ProgressReport& operator=(const ProgressReport&) = delete;
+
+    // `done` pieces are sent; `detail` follows the count. A line is written when line_due, or
+    // on a terminal every time.
+    void update(uint32_t done, const std::string& detail, bool line_due) {
+        done_ = done;
+        if (!to_ || (!line_due && !terminal_)) return;
+        std::fprintf(to_, "%starvinel: printed %lu of %lu %s%s%s", terminal_ ? "\r" : "",
+                     static_cast<unsigned long>(done), static_cast<unsigned long>(total_), things_,
+                     detail.c_str(), terminal_ ? "" : "\n");
+        std::fflush(to_);
+        written_ = true;
+    }
+    // The job has ended; `stopped` when Esc (or a signal) ended it early.
+    void finish(bool stopped) {
+        if (!to_) return;
+        if (terminal_ && written_) std::fputc('\n', to_);
+        if (stopped)
+            std::fprintf(to_, "tarvinel: stopped after %lu of %lu %s\n",
+                         static_cast<unsigned long>(done_), static_cast<unsigned long>(total_),
+                         things_);
+        std::fflush(to_);
+    }
+
+private:
+    std::FILE* to_;
+    const char* things_;
+    uint32_t total_;
+    bool terminal_;
+    uint32_t done_ = 0;
+    bool written_ = false;
+};
+
+// A line every this many envelopes of a command-line run.
+constexpr uint32_t envelopes_a_line = 10;
+
+// The records a run prints of the `count` records of the list.
+uint32_t records_in_run(uint32_t count, bool tagged_only) {
+    if (!tagged_only) return count;
+    uint32_t n = 0;
+    for (uint32_t r = 1; r <= count; ++r) n += record_is_tagged(r) ? 1 : 0;
+    return n;
 }
 
 }  // namespace
@@ -198,14 +254,26 @@ void print_mail_list_run(bool tagged_only) {
     send_mail_list_run(count, tagged_only);
 }
 
-bool send_mail_list_run(uint32_t count, bool tagged_only) {
+bool send_mail_list_run(uint32_t count, bool tagged_only, std::FILE* progress) {
+    const platform::StopSignalScope stop_signals;
+    // Every page of every envelope takes its serial number, saved before the first is sent.
+    const uint32_t envelopes = records_in_run(count, tagged_only);
+    std::optional<ImbSerialJob> serials;
+    if (envelopes_carry_imb()) {
+        serials.emplace(uint64_t{envelopes} * static_cast<uint64_t>(envelope_pages()));
+        if (serials->refused()) {
+            close_mail_list_file();
+            return false;
+        }
+    }
+    ProgressReport report(progress, "envelopes", envelopes);
+    bool stopped = false;
+    uint32_t sent = 0;
     save_under(WINDOW_PRINTING, 0);
     draw_window(WINDOW_PRINTING);
     // From here the printer holds whatever the run left; should the run be broken off, the
     // next envelope starts the printer afresh.
     ScopeExit printer_unknown([] { forget_printer_resources(); });
-    // Each envelope gets the next serial number; the counter is saved however the run ends.
-    const ImbSerialJob serials;
     printer_reset();
     const Placement placement = place_envelope(setup);
     printer_set_page_cut(envelope_page_cut(setup));
@@ -214,28 +282,36 @@ bool send_mail_list_run(uint32_t count, bool tagged_only) {
     for (uint32_t n = 1; n <= count && read_next_record(); ++n) {
         if (tagged_only && !record_is_tagged(n)) continue;
         show_progress(n);
-        if (esc_pressed()) break;
+        if (esc_pressed()) {
+            stopped = true;
+            break;
+        }
         for (int page = 0; page < envelope_pages(); ++page) {
             print_envelope_items(placement, false);
             printer_send_byte(form_feed);
         }
+        ++sent;
+        report.update(sent, "", sent % envelopes_a_line == 0 || sent == envelopes);
         // A printer's envelope feed needs the pause; a file or a rendered PDF does not.
         if (platform::printer_port_feeds_paper(setup.printer_port) &&
-            esc_during_pause(pause_between_envelopes_ms))
+            esc_during_pause(pause_between_envelopes_ms)) {
+            stopped = sent < envelopes;
             break;
+        }
     }
+    report.finish(stopped);
     restore_under(WINDOW_PRINTING, 0);
     close_mail_list_file();
     printer_reset();
     return printer_end_job();
 }
 
-int print_run_unattended(bool tagged_only) {
+int print_run_unattended(bool tagged_only, std::FILE* progress) {
     if (!printer_ready_check()) return 1;
     ListJobScope scope;
     const uint32_t count = open_list_for_printing();
     if (count == 0) return 1;
-    return send_mail_list_run(count, tagged_only) ? 0 : 1;
+    return send_mail_list_run(count, tagged_only, progress) ? 0 : 1;
 }
 
 namespace {
@@ -302,16 +378,22 @@ bool barcode_fits(const LabelBox& box, const LabelFit& fit, int width, int heigh
            text_bottom + 2 * barcode_clear_height + height <= box.usable_bottom;
 }
 
+// Whether the record's bar code (probe: an IMb without its serial number, whose width is known
+// before the number is taken) has room under its fitted lines.
+bool barcode_has_room(const LabelBox& box, const LabelFit& fit, const LabelBarcode& probe) {
+    if (fit.lines == 0) return false;
+    const int width =
+        probe.imb ? (imb_bar_count - 1) * imb_bar_pitch + imb_bar_width : probe.width();
+    return width != 0 && barcode_fits(box, fit, width, probe.height());
+}
+
 // Whether the record in the setup wants a bar code under its fitted lines and has room for it.
 enum class BarcodeRoom { none_wanted, fits, no_room };
 BarcodeRoom label_barcode_room(const LabelBox& box, const LabelFit& fit) {
     if (fit.lines == 0) return BarcodeRoom::none_wanted;
     const LabelBarcode probe = label_barcode_for_record(false);
-    // An IMb's width is known before its serial number is taken.
-    const int width =
-        probe.imb ? (imb_bar_count - 1) * imb_bar_pitch + imb_bar_width : probe.width();
-    if (width == 0) return BarcodeRoom::none_wanted;
-    return barcode_fits(box, fit, width, probe.height()) ? BarcodeRoom::fits : BarcodeRoom::no_room;
+    if (!probe.imb && probe.width() == 0) return BarcodeRoom::none_wanted;
+    return barcode_has_room(box, fit, probe) ? BarcodeRoom::fits : BarcodeRoom::no_room;
 }
 
 void print_label_barcode(const LabelBarcode& code, int left, int top) {
@@ -353,8 +435,10 @@ void print_one_label(const LabelStock& stock, const LabelSpot& spot, double& fon
         printer_text_at(spot.text_x, y, shown.c_str());
         y += fit.line_pitch;
     }
-    if (!barcodes || label_barcode_room(box, fit) != BarcodeRoom::fits) return;
-    const LabelBarcode code = label_barcode_for_record(barcode_kind() == BarcodeKind::imb);
+    if (!barcodes) return;
+    const LabelBarcode probe = label_barcode_for_record(false);
+    if (!barcode_has_room(box, fit, probe)) return;
+    const LabelBarcode code = probe.imb ? label_barcode_for_record(true) : probe;
     if (code.bars.empty()) return;
     const int top = spot.y + fit.first_baseline + (fit.lines - 1) * fit.line_pitch +
                     label_font_descent(fit.points) + barcode_clear_height;
@@ -429,7 +513,49 @@ LabelJobCheck check_label_job(const LabelStock& stock, uint32_t start, uint32_t 
     return check;
 }
 
-bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count) {
+namespace {
+
+// How many labels of the job carry an IMb: those whose record leaves room for it. The list is
+// read through and rewound.
+uint64_t labels_with_imb(const LabelStock& stock, uint32_t start, uint32_t count) {
+    uint64_t with_code = 0;
+    LineReader& reader = mail_list_file->reader();
+    reader.rewind();
+    uint64_t label = start;
+    for (uint32_t n = 1; n <= count && read_next_record(); ++n) {
+        if (!record_printed(n)) continue;
+        const LabelSpot spot =
+            label_spot(stock, label++, setup.horizontal_adjust, setup.vertical_adjust);
+        const LabelBox box = label_box(stock, spot);
+        if (barcode_has_room(box, fit_label(box, record_lines()), label_barcode_for_record(false)))
+            ++with_code;
+    }
+    reader.rewind();
+    return with_code;
+}
+
+}  // namespace
+
+bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count,
+                       std::FILE* progress) {
+    const platform::StopSignalScope stop_signals;
+    const bool barcodes = label_barcode_on();
+    // The labels that carry an IMb take their serial numbers, saved before the first is sent.
+    std::optional<ImbSerialJob> serials;
+    if (barcodes && barcode_kind() == BarcodeKind::imb) {
+        const uint64_t pieces = labels_with_imb(stock, start, count);
+        // The printer's copies of a sheet would repeat its codes.
+        if (pieces > 0 && copies > 1) {
+            timed_message(10, " NOTHING PRINTED: IMB LABELS PRINT ONE COPY AT A TIME ", 3000);
+            close_mail_list_file();
+            return false;
+        }
+        serials.emplace(pieces);
+        if (serials->refused()) {
+            close_mail_list_file();
+            return false;
+        }
+    }
     printer_reset();
     if (!stock.built_in) printer_send_commandf("&l%dA", stock.paper->pcl_code);
     printer_send_command("&l0o6d0E");                // portrait, 6 lines per inch, top margin 0
@@ -443,27 +569,44 @@ bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count) 
     printer_send_text_margins(
         label_leftmost_text_x(stock, setup.horizontal_adjust, setup.vertical_adjust), 25);
 
-    const bool barcodes = label_barcode_on();
-    std::optional<ImbSerialJob> serials;
-    if (barcodes && barcode_kind() == BarcodeKind::imb) serials.emplace();
-    char text[60];
-    std::snprintf(text, sizeof text, " PRINTING %lu LABELS - ESC to STOP ",
-                  static_cast<unsigned long>(tagged_count != 0 ? tagged_count : count));
-    {
-        const ShownMessage printing(0, 10, 0, text);
+    const uint32_t total = tagged_count != 0 ? tagged_count : count;
+    // The window shows what runs and how to stop it; the command line, how far the job is.
+    std::optional<ShownMessage> printing;
+    if (!progress) {
+        char text[60];
+        std::snprintf(text, sizeof text, " PRINTING %lu LABELS - ESC to STOP ",
+                      static_cast<unsigned long>(total));
+        printing.emplace(0, 10, 0, text);
         platform::delay(2000);
-        uint64_t label = start;
-        double font_cpi = label_normal_cpi;
-        for (uint32_t n = 1; n <= count && read_next_record(); ++n) {
-            if (!record_printed(n)) continue;
-            if (esc_pressed()) break;
-            const LabelSpot spot =
-                label_spot(stock, label, setup.horizontal_adjust, setup.vertical_adjust);
-            print_one_label(stock, spot, font_cpi, barcodes);
-            ++label;
-            if (label % static_cast<uint64_t>(stock.count()) == 0) printer_send_byte(form_feed);
-        }
     }
+    ProgressReport report(progress, "labels", total);
+    const uint64_t per_sheet = static_cast<uint64_t>(stock.count());
+    const uint64_t sheets = (start + total + per_sheet - 1) / per_sheet;
+    const auto sheet_text = [&](uint64_t label) {
+        return " (sheet " + std::to_string((label - 1) / per_sheet + 1) + " of " +
+               std::to_string(sheets) + ")";
+    };
+    uint64_t label = start;
+    uint32_t sent = 0;
+    bool stopped = false;
+    double font_cpi = label_normal_cpi;
+    for (uint32_t n = 1; n <= count && read_next_record(); ++n) {
+        if (!record_printed(n)) continue;
+        if (esc_pressed()) {
+            stopped = true;
+            break;
+        }
+        const LabelSpot spot =
+            label_spot(stock, label, setup.horizontal_adjust, setup.vertical_adjust);
+        print_one_label(stock, spot, font_cpi, barcodes);
+        ++label;
+        ++sent;
+        const bool sheet_full = label % per_sheet == 0;
+        if (sheet_full) printer_send_byte(form_feed);
+        report.update(sent, sheet_text(label), sheet_full || sent == total);
+    }
+    report.finish(stopped);
+    printing.reset();
     close_mail_list_file();
     printer_reset();  // also ejects a partly filled last page
     return printer_end_job();
@@ -524,5 +667,5 @@ int print_labels_unattended(const LabelStock& stock, uint32_t start, bool cut_al
     if (check.without_barcode > 0)
         std::fprintf(err, "tarvinel: %lu labels without bar code - no room\n",
                      static_cast<unsigned long>(check.without_barcode));
-    return send_label_sheets(stock, start, count) ? 0 : 1;
+    return send_label_sheets(stock, start, count, err) ? 0 : 1;
 }

@@ -20,11 +20,14 @@ extern int print_tagged_only;
 // One envelope per record; with tagged_only, only the tagged records, in file order.
 void print_mail_list_run(bool tagged_only);
 // The run of the open list (already counted: `count` records) after its confirmation; false
-// when the printer did not take the whole job.
-bool send_mail_list_run(uint32_t count, bool tagged_only);
+// when the printer did not take the whole job, or the job was refused (its IMb serial numbers
+// could not be taken; nothing is sent). With a progress stream (the command line, where Esc
+// does nothing) the run says there how far it is: a line every ten envelopes, or on a terminal
+// one line rewritten in place. SIGTERM and SIGHUP end the run as Esc does.
+bool send_mail_list_run(uint32_t count, bool tagged_only, std::FILE* progress = nullptr);
 // The run without its question, for the command line: the exit status, 0 when the printer took
 // the whole job.
-int print_run_unattended(bool tagged_only);
+int print_run_unattended(bool tagged_only, std::FILE* progress = nullptr);
 // Label sheets: the tagged records when any are tagged, otherwise all, on the stock the
 // settings choose. Asks which label of the first sheet to start on, and, when some records do
 // not fit their labels even in the smallest print, whether to print them cut.
@@ -47,8 +50,13 @@ LabelJobCheck check_label_job(const LabelStock& stock, uint32_t start, uint32_t 
 // Whether the IMb with its clear zones is narrower than the stock's labels.
 bool imb_fits_label_stock(const LabelStock& stock);
 // Sends the label job of the open list (already counted: `count` records) and closes the list;
-// false when the printer did not take the whole job.
-bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count);
+// false when the printer did not take the whole job, or the job was refused (its IMb serial
+// numbers could not be taken; nothing is sent). The window shows " PRINTING n LABELS - ESC to
+// STOP "; with a progress stream instead (the command line) the job says there how far it is,
+// a line a sheet, or on a terminal one line rewritten in place. SIGTERM and SIGHUP end the job
+// as Esc does.
+bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count,
+                       std::FILE* progress = nullptr);
 // The run's confirmation window for a list of `records` records (the tagged count is shown
 // instead during a tagged run); true when the user answers "Y".
 bool confirm_mail_list_run(uint32_t records);

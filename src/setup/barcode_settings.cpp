@@ -1,6 +1,8 @@
 #include "setup/barcode_settings.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -91,8 +93,9 @@ BarcodeKind barcode_kind() {
                                                                            : BarcodeKind::postnet;
 }
 
-ImbTracking imb_tracking() {
-    const SettingsText& file = program_settings();
+ImbTracking imb_tracking() { return imb_tracking_in(program_settings()); }
+
+ImbTracking imb_tracking_in(const SettingsText& file) {
     ImbTracking t;
     t.barcode_id = setting_value(file, barcode_id_rule);
     t.service_type = setting_value(file, service_type_rule);
@@ -108,6 +111,48 @@ ImbTracking imb_tracking() {
     return t;
 }
 
+ImbSerialBlock imb_serial_block(const SettingsText& file, uint64_t pieces) {
+    ImbSerialBlock block;
+    block.tracking = imb_tracking_in(file);
+    const ImbTracking& t = block.tracking;
+    for (const std::string& problem :
+         {imb_barcode_id_problem(t.barcode_id), imb_service_type_problem(t.service_type),
+          imb_mailer_id_problem(t.mailer_id)})
+        if (block.unusable.empty()) block.unusable = problem;
+    if (!block.unusable.empty() || pieces == 0) return block;
+    char text[120];
+    const int line = file.line_of(serial_rule.name);
+    const std::optional<std::string> written = file.get(serial_rule.name);
+    if (written && !serial_valid(*written)) {
+        std::snprintf(text, sizeof text, " NOTHING PRINTED: TVL.INI LINE %d: BAD IMB_SERIAL ",
+                      line);
+        block.refusal = text;
+        return block;
+    }
+    const size_t places = imb_serial_digits(t.mailer_id.size());
+    if (!imb_serial_problem(t.serial, t.mailer_id.size()).empty()) {
+        std::snprintf(text, sizeof text,
+                      " NOTHING PRINTED: TVL.INI LINE %d: IMB_SERIAL HAS MORE THAN %zu DIGITS ",
+                      line, places);
+        block.refusal = text;
+        return block;
+    }
+    uint64_t largest = 1;
+    for (size_t i = 0; i < places; ++i) largest *= 10;
+    --largest;
+    block.first = std::stoull(t.serial);
+    const uint64_t left = largest - block.first;
+    if (pieces > left) {
+        std::snprintf(
+            text, sizeof text, " NOTHING PRINTED: %llu IMB SERIAL NUMBERS NEEDED, %llu LEFT ",
+            static_cast<unsigned long long>(pieces), static_cast<unsigned long long>(left));
+        block.refusal = text;
+        return block;
+    }
+    block.next = block.first + pieces;
+    return block;
+}
+
 const std::vector<SettingRule>& barcode_setting_rules() {
     static const std::vector<SettingRule> rules = {barcode_rule, barcode_id_rule, service_type_rule,
                                                    mailer_id_rule, serial_rule};
@@ -116,11 +161,19 @@ const std::vector<SettingRule>& barcode_setting_rules() {
 
 bool save_barcode_choice(BarcodeKind kind, const ImbTracking& t) {
     if (kind == BarcodeKind::postnet) return save_settings({{barcode_rule.name, "POSTNET"}});
-    return save_settings({{barcode_rule.name, "IMB"},
-                          {barcode_id_rule.name, t.barcode_id},
-                          {service_type_rule.name, t.service_type},
-                          {mailer_id_rule.name, t.mailer_id},
-                          {serial_rule.name, t.serial}});
+    const SettingsChanges changes = {{barcode_rule.name, "IMB"},
+                                     {barcode_id_rule.name, t.barcode_id},
+                                     {service_type_rule.name, t.service_type},
+                                     {mailer_id_rule.name, t.mailer_id},
+                                     {serial_rule.name, t.serial}};
+    const bool serial_kept = t.serial == imb_tracking().serial;
+    return save_settings_from_disk([&](const SettingsText& on_disk) {
+        SettingsChanges out = changes;
+        if (serial_kept && on_disk.get(serial_rule.name) &&
+            imb_tracking_in(on_disk).mailer_id == t.mailer_id)
+            out.pop_back();
+        return out;
+    });
 }
 
 bool save_imb_serial(const std::string& next_serial) {

@@ -49,10 +49,33 @@ BarcodeKind barcode_kind();
 // The tracking code, the serial made as long as the mailer ID asks (a shorter number gets
 // leading zeros).
 ImbTracking imb_tracking();
+// The same, from a text of the file (the one on the disk now, say).
+ImbTracking imb_tracking_in(const SettingsText& file);
+
+// A block of serial numbers for a job of `pieces` pieces that print the IMb, taken from the
+// file's text (as it stands on the disk, read under its lock). The serials run from the file's
+// IMB_SERIAL (none: 0) up; `next`, the number after the block, is the counter to write before
+// the first piece is sent, so that no number is given twice, not even by a job that is killed.
+// The counter never passes the largest serial of its places (999999999 or 999999), so it never
+// starts again at 0: that number itself is never printed.
+struct ImbSerialBlock {
+    ImbTracking tracking;  // the fields; serial: the block's first number
+    uint64_t first = 0;
+    uint64_t next = 0;
+    // A field other than the serial fails its check: the pieces print no IMb and take no
+    // number (the reason, for the screen).
+    std::string unusable;
+    // The job must not print at all: the IMB_SERIAL line is damaged (it stays as it is), or
+    // the serials would run out. The reason, as a message.
+    std::string refusal;
+};
+ImbSerialBlock imb_serial_block(const SettingsText& file, uint64_t pieces);
 // The rules of the bar-code settings, for the start-up report of damaged values.
 const std::vector<SettingRule>& barcode_setting_rules();
 // Saves the code and, for the IMb, its tracking code with the next serial number. False when
-// the file could not be written (the user has been told).
+// the file could not be written (the user has been told). A serial that is the one the
+// program's copy holds (the dialog showed it and the user kept it) does not replace the file's
+// own for the same mailer ID: jobs of other programs may have moved it on meanwhile.
 bool save_barcode_choice(BarcodeKind kind, const ImbTracking& t);
 // Saves the serial number the next piece gets.
 bool save_imb_serial(const std::string& next_serial);

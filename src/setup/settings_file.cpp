@@ -145,26 +145,42 @@ void report_damaged_settings(const std::vector<SettingRule>& rules) {
         timed_message(message_row, message.c_str(), message_ms);
 }
 
-bool save_settings(const std::vector<std::pair<std::string, std::string>>& changes) {
+SettingsUpdate update_settings(const std::function<SettingsChanges(const SettingsText&)>& change) {
+    // Another program holds the lock only while it reads and rewrites the file.
+    constexpr int lock_wait_ms = 10'000;
+    const auto lock = platform::DirectoryLock::take(platform::program_directory(), lock_wait_ms);
+    if (!lock) return SettingsUpdate::not_locked;
     const std::string path = settings_path();
     SettingsText on_disk;
-    if (platform::file_length(path) >= 0) {
+    if (platform::file_length(path) >= 0 || platform::path_exists(path)) {
         std::vector<uint8_t> bytes;
-        if (!platform::read_file(path, bytes)) {
-            timed_message(message_row, save_error, message_ms);
-            return false;
-        }
+        if (!platform::read_file(path, bytes)) return SettingsUpdate::not_read;
         on_disk = SettingsText(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
-    for (const auto& [name, value] : changes) {
-        on_disk.set(name, value);
-        program_copy.set(name, value);
-    }
+    const SettingsChanges changes = change(on_disk);
+    if (changes.empty()) return SettingsUpdate::unchanged;
+    for (const auto& [name, value] : changes) on_disk.set(name, value);
     const std::string text = on_disk.text();
-    if (!platform::write_file_replacing(path, {text.begin(), text.end()})) {
-        timed_message(message_row, save_error, message_ms);
-        return false;
-    }
-    return true;
+    if (!platform::write_file_replacing(path, {text.begin(), text.end()}))
+        return SettingsUpdate::not_written;
+    for (const auto& [name, value] : changes) program_copy.set(name, value);
+    return SettingsUpdate::written;
+}
+
+bool save_settings(const SettingsChanges& changes) {
+    return save_settings_from_disk([&](const SettingsText&) { return changes; });
+}
+
+bool save_settings_from_disk(const std::function<SettingsChanges(const SettingsText&)>& change) {
+    SettingsChanges made;
+    const SettingsUpdate result = update_settings([&](const SettingsText& on_disk) {
+        made = change(on_disk);
+        return made;
+    });
+    if (result == SettingsUpdate::written || result == SettingsUpdate::unchanged) return true;
+    // The program goes on with the choice made, as far as it can.
+    for (const auto& [name, value] : made) program_copy.set(name, value);
+    timed_message(message_row, save_error, message_ms);
+    return false;
 }

@@ -9,6 +9,7 @@
 //
 // State owned here: the program's copy of the file, read at start-up.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,7 +63,18 @@ const SettingsText& program_settings();
 // Shows the message of every rule whose value in the program's copy is damaged. The damaged
 // lines stay in the file as they are until the user or a new choice changes them.
 void report_damaged_settings(const std::vector<SettingRule>& rules);
+using SettingsChanges = std::vector<std::pair<std::string, std::string>>;
 // Gives each name its value in the file, read afresh from the disk so that what another copy
 // of the program or the user wrote stays, and in the program's copy; the file is replaced
 // safely (a new copy renamed over it). False, with a message, when it cannot be written.
-bool save_settings(const std::vector<std::pair<std::string, std::string>>& changes);
+bool save_settings(const SettingsChanges& changes);
+// The same with the values given by `change` from the file as it stands on the disk now.
+bool save_settings_from_disk(const std::function<SettingsChanges(const SettingsText&)>& change);
+
+// One change of the file as it stands on the disk, with no message. Under the lock of the
+// program directory, which every rewrite of the file takes, so that two programs never write
+// over each other's changes: the file is read afresh, `change` gives the values to set from
+// what it holds (none: the file is left as it is), the file is replaced safely and the values
+// are set in the program's copy too.
+enum class SettingsUpdate { written, unchanged, not_locked, not_read, not_written };
+SettingsUpdate update_settings(const std::function<SettingsChanges(const SettingsText&)>& change);

@@ -196,7 +196,9 @@ TEST_F(ImbJob, SerialNumbersAcrossRuns) {
         std::vector<std::string> serials;
         const char* saved;
     };
-    // Each row starts where the one before left the counter: the restart is the next row.
+    // Each row starts where the one before left the counter: the restart is the next row. A
+    // run takes its whole block of numbers before its first envelope, so a run that is stopped
+    // leaves the rest of its block unused.
     const Row rows[] = {
         {"a run of five",
          nullptr,
@@ -209,20 +211,20 @@ TEST_F(ImbJob, SerialNumbersAcrossRuns) {
          "key y\nwait 9000\nkey Esc\n",
          false,
          {"000000012", "000000013"},
-         "000000014"},
+         "000000017"},
         {"the next run goes on from there",
          nullptr,
          "key y\n",
          false,
-         {"000000014", "000000015", "000000016", "000000017", "000000018"},
-         "000000019"},
+         {"000000017", "000000018", "000000019", "000000020", "000000021"},
+         "000000022"},
         {"Ctrl-Break after the second envelope",
          "lp:",
          "key y\nwait 9000\nbreak\n",
          true,
-         {"000000019", "000000020"},
-         "000000021"},
-        {"answered N: no envelope, no number", nullptr, "key n\n", false, {}, "000000021"},
+         {"000000022", "000000023"},
+         "000000027"},
+        {"answered N: no envelope, no number", nullptr, "key n\n", false, {}, "000000027"},
     };
     choose_imb("7");
     write_home_file("TVL.ML", list_of(5));

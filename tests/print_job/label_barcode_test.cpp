@@ -13,6 +13,7 @@
 #include "common/headless_screen.h"
 #include "common/label_templates.h"
 #include "maillist/mail_list.h"
+#include "platform/scope_guard.h"
 #include "print/imb_reader.h"
 #include "print/label_stock.h"
 #include "print/mail_list_run.h"
@@ -208,6 +209,23 @@ TEST_F(LabelBarcodes, TheImbFitsOnlyLabelsWideEnough) {
         ASSERT_TRUE(narrow) << name;
         EXPECT_FALSE(imb_fits_label_stock(*narrow)) << name;
     }
+}
+
+TEST_F(LabelBarcodes, ImbLabelsPrintOneCopyOfEachSheet) {
+    // The printer's copies of a sheet would repeat its codes.
+    const std::string imb =
+        "BARCODE=IMB\nIMB_MAILER_ID=123456\nIMB_SERIAL=41\nLABEL_BARCODE=1\n"
+        "LABEL_STOCK=Avery 5163\n";
+    copies = 2;
+    const ScopeExit one_copy([] { copies = 1; });
+    record_messages();
+    EXPECT_EQ(print_with(imb, three_line), "");
+    EXPECT_TRUE(message_shown(" NOTHING PRINTED: IMB LABELS PRINT ONE COPY AT A TIME "));
+    std::ifstream after(home() + "TVL.INI");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), imb);
+    // Labels without room for the code take no number and print as many copies as asked.
+    EXPECT_NE(print_with(imb.substr(0, imb.find("LABEL_STOCK")), three_line).find("\033&l2X"),
+              std::string::npos);
 }
 
 }  // namespace
