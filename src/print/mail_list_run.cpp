@@ -206,6 +206,10 @@ bool send_mail_list_run(uint32_t count, bool tagged_only) {
     ScopeExit printer_unknown([] { forget_printer_resources(); });
     // Each envelope gets the next serial number; the counter is saved however the run ends.
     const ImbSerialJob serials;
+    char title[48];
+    std::snprintf(title, sizeof title, "Tarvinel envelopes, %lu",
+                  static_cast<unsigned long>(tagged_only ? tagged_count : count));
+    printer_set_job_title(title);
     printer_reset();
     const Placement placement = place_envelope(setup);
     printer_set_page_cut(envelope_page_cut(setup));
@@ -430,6 +434,15 @@ LabelJobCheck check_label_job(const LabelStock& stock, uint32_t start, uint32_t 
 }
 
 bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count) {
+    {
+        const uint64_t labels = start + uint64_t{tagged_count != 0 ? tagged_count : count};
+        const uint64_t per_sheet = static_cast<uint64_t>(std::max(stock.count(), 1));
+        const uint64_t sheets = std::max<uint64_t>(1, (labels + per_sheet - 1) / per_sheet);
+        char title[48];
+        std::snprintf(title, sizeof title, "Tarvinel labels, %llu sheet%s",
+                      static_cast<unsigned long long>(sheets), sheets == 1 ? "" : "s");
+        printer_set_job_title(title);
+    }
     printer_reset();
     if (!stock.built_in) printer_send_commandf("&l%dA", stock.paper->pcl_code);
     printer_send_command("&l0o6d0E");                // portrait, 6 lines per inch, top margin 0
