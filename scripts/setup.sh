@@ -5,6 +5,7 @@ TARVINEL_PACKAGES=(
   build-essential cmake pkg-config lld ccache clang-format-16
   libsdl2-dev libfreetype-dev libpng-dev libcairo2-dev libzint-dev librsvg2-dev zlib1g-dev libxml2-dev
   glabels-data poppler-utils qpdf
+  libcups2-dev cups-daemon cups-client cups-ipp-utils avahi-daemon dbus
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-blankenburg
   xvfb xdotool x11-xkb-utils

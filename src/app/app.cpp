@@ -13,6 +13,7 @@
 #include "app/convert_command.h"
 #include "app/main_loop.h"
 #include "app/print_only.h"
+#include "app/printer_command.h"
 #include "app/program_menus.h"
 #include "app/render_command.h"
 #include "app/run_state.h"
@@ -21,6 +22,7 @@
 #include "platform/backend.h"
 #include "platform/disk.h"
 #include "platform/input.h"
+#include "platform/printer_port.h"
 #include "platform/program_dir.h"
 #include "setup/setups_file.h"
 #include "ui/graphics.h"
@@ -39,6 +41,7 @@ enum class Mode {
     convert_picture,
     print_labels,
     print_run,
+    list_printers,
     help,
     version
 };
@@ -51,6 +54,7 @@ const char* const usage =
     "       tarvinel --convert-picture IN.png|IN.svg OUT.PCX [--width INCHES]\n"
     "       tarvinel --print-labels LIST.ML [--stock \"BRAND PART\"] [--start N] [--cut]\n"
     "       tarvinel --print-run LIST.ML [--tagged N,N,...]\n"
+    "       tarvinel --list-printers\n"
     "       tarvinel --help | --version\n";
 
 const char* const help_text =
@@ -86,6 +90,12 @@ const char* const help_text =
     "                         are listed and nothing is printed)\n"
     "  --print-run LIST.ML    print one envelope per record of the list\n"
     "    --tagged N,N,...     only the records of these numbers (from 1, in file order)\n"
+    "  --list-printers        list the system's printers: '*' before the default's name,\n"
+    "                         then PCL or PDF (what Tarvinel sends it), make and model,\n"
+    "                         state\n"
+    "  --printer NAME         with --print-envelope, --print-test-sheet, --print-labels\n"
+    "                         and --print-run: print this job to the system's printer\n"
+    "                         NAME (as cups:NAME; TVL.INI is not changed)\n"
     "  --help                 show this text and exit\n"
     "  --version              show the program and setups-file versions and exit\n"
     "\n"
@@ -96,7 +106,11 @@ const char* const help_text =
     "                         (port 9100 by default); lp:QUEUE through the lp spooler;\n"
     "                         pdf:FILE, each job's pages as a PDF (a job that prints a\n"
     "                         page replaces the file); print:QUEUE, each job as a PDF\n"
-    "                         through lp to any printer; none = no printer\n"
+    "                         through lp to any printer; cups:QUEUE, each job to the\n"
+    "                         system's printer QUEUE (cups: alone, the default printer)\n"
+    "                         as PCL when it takes PCL, else as a PDF; cups:QUEUE/pcl or\n"
+    "                         cups:QUEUE/pdf chooses; none = no printer. Unset, TVL.INI's\n"
+    "                         LPT1..3 lines say where the port goes\n"
     "  TARVINEL_LABEL_TEMPLATES  the gLabels template library's folder (label stocks); by\n"
     "                         default /usr/share/libglabels-3.0/templates (glabels-data)\n";
 
@@ -113,6 +127,7 @@ struct Command {
     bool envelope = false;  // --render --envelope
     LabelCommand labels;
     std::optional<std::vector<uint16_t>> tagged;
+    std::optional<std::string> printer;  // --printer
 };
 
 // A decimal number of at most 9 digits; nothing for any other text.
@@ -179,6 +194,16 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
                              argv[i]);
                 return false;
             }
+        } else if (std::strcmp(arg, "--list-printers") == 0) {
+            mode = Mode::list_printers;
+        } else if (std::strcmp(arg, "--printer") == 0 && i + 1 < argc) {
+            command.printer = argv[++i];
+            if (!platform::printer_target_valid("cups:" + *command.printer) ||
+                command.printer->empty()) {
+                std::fprintf(stderr, "tarvinel: --printer: \"%s\" is not a printer name\n",
+                             argv[i]);
+                return false;
+            }
         } else if (std::strcmp(arg, "--sorted") == 0) {
             command.merge.sorted = true;
         } else if (std::strcmp(arg, "--cut") == 0) {
@@ -209,7 +234,9 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
         (command.merge.cut && mode != Mode::import && mode != Mode::print_labels) ||
         (mode != Mode::convert_picture && command.width) ||
         (label_options && mode != Mode::print_labels) ||
-        (command.tagged && mode != Mode::print_run)) {
+        (command.tagged && mode != Mode::print_run) ||
+        (command.printer && mode != Mode::print_envelope && mode != Mode::print_test_sheet &&
+         !list_job)) {
         std::fputs(usage, stderr);
         return false;
     }
@@ -254,6 +281,7 @@ int app_main(int argc, char** argv) {
         return 0;
     }
     if (mode == Mode::render && !command.envelope) return run_render(command.file, command.output);
+    if (mode == Mode::list_printers) return run_list_printers();
     if (mode == Mode::convert_picture)
         return run_convert_picture(command.file, command.output, command.width);
     set_program_directory(argc > 0 ? argv[0] : "");
@@ -261,6 +289,10 @@ int app_main(int argc, char** argv) {
     platform::remove_leftover_copies(platform::program_directory());
     if (mode == Mode::render) return run_render(command.file, command.output, true);
     install_job_renderer();
+    // One job to the printer named, whichever port the setup names.
+    if (command.printer)
+        for (int port = 0; port < 3; ++port)
+            platform::set_port_override(port, "cups:" + *command.printer);
     define_program_menus();
     platform::set_copy_handler(copy_dest_address);
     if (mode == Mode::import) return run_import(command.file, command.list, command.merge);

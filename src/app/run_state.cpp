@@ -12,6 +12,7 @@
 #include "setup/barcode_settings.h"
 #include "setup/label_settings.h"
 #include "setup/panel.h"
+#include "setup/printer_settings.h"
 #include "setup/settings_file.h"
 #include "setup/setup.h"
 #include "tools/file_selector.h"
@@ -26,6 +27,7 @@
 void reset_run_state() {
     reset_setup_to_defaults();
     forget_settings_file();
+    apply_printer_settings();
     copies = 1;
     current_setup_number = 0;
     std::memset(setup_descriptions, 0, sizeof setup_descriptions);
@@ -84,4 +86,6 @@ void load_program_settings() {
     load_settings_file();
     report_damaged_settings(barcode_setting_rules());
     report_damaged_settings(label_setting_rules());
+    report_damaged_settings(printer_setting_rules());
+    apply_printer_settings();
 }

@@ -25,6 +25,7 @@
 
 #include "platform/disk.h"
 #include "platform/file_io.h"
+#include "platform/print_service.h"
 
 extern char** environ;
 
@@ -52,9 +53,18 @@ constexpr uint8_t busy_status = 0x00;
 constexpr unsigned parallel_port_major = 6;
 
 // pdf: and print: are the rendering kinds: their jobs are collected and rendered at the end.
-enum class Kind { none, file, socket, spooler, pdf, print };
+// cups: jobs go to a queue of the print service, PCL as sent or rendered as pdf: renders.
+enum class Kind { none, file, socket, spooler, pdf, print, cups };
+// What a cups: port sends: chosen by the queue's formats, or as the target says.
+enum class Format { chosen, pcl, pdf };
 
 bool renders(Kind k) { return k == Kind::pdf || k == Kind::print; }
+// A queue is looked up again for a new job after this long.
+constexpr auto queue_look_again = std::chrono::seconds(1);
+// A followed job is asked about this often.
+constexpr auto follow_step = std::chrono::milliseconds(200);
+// A followed job that moves no further for this long is left with the print service.
+constexpr auto follow_limit = std::chrono::minutes(10);
 // Each job goes to a spooler command of its own.
 bool spools(Kind k) { return k == Kind::spooler || k == Kind::print; }
 
@@ -62,6 +72,9 @@ struct Port {
     bool seen = false;  // the environment has been read once
     bool env_set = false;
     std::string env_value;
+    // The target the settings file chose (empty: the factory one), and the command line's.
+    std::string setting;
+    std::optional<std::string> override_value;
     Kind kind = Kind::none;
     std::string target;  // path, "host:port" parts below, or queue
     std::string host;
@@ -84,6 +97,21 @@ struct Port {
     std::optional<PageCut> cut;  // how the job being collected is cut, when it says so
     // print:, the lp options for the rendered job's media, used when its spooler starts.
     std::vector<std::string> media_options;
+    // cups: the queue (empty: the default), what it is sent, the last look at it and what that
+    // said is wrong; the job streamed to it, the PDF's start held until the job's page cut is
+    // known, whether the job is being followed, and its name.
+    Format format = Format::chosen;
+    bool queue_known = false;
+    bool send_pdf = false;
+    Clock::time_point queue_seen{};
+    std::string problem;
+    std::string queue_name;  // as the service names it (the default's own name)
+    std::unique_ptr<PrintServiceJob> service_job;
+    std::vector<uint8_t> pdf_head;
+    bool following = false;
+    Clock::time_point last_follow{};
+    std::string title;
+    std::string pcl_format;
     Clock::time_point last_byte{};
     Clock::time_point last_progress{};  // the target last took a byte or reported ready
     int unsent = -1;  // a connection's bytes the printer had not taken when last asked
@@ -92,10 +120,24 @@ struct Port {
 std::array<Port, port_count> ports;
 JobRenderer job_renderer;
 
-void configure(Port& p, int index, const char* value) {
-    p.env_set = value != nullptr;
-    p.env_value = value ? value : "";
+bool renders(const Port& p) { return renders(p.kind) || (p.kind == Kind::cups && p.send_pdf); }
+
+// The service names no queue with these characters, so "/pcl" and "/pdf" can follow its name.
+bool queue_name_valid(std::string_view name) {
+    return name.size() <= 127 && std::none_of(name.begin(), name.end(), [](char c) {
+               return c <= ' ' || c == 127 || c == '/' || c == '\\' || c == '?' || c == '\'' ||
+                      c == '"' || c == '#';
+           });
+}
+
+// value: the target's text, or null for the factory target.
+void configure(Port& p, int index, const std::string* value) {
+    p.env_value = value ? *value : "";
     const std::string v = p.env_value;
+    p.kind = Kind::none;
+    p.queue_known = false;
+    p.send_pdf = false;
+    p.problem.clear();
     p.host.clear();
     p.service.clear();
     p.job_failed = false;
@@ -133,6 +175,13 @@ void configure(Port& p, int index, const char* value) {
     } else if (v.rfind("print:", 0) == 0) {
         p.kind = Kind::print;
         p.target = v.substr(6);
+    } else if (v.rfind("cups:", 0) == 0) {
+        p.kind = Kind::cups;
+        p.target = v.substr(5);
+        p.format = Format::chosen;
+        if (p.target.ends_with("/pcl")) p.format = Format::pcl;
+        if (p.target.ends_with("/pdf")) p.format = Format::pdf;
+        if (p.format != Format::chosen) p.target.resize(p.target.size() - 4);
     } else {
         p.kind = Kind::file;
         p.target = v;
@@ -251,7 +300,8 @@ bool open_target(Port& p) {
         case Kind::socket: return connect_socket(p);
         case Kind::spooler: return start_spooler(p, true);
         case Kind::print: return start_spooler(p, false);
-        case Kind::pdf: return false;  // written whole at the job's end
+        case Kind::pdf: return false;   // written whole at the job's end
+        case Kind::cups: return false;  // the print service's job is made at the first byte
     }
     return false;
 }
@@ -263,10 +313,13 @@ void fail_job(Port& p) {
     close_target(p);
 }
 
+bool write_service(Port& p);
+
 // Writes what the target takes now without waiting. False when the target failed: a file or a
 // connection is then closed and opened afresh on the next use, the bytes it did not take staying
 // queued; a spooler's job fails.
 bool write_pending(Port& p) {
+    if (p.kind == Kind::cups) return write_service(p);
     if (p.job_failed) {
         p.pending.clear();
         return false;
@@ -337,12 +390,16 @@ void drop_rendering(Port& p) {
     std::vector<uint8_t>().swap(p.pdf);
 }
 
+void service_pdf_write(Port& p, const uint8_t* data, size_t length);
+
 // The first byte of a job for a pdf: or print: port starts its rendering. False when it
 // cannot start (no renderer, or no new copy of the file can be made).
 bool start_rendering(Port& p) {
     if (!job_renderer) return false;
     PdfSink sink;
-    if (p.kind == Kind::pdf) {
+    if (p.kind == Kind::cups) {
+        sink = [&p](const uint8_t* data, size_t n) { service_pdf_write(p, data, n); };
+    } else if (p.kind == Kind::pdf) {
         p.copy = ReplacementFile::begin(p.target);
         if (!p.copy) return false;
         sink = [file = &p.copy->file()](const uint8_t* data, size_t n) { file->write(data, n); };
@@ -383,7 +440,229 @@ JobEnd render_job(Port& p) {
     return JobEnd::done;
 }
 
+// ---- cups: jobs streamed to a queue of the print service and followed to their end ----
+
+std::string capitals(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// Texts of the service go on the screen in capitals, short enough for a message line.
+std::string shown(const std::string& text, size_t most = 40) {
+    std::string out = capitals(text.substr(0, most));
+    for (char& c : out)
+        if (c < ' ' || c > '~') c = ' ';
+    return out;
+}
+
+// A queue's name as the service spells it, printable and short.
+std::string name_shown(const std::string& name) {
+    std::string out = name.substr(0, 24);
+    for (char& c : out)
+        if (c < ' ' || c > '~') c = ' ';
+    return out;
+}
+
+std::string printer_name_of(const Port& p) {
+    return name_shown(p.queue_name.empty() ? p.target : p.queue_name);
+}
+
+std::string joined_reasons(const std::vector<std::string>& reasons) {
+    std::string out;
+    for (const std::string& r : reasons) out += (out.empty() ? "" : ", ") + r;
+    return out;
+}
+
+// Looks at the queue before a job: what goes to it, and what keeps a job from being sent (no
+// print service, no such queue, a queue that is stopped or takes no jobs).
+void look_at_queue(Port& p) {
+    const auto now = Clock::now();
+    if (p.queue_known && now - p.queue_seen < queue_look_again) return;
+    p.queue_seen = now;
+    p.queue_known = true;
+    p.problem.clear();
+    bool running = false;
+    const std::optional<PrintQueue> q = find_print_queue(p.target, &running);
+    if (!running) {
+        p.problem = " THE PRINT SERVICE IS NOT RUNNING - JOB NOT SENT ";
+        return;
+    }
+    if (!q) {
+        p.problem = p.target.empty() ? " NO DEFAULT PRINTER - JOB NOT SENT "
+                                     : " NO PRINTER " + name_shown(p.target) + " - JOB NOT SENT ";
+        return;
+    }
+    p.queue_name = q->name;
+    p.send_pdf = p.format == Format::pdf || (p.format == Format::chosen && !q->takes_pcl);
+    if (q->state == QueueState::stopped || !q->accepting) {
+        std::vector<std::string> reasons = printing_problems(q->reasons);
+        if (reasons.empty()) reasons.emplace_back(q->accepting ? "stopped" : "not accepting jobs");
+        p.problem = " PRINTER " + printer_name_of(p) + " STOPPED (" +
+                    shown(joined_reasons(reasons)) + ") - JOB NOT SENT ";
+        return;
+    }
+    // A queue with a driver that takes PCL is told so; any other queue passes the bytes on.
+    p.pcl_format = !q->raw && q->takes_pcl ? "application/vnd.hp-PCL" : "application/vnd.cups-raw";
+}
+
+// The job is created with the service: its name, and for a PDF the envelope's media.
+bool start_service_job(Port& p, const std::string& format) {
+    std::vector<std::string> options;
+    if (p.send_pdf && p.cut) {
+        if (!p.cut->media.empty()) options.push_back("media=" + p.cut->media);
+        if (p.cut->width > p.cut->height) options.emplace_back("orientation-requested=4");
+    }
+    std::string why;
+    p.service_job = PrintServiceJob::start(p.queue_name, p.title.empty() ? "Tarvinel" : p.title,
+                                           format, options, &why);
+    if (p.service_job) return true;
+    p.problem = " PRINTER " + printer_name_of(p) + ": " + shown(why) + " - JOB NOT SENT ";
+    p.job_failed = true;
+    return false;
+}
+
+void service_failed(Port& p) {
+    if (p.problem.empty())
+        p.problem =
+            " PRINTER " + printer_name_of(p) + ": THE PRINT SERVICE STOPPED TAKING THE JOB ";
+    p.job_failed = true;
+}
+
+// A PCL job's queued bytes go to the service as they are.
+bool write_service(Port& p) {
+    if (p.job_failed) {
+        p.pending.clear();
+        return false;
+    }
+    if (p.pending.empty()) return true;
+    if (!p.service_job && !start_service_job(p, p.pcl_format)) {
+        p.pending.clear();
+        return false;
+    }
+    const bool ok = p.service_job->write(p.pending.data(), p.pending.size());
+    p.pending.clear();
+    p.last_progress = Clock::now();
+    if (!ok) service_failed(p);
+    return ok;
+}
+
+void flush_pdf_head(Port& p) {
+    if (p.job_failed || p.pdf_head.empty()) return;
+    if (!p.service_job && !start_service_job(p, "application/pdf")) return;
+    if (!p.service_job->write(p.pdf_head.data(), p.pdf_head.size())) service_failed(p);
+    std::vector<uint8_t>().swap(p.pdf_head);
+}
+
+// The PDF's bytes as the renderer writes them. The job is created once its start is in hand,
+// when the job has said how its pages are cut, so the service is asked for the right media.
+void service_pdf_write(Port& p, const uint8_t* data, size_t length) {
+    if (p.job_failed) return;
+    if (!p.service_job) {
+        p.pdf_head.insert(p.pdf_head.end(), data, data + length);
+        if (p.pdf_head.size() >= rendered_piece_bytes) flush_pdf_head(p);
+        return;
+    }
+    if (!p.service_job->write(data, length)) service_failed(p);
+}
+
+// The job is no longer this port's: it stays with the service as it stands.
+void end_following(Port& p) {
+    p.service_job.reset();
+    p.following = false;
+    p.queue_known = false;
+    p.title.clear();
+    std::vector<uint8_t>().swap(p.pdf_head);
+}
+
+JobEnd follow_job(Port& p) {
+    const auto now = Clock::now();
+    if (now - p.last_follow < follow_step) return JobEnd::waiting;
+    p.last_follow = now;
+    bool moved = false;
+    std::string why;
+    switch (p.service_job->follow(&moved, &why)) {
+        case PrintServiceJob::State::completed: end_following(p); return JobEnd::done;
+        case PrintServiceJob::State::failed: {
+            // A job the service ended is over; one a printer holds up stays with the service.
+            const bool ended = why.rfind("JOB ", 0) == 0;
+            p.problem = " PRINTER " + printer_name_of(p) + ": " + shown(why) +
+                        (ended ? " " : " - JOB LEFT WITH THE PRINT SERVICE ");
+            end_following(p);
+            return JobEnd::failed;
+        }
+        case PrintServiceJob::State::pending: break;
+    }
+    if (moved) p.last_progress = now;
+    if (now - p.last_progress > follow_limit) {
+        p.problem = " PRINTER " + printer_name_of(p) +
+                    ": NOT PRINTED IN 10 MINUTES - JOB LEFT WITH THE PRINT SERVICE ";
+        end_following(p);
+        return JobEnd::failed;
+    }
+    return JobEnd::waiting;
+}
+
+// The job's end: its last page and PDF go in, the document is finished, and from then on each
+// call asks how the job stands until the service has printed it.
+JobEnd end_service_job(Port& p) {
+    if (p.following) return follow_job(p);
+    if (p.rendering) {
+        feed_rendering(p);
+        const int pages = p.rendering->finish();
+        p.rendering.reset();
+        if (pages < 0 && !p.job_failed) {
+            p.problem = " PRINTER " + printer_name_of(p) + ": THE PDF COULD NOT BE MADE ";
+            p.job_failed = true;
+        }
+        if (pages > 0 && !p.service_job) flush_pdf_head(p);
+        std::vector<uint8_t>().swap(p.pdf_head);
+    }
+    p.cut.reset();
+    if (!p.pending.empty()) write_service(p);
+    if (p.job_failed) {
+        if (p.service_job) p.service_job->cancel();
+        end_following(p);
+        p.job_failed = false;
+        return JobEnd::failed;
+    }
+    if (!p.service_job) {  // the job sent nothing
+        end_following(p);
+        return JobEnd::done;
+    }
+    std::string why;
+    if (!p.service_job->finish(&why)) {
+        p.problem = " PRINTER " + printer_name_of(p) + ": " + shown(why) + " ";
+        p.service_job->cancel();
+        end_following(p);
+        return JobEnd::failed;
+    }
+    p.following = true;
+    p.last_progress = Clock::now();
+    p.last_follow = {};
+    return follow_job(p);
+}
+
+uint8_t service_status(Port& p) {
+    if (p.job_failed || p.rendering || p.service_job || !p.pending.empty()) return ready_status;
+    look_at_queue(p);
+    if (!p.problem.empty()) return busy_status;
+    if (p.send_pdf && !job_renderer) return busy_status;
+    return ready_status;
+}
+
 void finish(Port& p) {
+    if (p.kind == Kind::cups) {
+        // The job goes to the service whole; it is not followed any further.
+        if (!p.following && (p.rendering || p.service_job || !p.pending.empty()))
+            end_service_job(p);
+        end_following(p);
+        drop_rendering(p);
+        p.cut.reset();
+        p.pending.clear();
+        p.job_failed = false;
+        return;
+    }
     if (p.rendering) render_job(p);
     drop_rendering(p);
     p.cut.reset();
@@ -398,11 +677,18 @@ Port* current(int port) {
     Port& p = ports[port];
     static const char* const names[port_count] = {"TARVINEL_LPT1", "TARVINEL_LPT2",
                                                   "TARVINEL_LPT3"};
-    const char* value = std::getenv(names[port]);
-    if (!p.seen || p.env_set != (value != nullptr) || (value && p.env_value != value)) {
+    // The command line's choice, else the environment's, else the settings file's.
+    const char* env = std::getenv(names[port]);
+    const char* chosen = p.override_value    ? p.override_value->c_str()
+                         : env               ? env
+                         : p.setting.empty() ? nullptr
+                                             : p.setting.c_str();
+    if (!p.seen || p.env_set != (chosen != nullptr) || (chosen && p.env_value != chosen)) {
         if (p.seen) finish(p);
         p.seen = true;
-        configure(p, port, value);
+        p.env_set = chosen != nullptr;
+        const std::string value = chosen ? chosen : "";
+        configure(p, port, chosen ? &value : nullptr);
     }
     return &p;
 }
@@ -440,7 +726,10 @@ uint8_t render_status(const Port& p) {
     return can_go ? ready_status : busy_status;
 }
 
+uint8_t service_status(Port& p);
+
 uint8_t status_of(Port& p) {
+    if (p.kind == Kind::cups) return service_status(p);
     if (renders(p.kind)) return render_status(p);
     if (p.job_failed) return ready_status;  // the rest of the job is dropped
     if (p.kind == Kind::spooler && p.fd < 0 && p.pending.size() < buffer_size)
@@ -474,7 +763,7 @@ uint8_t printer_send(int port, uint8_t byte) {
     if (!(status & printer_not_busy)) return status;
     if (!p->rendering) p->last_progress = Clock::now();
     if (p->job_failed) return status;
-    if (renders(p->kind)) {
+    if (renders(*p)) {
         if (!p->rendering && !start_rendering(*p)) {
             p->job_failed = true;  // the rest of the job is dropped
             return status;
@@ -526,6 +815,7 @@ JobEnd connection_delivery(Port& p) {
 JobEnd printer_end_job(int port) {
     Port* p = current(port);
     if (!p) return JobEnd::failed;
+    if (p->kind == Kind::cups) return end_service_job(*p);
     if (p->rendering) {
         if (render_job(*p) == JobEnd::failed) p->job_failed = true;
     }
@@ -562,6 +852,16 @@ JobEnd printer_end_job(int port) {
 void printer_cancel_job(int port) {
     Port* p = current(port);
     if (!p) return;
+    if (p->kind == Kind::cups) {
+        // A job the service has whole stays with it; one still being sent is cancelled.
+        if (p->service_job && !p->following) p->service_job->cancel();
+        end_following(*p);
+        p->pending.clear();
+        drop_rendering(*p);
+        p->cut.reset();
+        p->job_failed = false;
+        return;
+    }
     p->pending.clear();
     drop_rendering(*p);
     p->cut.reset();
@@ -616,6 +916,7 @@ bool printer_port_feeds_paper(int port) {
         }
         case Kind::pdf:
         case Kind::print: return false;
+        case Kind::cups: return !p->send_pdf;
         case Kind::none:
         case Kind::socket:
         case Kind::spooler: return true;
@@ -625,7 +926,85 @@ bool printer_port_feeds_paper(int port) {
 
 bool printer_port_renders_jobs(int port) {
     Port* p = current(port);
-    return p && renders(p->kind);
+    return p && renders(*p);
+}
+
+void set_port_setting(int port, const std::string& target) {
+    if (port >= 0 && port < port_count) ports[port].setting = target;
+}
+
+void set_port_override(int port, const std::optional<std::string>& target) {
+    if (port >= 0 && port < port_count) ports[port].override_value = target;
+}
+
+bool port_set_by_environment(int port) {
+    static const char* const names[port_count] = {"TARVINEL_LPT1", "TARVINEL_LPT2",
+                                                  "TARVINEL_LPT3"};
+    return port >= 0 && port < port_count && std::getenv(names[port]) != nullptr;
+}
+
+std::string port_target(int port) {
+    Port* p = current(port);
+    return p && p->env_set ? p->env_value : std::string();
+}
+
+std::string printer_problem(int port) {
+    Port* p = current(port);
+    return p ? p->problem : std::string();
+}
+
+std::string printer_leave_note(int port) {
+    Port* p = current(port);
+    if (!p || !p->following) return {};
+    return " JOB LEFT WITH THE PRINT SERVICE (PRINTER " + printer_name_of(*p) + ") ";
+}
+
+void printer_set_job_title(int port, const std::string& title) {
+    if (Port* p = current(port)) p->title = title;
+}
+
+bool printer_target_valid(std::string_view v) {
+    if (v.size() > 255 ||
+        std::any_of(v.begin(), v.end(), [](char c) { return c < ' ' || c == 127; }))
+        return false;
+    if (v.starts_with("socket://")) {
+        std::string_view rest = v.substr(9);
+        std::string_view service;
+        if (rest.starts_with('[')) {
+            const size_t close = rest.find(']');
+            if (close == std::string_view::npos || close == 1) return false;
+            if (close + 1 < rest.size()) {
+                if (rest[close + 1] != ':') return false;
+                service = rest.substr(close + 2);
+                if (service.empty()) return false;
+            }
+        } else {
+            const size_t colon = rest.rfind(':');
+            if (colon == 0 || rest.empty()) return false;
+            if (colon != std::string_view::npos) {
+                service = rest.substr(colon + 1);
+                if (service.empty()) return false;
+            }
+        }
+        if (!service.empty()) {
+            if (service.size() > 5 ||
+                service.find_first_not_of("0123456789") != std::string_view::npos)
+                return false;
+            const int number = std::stoi(std::string(service));
+            return number >= 1 && number <= 65535;
+        }
+        return true;
+    }
+    if (v.starts_with("pdf:")) return v.size() > 4;
+    if (v.starts_with("lp:")) return queue_name_valid(v.substr(3));
+    if (v.starts_with("print:")) return queue_name_valid(v.substr(6));
+    if (v.starts_with("cups:")) {
+        std::string_view queue = v.substr(5);
+        if (queue.ends_with("/pcl") || queue.ends_with("/pdf")) queue.remove_suffix(4);
+        return queue_name_valid(queue);
+    }
+    // Any other scheme is no target of ours.
+    return v.find("://") == std::string_view::npos;
 }
 
 void printer_close_all() {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -92,6 +93,37 @@ bool printer_port_feeds_paper(int port);
 // True when each job is rendered on its own (pdf:, print:): nothing a job downloads is there
 // for the next one.
 bool printer_port_renders_jobs(int port);
+
+// Where a port goes when its TARVINEL_LPTn is unset: the settings file's choice, handed down by
+// the program at start-up and whenever it changes (empty: the factory file LPTn.PCL). The
+// environment wins over it; a command line's choice (set_port_override) wins over both.
+void set_port_setting(int port, const std::string& target);
+void set_port_override(int port, const std::optional<std::string>& target);
+// TARVINEL_LPTn is set, so the settings file's choice is not used.
+bool port_set_by_environment(int port);
+// The target text the port follows now; empty for the factory file.
+std::string port_target(int port);
+// A target text of the forms above: "socket://" with a host and a port from 1 to 65535,
+// "pdf:" with a file name, queue names the print service allows after "lp:", "print:" and
+// "cups:", no other "scheme://", no control characters.
+bool printer_target_valid(std::string_view target);
+
+// cups:QUEUE sends each job to that queue of the print service (cups: alone: the default
+// queue) as PCL when the queue takes PCL, else as the PDF pdf: makes; cups:QUEUE/pcl and
+// cups:QUEUE/pdf choose. The job is streamed as it is made and followed after its end until
+// the service has printed it: printer_end_job says `waiting` until then, `failed` when the
+// queue is missing or stopped, the job was cancelled or aborted, or the printer reports a
+// problem (media-empty, offline, door-open, ...).
+//
+// Why the port's last job failed, or why the port is not ready, as a message for the screen;
+// empty when there is nothing to say.
+std::string printer_problem(int port);
+// While a finished job is being followed: the message to show when the wait is given up (the
+// job stays with the print service, printer_cancel_job leaves it there); empty otherwise.
+std::string printer_leave_note(int port);
+// The name the print service shows for the job being sent ("Tarvinel envelope"); forgotten at
+// the job's end.
+void printer_set_job_title(int port, const std::string& title);
 
 void printer_flush_all();
 void printer_close_all();

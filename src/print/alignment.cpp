@@ -127,6 +127,7 @@ void print_alignment_sheet(bool adjusted) {
     if (!printer_ready_check()) return;
     const int h = adjusted ? setup.horizontal_adjust : 0;
     const int v = adjusted ? setup.vertical_adjust : 0;
+    printer_set_job_title("Tarvinel alignment sheet");
     // A page size left by an envelope job would clip the sheet.
     printer_reset();
     printer_send_command("&l1o8d0e01h1X");         // landscape, main tray, one copy

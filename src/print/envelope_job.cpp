@@ -191,6 +191,7 @@ namespace {
 // The job's bytes from the start of the printer load to the page's end. The message and its
 // pause give the user a moment to see that the job runs.
 void send_envelope_job(bool test_sheet, bool with_message) {
+    printer_set_job_title(test_sheet ? "Tarvinel test sheet" : "Tarvinel envelope");
     // A printer holding what another setup asked for starts afresh, so no job prints with
     // stale fonts or pictures.
     if (setup.printer_shared == 1 || !(printer_load == load_for_live_setup()))

@@ -274,6 +274,10 @@ bool send_mail_list_run(uint32_t count, bool tagged_only, std::FILE* progress) {
     // From here the printer holds whatever the run left; should the run be broken off, the
     // next envelope starts the printer afresh.
     ScopeExit printer_unknown([] { forget_printer_resources(); });
+    char title[48];
+    std::snprintf(title, sizeof title, "Tarvinel envelopes, %lu",
+                  static_cast<unsigned long>(envelopes));
+    printer_set_job_title(title);
     printer_reset();
     const Placement placement = place_envelope(setup);
     printer_set_page_cut(envelope_page_cut(setup));
@@ -555,6 +559,15 @@ bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count,
             close_mail_list_file();
             return false;
         }
+    }
+    {
+        const uint64_t labels = start + uint64_t{tagged_count != 0 ? tagged_count : count};
+        const uint64_t per_sheet = static_cast<uint64_t>(std::max(stock.count(), 1));
+        const uint64_t sheets = std::max<uint64_t>(1, (labels + per_sheet - 1) / per_sheet);
+        char title[48];
+        std::snprintf(title, sizeof title, "Tarvinel labels, %llu sheet%s",
+                      static_cast<unsigned long long>(sheets), sheets == 1 ? "" : "s");
+        printer_set_job_title(title);
     }
     printer_reset();
     if (!stock.built_in) printer_send_commandf("&l%dA", stock.paper->pcl_code);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -42,9 +43,11 @@ void show_in_alarm_colours(const char* text) {
 // is still queued for it is dropped. What the printer already holds is unknown, so the next
 // job starts it afresh.
 [[noreturn]] void abandon_job(int port, const char* text) {
+    // A job the print service holds whole stays with it, and the message says so.
+    const std::string left = platform::printer_leave_note(port);
     platform::printer_cancel_job(port);
     printer_resources_loaded = 0;
-    show_in_alarm_colours(text);
+    show_in_alarm_colours(left.empty() ? text : left.c_str());
     throw platform::BreakRequested{};
 }
 
@@ -105,10 +108,12 @@ bool printer_end_job() {
         const int port = setup.printer_port;
         switch (platform::printer_end_job(port)) {
             case platform::JobEnd::done: return true;
-            case platform::JobEnd::failed:
+            case platform::JobEnd::failed: {
                 printer_resources_loaded = 0;
-                show_in_alarm_colours(busy_message);
+                const std::string problem = platform::printer_problem(port);
+                show_in_alarm_colours(problem.empty() ? busy_message : problem.c_str());
                 return false;
+            }
             case platform::JobEnd::waiting: wait_for_printer(port); break;
         }
     }
@@ -117,6 +122,11 @@ bool printer_end_job() {
 void printer_set_page_cut(const platform::PageCut& cut) {
     if (active_capture) return;
     platform::printer_set_job_cut(setup.printer_port, cut);
+}
+
+void printer_set_job_title(const std::string& title) {
+    if (active_capture) return;
+    platform::printer_set_job_title(setup.printer_port, title);
 }
 
 void printer_set_unattended(int stall_limit_ms) { unattended_stall_limit_ms = stall_limit_ms; }
@@ -134,7 +144,8 @@ void printer_send_command(const char* text) {
 bool printer_ready_check() {
     if (active_capture) return true;
     if (platform::printer_status(setup.printer_port) & platform::printer_not_busy) return true;
-    show_in_alarm_colours(busy_message);
+    const std::string problem = platform::printer_problem(setup.printer_port);
+    show_in_alarm_colours(problem.empty() ? busy_message : problem.c_str());
     return false;
 }
 

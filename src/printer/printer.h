@@ -2,6 +2,7 @@
 // the port the live setup names (read again for every byte, so a change takes effect at once).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,9 @@ bool printer_end_job();
 // The job being sent makes pages of this cut of each sheet on a pdf: or print: port (an
 // envelope job: the envelope itself); forgotten at the job's end. Nothing while capturing.
 void printer_set_page_cut(const platform::PageCut& cut);
+// The name the print service shows for the job about to be sent ("Tarvinel envelope"); set
+// before the job's first byte, forgotten at its end.
+void printer_set_job_title(const std::string& title);
 // Runs without a keyboard (print-only) cannot press Esc: while the printer takes nothing they
 // wait on the wall clock, and after stall_limit_ms without a byte taken the job is given up
 // with the busy message. 0, the default, waits with the screen alive for as long as it takes.

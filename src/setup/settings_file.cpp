@@ -112,7 +112,10 @@ std::string damaged_setting_message(const SettingsText& text, const SettingRule&
     if (!value || rule.valid(*value)) return {};
     char message[120];
     std::snprintf(message, sizeof message, " TVL.INI LINE %d: BAD %s - USING %s ",
-                  text.line_of(rule.name), rule.name, rule.factory[0] ? rule.factory : "NONE");
+                  text.line_of(rule.name), rule.name,
+                  rule.factory_shown ? rule.factory_shown
+                  : rule.factory[0]  ? rule.factory
+                                     : "NONE");
     return message;
 }
 

@@ -46,6 +46,8 @@ struct SettingRule {
     const char* name;
     const char* factory;
     bool (*valid)(std::string_view value);
+    // How a damaged value's message names the factory value, when not by the value itself.
+    const char* factory_shown = nullptr;
 };
 
 // The value rule's setting has in `text`: the file's when it passes the check, else the factory

@@ -1,0 +1,37 @@
+#include "setup/printer_settings.h"
+
+#include "platform/printer_port.h"
+
+namespace {
+
+bool target_valid(std::string_view v) { return platform::printer_target_valid(v); }
+
+const SettingRule port_rules[3] = {
+    {"LPT1", "", target_valid, "LPT1.PCL"},
+    {"LPT2", "", target_valid, "LPT2.PCL"},
+    {"LPT3", "", target_valid, "LPT3.PCL"},
+};
+
+}  // namespace
+
+std::string port_target_setting(int port) {
+    if (port < 0 || port > 2) return {};
+    return setting_value(program_settings(), port_rules[port]);
+}
+
+const std::vector<SettingRule>& printer_setting_rules() {
+    static const std::vector<SettingRule> rules(std::begin(port_rules), std::end(port_rules));
+    return rules;
+}
+
+void apply_printer_settings() {
+    for (int port = 0; port < 3; ++port)
+        platform::set_port_setting(port, port_target_setting(port));
+}
+
+bool save_port_target(int port, const std::string& target) {
+    if (port < 0 || port > 2 || !target_valid(target)) return false;
+    if (!save_settings({{port_rules[port].name, target}})) return false;
+    platform::set_port_setting(port, port_target_setting(port));
+    return true;
+}
