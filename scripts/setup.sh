@@ -6,7 +6,7 @@ TARVINEL_PACKAGES=(
   libsdl2-dev libfreetype-dev libpng-dev libcairo2-dev libzint-dev librsvg2-dev zlib1g-dev libxml2-dev
   glabels-data poppler-utils qpdf
   libgtest-dev libbenchmark-dev
-  fonts-dejavu-core fonts-blankenburg
+  fonts-dejavu-core fonts-blankenburg fonts-urw-base35
   xvfb xdotool x11-xkb-utils
   appstream desktop-file-utils
 )
