@@ -23,6 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The run-time libraries come from the binary, through dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The faces the program draws with: the screen's (DejaVu) and the printer fonts' in the preview
+# and PDF pages (the URW base 35 faces, which keep the printer fonts' metrics).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-urw-base35")
 # The gLabels template library gives the label stocks beside the built-in sheet.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS glabels-data)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -7,7 +7,7 @@ TARVINEL_PACKAGES=(
   glabels-data poppler-utils qpdf
   libcups2-dev cups-daemon cups-client cups-ipp-utils avahi-daemon dbus
   libgtest-dev libbenchmark-dev
-  fonts-dejavu-core fonts-blankenburg
+  fonts-dejavu-core fonts-blankenburg fonts-urw-base35
   xvfb xdotool x11-xkb-utils
   appstream desktop-file-utils
 )

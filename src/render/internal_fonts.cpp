@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/text.h"
 
@@ -26,8 +27,34 @@ constexpr uint16_t roman8_high[96] = {
     0x00B6, 0x00BE, 0x2014, 0x00BC, 0x00BD, 0x00AA, 0x00BA, 0x00AB, 0x25A0, 0x00BB, 0x00B1, 0x0000,
 };
 
-enum Face { mono, mono_bold, sans, sans_bold, serif, serif_bold, face_count };
-const char* const face_files[face_count] = {
+// The printer's typefaces are drawn with the URW base 35 faces (Debian fonts-urw-base35), which
+// keep the metrics of the faces they stand for: Nimbus Mono PS for Courier and the other
+// fixed-pitch fonts (Line Printer too: every fixed face is scaled to its pitch), Nimbus Roman
+// for CG Times and the Times faces, Nimbus Sans for Univers, Helvetica, Arial and the other
+// sans faces, and C059, P052, URW Bookman and URW Gothic for the faces they match. Each family
+// has its regular, bold, italic and bold italic face, in that order. Where the package is
+// missing, the DejaVu faces stand in.
+enum Family { mono, roman, sans, schoolbook, palatino, bookman, gothic, family_count };
+constexpr int variants = 4;  // regular, bold, italic, bold italic
+constexpr const char* urw_dir = "/usr/share/fonts/opentype/urw-base35/";
+const char* const urw_files[family_count][variants] = {
+    {"NimbusMonoPS-Regular.otf", "NimbusMonoPS-Bold.otf", "NimbusMonoPS-Italic.otf",
+     "NimbusMonoPS-BoldItalic.otf"},
+    {"NimbusRoman-Regular.otf", "NimbusRoman-Bold.otf", "NimbusRoman-Italic.otf",
+     "NimbusRoman-BoldItalic.otf"},
+    {"NimbusSans-Regular.otf", "NimbusSans-Bold.otf", "NimbusSans-Italic.otf",
+     "NimbusSans-BoldItalic.otf"},
+    {"C059-Roman.otf", "C059-Bold.otf", "C059-Italic.otf", "C059-BdIta.otf"},
+    {"P052-Roman.otf", "P052-Bold.otf", "P052-Italic.otf", "P052-BoldItalic.otf"},
+    {"URWBookman-Light.otf", "URWBookman-Demi.otf", "URWBookman-LightItalic.otf",
+     "URWBookman-DemiItalic.otf"},
+    {"URWGothic-Book.otf", "URWGothic-Demi.otf", "URWGothic-BookOblique.otf",
+     "URWGothic-DemiOblique.otf"},
+};
+// The stand-ins, upright only: mono, mono bold, sans, sans bold, serif, serif bold.
+constexpr int urw_face_count = family_count * variants;
+constexpr int face_count = urw_face_count + 6;
+const char* const dejavu_files[6] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -36,31 +63,89 @@ const char* const face_files[face_count] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
 };
 
-// The faces stay open for the life of the program: every page renders from the same ones.
-FT_Face open_face(int face) {
+std::string face_file(int face) {
+    if (face < urw_face_count)
+        return std::string(urw_dir) + urw_files[face / variants][face % variants];
+    return dejavu_files[face - urw_face_count];
+}
+
+// The DejaVu face that stands in for a URW face.
+int stand_in(int face) {
+    const bool bold = face % variants == 1 || face % variants == 3;
+    const int family = face / variants;
+    const int kind = family == mono ? 0 : family == sans || family == gothic ? 2 : 4;
+    return urw_face_count + kind + (bold ? 1 : 0);
+}
+
+FT_Library freetype() {
     static FT_Library library = nullptr;
     static bool started = false;
-    static FT_Face faces[face_count] = {};
-    static bool tried[face_count] = {};
     if (!started) {
         started = true;
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
     }
-    if (!library) return nullptr;
+    return library;
+}
+
+// The faces stay open for the life of the program: every page renders from the same ones.
+FT_Face open_face(int face) {
+    static FT_Face faces[face_count] = {};
+    static bool tried[face_count] = {};
+    if (face < 0 || face >= face_count || !freetype()) return nullptr;
     if (!tried[face]) {
         tried[face] = true;
-        if (FT_New_Face(library, face_files[face], 0, &faces[face]) != 0) faces[face] = nullptr;
+        if (FT_New_Face(freetype(), face_file(face).c_str(), 0, &faces[face]) != 0)
+            faces[face] = nullptr;
     }
     return faces[face];
 }
 
+// The URW face of a font, or its DejaVu stand-in when the URW file cannot be opened (said once).
+int usable_face(int face) {
+    if (open_face(face)) return face;
+    static bool said = false;
+    if (!said) {
+        said = true;
+        std::fprintf(stderr,
+                     "tarvinel: the printer's fonts are drawn with DejaVu faces, which do not "
+                     "measure like them: %s cannot be read (install the package "
+                     "fonts-urw-base35)\n",
+                     face_file(face).c_str());
+    }
+    return stand_in(face);
+}
+
+// The family of a proportional typeface, by its PCL typeface number.
+Family proportional_family(int typeface) {
+    switch (typeface) {
+        case 5:      // Times Roman
+        case 4101:   // CG Times
+        case 16901:  // Times New
+        case 25093:  // Times
+        case 4197:   // Garamond
+        case 4113:   // CG Omega
+            return roman;
+        case 23:     // Century Schoolbook
+        case 4119:   // CG Century Schoolbook
+        case 24607:  // New Century Schoolbook
+            return schoolbook;
+        case 15:     // Palatino
+        case 24703:  // Palatino
+            return palatino;
+        case 24623:  // ITC Bookman
+            return bookman;
+        case 31:     // ITC Avant Garde Gothic
+        case 24591:  // ITC Avant Garde Gothic
+            return gothic;
+        default: return sans;  // Univers, Helvetica, Arial, Antique Olive and the rest
+    }
+}
+
 int face_for(const InternalFont& f) {
     const bool bold = f.weight > 0;
-    if (!f.proportional) return bold ? mono_bold : mono;
-    // Times-like typefaces: 5 (Times Roman), 4101 (CG Times), 16901 (Times New).
-    const bool times = f.typeface == 5 || f.typeface == 4101 || f.typeface == 16901;
-    if (times) return bold ? serif_bold : serif;
-    return bold ? sans_bold : sans;
+    const bool italic = (f.style & 3) != 0;  // posture: italic or alternate italic
+    const Family family = f.proportional ? proportional_family(f.typeface) : mono;
+    return usable_face(family * variants + (bold ? 1 : 0) + (italic ? 2 : 0));
 }
 
 double clamp_points(double points) { return std::clamp(points, 1.0, 999.0); }

@@ -1,7 +1,9 @@
-// The printer's own fonts, chosen by attributes, drawn with close DejaVu faces: a fixed-pitch
-// font with DejaVu Sans Mono scaled so that it advances by the pitch, a proportional one with
-// DejaVu Sans (Serif for the Times faces), bold when the stroke weight is above 0. Each glyph is
-// rendered once per face, size and character and shared by every mark that prints it.
+// The printer's own fonts, chosen by attributes, drawn with faces that keep their metrics (the
+// URW base 35 faces): a fixed-pitch font with Nimbus Mono PS scaled so that it advances by the
+// pitch, a proportional one with the face of its typeface (Nimbus Roman for the Times faces,
+// Nimbus Sans for Univers and the sans faces, ...), bold when the stroke weight is above 0,
+// italic when the style says so. Each glyph is rendered once per face, size and character and
+// shared by every mark that prints it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@ struct InternalFont {
     double pitch = 10;   // characters per inch (fixed pitch)
     double points = 12;  // height
     int weight = 0;      // stroke weight, 0 medium
+    int style = 0;       // posture + 4 x width + 32 x structure; 0 upright
     int typeface = 3;    // 3 Courier, 0 Line Printer, 4101 CG Times, ...
 };
 

@@ -977,7 +977,7 @@ private:
             case 'v':
                 if (v > 0) env_.internal.points = v;
                 break;
-            case 's': break;  // style: upright faces only
+            case 's': env_.internal.style = p.value.whole(); break;
             case 'b': env_.internal.weight = p.value.whole(); break;
             case 't': env_.internal.typeface = p.value.whole(); break;
             default: return false;

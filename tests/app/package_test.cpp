@@ -67,6 +67,9 @@ TEST(Package, ControlFieldsFilesAndAnInstalledRun) {
     for (const char* library : {"libc6", "libsdl2-2.0-0", "libcairo2", "libzint", "librsvg2-2",
                                 "libfreetype6", "libpng16-16"})
         EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+    // The faces it draws with.
+    for (const char* fonts : {"fonts-dejavu-core", "fonts-urw-base35"})
+        EXPECT_NE(depends.find(fonts), std::string::npos) << fonts << " in " << depends;
 
     std::string listing;
     ASSERT_EQ(capture("dpkg-deb -c '" + deb.string() + "'", listing), 0) << listing;
