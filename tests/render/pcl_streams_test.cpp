@@ -166,7 +166,7 @@ TEST(PclStreams, WhatThePrinterLeavesOffAtThePageEdges) {
         {"a line whose cursor lies below the page: held at the bottom edge, nothing shows",
          page + esc("*p100x3400Y") + "II", 0, 2, 0, 0, 0, 0},
         {"a tall line below the page: its tops show above the printable area's end",
-         page + esc("(s0p2.00h60.00v0s0b3T") + esc("*p100x3400Y") + "I", 1, 1, 200, 3118, 301,
+         page + esc("(s0p2.00h60.00v0s0b3T") + esc("*p100x3400Y") + "I", 1, 1, 202, 3159, 298,
          3250},
         {"a line moved down past the page by line feeds", page + esc("*p100x3200Y") + "\n\n\nII", 0,
          2, 0, 0, 0, 0},
@@ -510,8 +510,9 @@ TEST(PclStreams, PrinterFontTextAdvancesByThePitchWithSharedGlyphs) {
     EXPECT_NE(marks[0].image.get(), marks[3].image.get());  // another size, another glyph
     EXPECT_LT(marks[3].x, marks[0].x);                      // carriage return: left margin
     EXPECT_GT(marks[3].y, marks[0].y);                      // line feed
-    // A capital I of 10 points stands about 10 x 300 / 72 x 0.73 dots tall on the baseline.
-    EXPECT_NEAR(marks[0].height, 30, 4);
+    // Courier's capital I of 10 points stands about 10 x 300 / 72 x 0.56 dots tall on the
+    // baseline.
+    EXPECT_NEAR(marks[0].height, 23, 2);
     EXPECT_NEAR(marks[0].y + marks[0].height, 200, 1);  // top margin 0
 }
 

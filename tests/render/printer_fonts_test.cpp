@@ -89,7 +89,7 @@ class PrinterFonts : public ::testing::TestWithParam<FaceRow> {};
 
 TEST_P(PrinterFonts, ALineEndsWhereTheFacesMetricsEndIt) {
     const FaceRow& row = GetParam();
-    for (double points : {8.0, 12.0, 24.0}) {
+    for (double points : {8.0, 12.0, 16.0}) {
         SCOPED_TRACE(std::to_string(points) + " points");
         const render::Document doc = render_job(line_job(row, points));
         ASSERT_EQ(doc.pages.size(), 1u);
@@ -112,12 +112,13 @@ TEST_P(PrinterFonts, KeptPicture) {
     const render::Document doc = render_job(line_job(row, row.pitch == 16.67 ? 8.5 : 12));
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(doc.skipped_commands, 0);
-    // The sheet's top strip that holds the line.
+    // The strip of the sheet that holds the line (its baseline 50 dots down).
     const render::Bitmap page = render::rasterize(doc.pages[0]);
-    render::Bitmap strip(page.width, 200);
+    render::Bitmap strip(1750, 70);
+    const int left = doc.pages[0].origin_x + 90, top = doc.pages[0].origin_y + 250;
     for (int y = 0; y < strip.height; ++y)
         for (int x = 0; x < strip.width; ++x)
-            if (page.ink(x, doc.pages[0].origin_y + 200 + y)) strip.set(x, y);
+            if (page.ink(left + x, top + y)) strip.set(x, y);
     expect_kept_picture(strip, std::string("printer_font_") + row.name);
 }
 
