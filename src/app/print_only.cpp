@@ -1,12 +1,15 @@
 #include "app/print_only.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/address_command.h"
 #include "app/run_state.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
+#include "platform/disk.h"
 #include "platform/input.h"
 #include "platform/printer_port.h"
 #include "print/envelope_job.h"
@@ -46,7 +49,12 @@ int print_only_job(int stall_limit_ms, Job job) {
 
 // The list becomes the setup's mail list for this run only (the setups file is not written).
 bool use_list(const std::string& list, std::FILE* err) {
-    if (command_list_path(list, err).empty()) return false;
+    const std::string path = command_list_path(list, err);
+    if (path.empty()) return false;
+    if (!platform::path_exists(path)) {
+        std::fprintf(err, "tarvinel: %s: no such mail list; nothing printed\n", list.c_str());
+        return false;
+    }
     std::memset(setup.mail_list_name, 0, sizeof setup.mail_list_name);
     list.copy(setup.mail_list_name, sizeof setup.mail_list_name - 1);
     return true;
@@ -85,6 +93,17 @@ int run_print_run(const std::string& list, const std::optional<std::vector<uint1
         if (!use_list(list, err)) return 1;
         clear_tags();
         if (tagged) {
+            // A run prints what the tag table holds: a longer list is refused, never cut short.
+            std::vector<uint16_t> named = *tagged;
+            std::sort(named.begin(), named.end());
+            named.erase(std::unique(named.begin(), named.end()), named.end());
+            if (named.size() > size_t{max_tagged_records}) {
+                std::fprintf(err,
+                             "tarvinel: --tagged: %zu records named; a run prints at most %d "
+                             "tagged records; nothing printed\n",
+                             named.size(), int{max_tagged_records});
+                return 1;
+            }
             for (uint16_t n : *tagged)
                 if (!is_tagged(n)) toggle_tag(n);
             print_tagged_only = 1;

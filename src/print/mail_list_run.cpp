@@ -315,6 +315,18 @@ int print_run_unattended(bool tagged_only, std::FILE* progress) {
     ListJobScope scope;
     const uint32_t count = open_list_for_printing();
     if (count == 0) return 1;
+    // A record named past the list's end is refused before anything is sent.
+    if (tagged_only)
+        for (uint16_t i = 0; i < tagged_count; ++i)
+            if (tagged_records[i] > count) {
+                if (progress)
+                    std::fprintf(progress,
+                                 "tarvinel: --tagged: record %u is past the list's end (%lu "
+                                 "records); nothing printed\n",
+                                 unsigned{tagged_records[i]}, static_cast<unsigned long>(count));
+                close_mail_list_file();
+                return 1;
+            }
     return send_mail_list_run(count, tagged_only, progress) ? 0 : 1;
 }
 

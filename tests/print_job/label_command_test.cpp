@@ -175,4 +175,40 @@ TEST_F(ListCommand, PrintRun) {
         EXPECT_NE(job.find(name), std::string::npos) << name;
 }
 
+// A run the command line cannot print whole is refused before anything is sent.
+TEST_F(ListCommand, PrintRunRefusesWhatItCannotPrintWhole) {
+    std::vector<uint16_t> thousand;
+    for (uint16_t n = 1; n <= 1000; ++n) thousand.push_back(n);
+    struct Row {
+        const char* what;
+        const char* list;
+        std::optional<std::vector<uint16_t>> tagged;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"more records named than a run's tag table holds", "TVL.ML", thousand,
+         "1000 records named; a run prints at most 300"},
+        {"a record past the list's end", "TVL.ML", std::vector<uint16_t>{2, 31},
+         "record 31 is past the list's end (30 records)"},
+        {"a list that is not there", "NOPE.ML", std::nullopt, "NOPE.ML: no such mail list"},
+    };
+    write("TVL.ML", records(30, 10));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::filesystem::remove(path("LPT1.PCL"));
+        std::FILE* e = std::tmpfile();
+        EXPECT_EQ(run_print_run(r.list, r.tagged, e), 1);
+        platform::printer_close_all();
+        const std::string said = stream_text(e);
+        std::fclose(e);
+        EXPECT_NE(said.find(r.said), std::string::npos) << said;
+        EXPECT_EQ(said.find("SORRY"), std::string::npos) << said;
+        EXPECT_EQ(read("LPT1.PCL").find("NAME"), std::string::npos);
+    }
+    std::FILE* e = std::tmpfile();
+    EXPECT_EQ(run_print_labels({"NOPE.ML", {}, 1, false}, e), 1);
+    EXPECT_NE(stream_text(e).find("NOPE.ML: no such mail list"), std::string::npos);
+    std::fclose(e);
+}
+
 }  // namespace
