@@ -522,35 +522,14 @@ LabelJobCheck check_label_job(const LabelStock& stock, uint32_t start, uint32_t 
         if (fit.cut)
             check.cut.push_back("RECORD " + std::to_string(n) + ": " +
                                 (lines.empty() ? std::string() : lines[0]));
-        if (barcodes && label_barcode_room(box, fit) == BarcodeRoom::no_room)
-            ++check.without_barcode;
+        if (!barcodes) continue;
+        const BarcodeRoom room = label_barcode_room(box, fit);
+        if (room == BarcodeRoom::no_room) ++check.without_barcode;
+        if (room == BarcodeRoom::fits) ++check.with_barcode;
     }
     reader.rewind();
     return check;
 }
-
-namespace {
-
-// How many labels of the job carry an IMb: those whose record leaves room for it. The list is
-// read through and rewound.
-uint64_t labels_with_imb(const LabelStock& stock, uint32_t start, uint32_t count) {
-    uint64_t with_code = 0;
-    LineReader& reader = mail_list_file->reader();
-    reader.rewind();
-    uint64_t label = start;
-    for (uint32_t n = 1; n <= count && read_next_record(); ++n) {
-        if (!record_printed(n)) continue;
-        const LabelSpot spot =
-            label_spot(stock, label++, setup.horizontal_adjust, setup.vertical_adjust);
-        const LabelBox box = label_box(stock, spot);
-        if (barcode_has_room(box, fit_label(box, record_lines()), label_barcode_for_record(false)))
-            ++with_code;
-    }
-    reader.rewind();
-    return with_code;
-}
-
-}  // namespace
 
 bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count,
                        std::FILE* progress) {
@@ -559,7 +538,7 @@ bool send_label_sheets(const LabelStock& stock, uint32_t start, uint32_t count,
     // The labels that carry an IMb take their serial numbers, saved before the first is sent.
     std::optional<ImbSerialJob> serials;
     if (barcodes && barcode_kind() == BarcodeKind::imb) {
-        const uint64_t pieces = labels_with_imb(stock, start, count);
+        const uint64_t pieces = check_label_job(stock, start, count).with_barcode;
         // The printer's copies of a sheet would repeat its codes.
         if (pieces > 0 && copies > 1) {
             timed_message(10, " NOTHING PRINTED: IMB LABELS PRINT ONE COPY AT A TIME ", 3000);

@@ -40,11 +40,12 @@ int print_labels_unattended(const LabelStock& stock, uint32_t start, bool cut_al
                             std::FILE* err);
 // What a label job of the open list starting at position `start` would lose: the records
 // that would be cut, each as "RECORD n: first line", and, with bar codes on labels, how many
-// labels get no bar code for want of room under their lines. The list is read through and
-// rewound.
+// labels get no bar code for want of room under their lines and how many carry one. The list
+// is read through and rewound.
 struct LabelJobCheck {
     std::vector<std::string> cut;
     uint32_t without_barcode = 0;
+    uint64_t with_barcode = 0;  // the labels that carry one
 };
 LabelJobCheck check_label_job(const LabelStock& stock, uint32_t start, uint32_t count);
 // Whether the IMb with its clear zones is narrower than the stock's labels.
