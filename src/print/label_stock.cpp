@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/disk.h"
 #include "print/mail_list_run.h"
@@ -25,6 +29,11 @@ constexpr double least_margin = 300.0 / 16;
 constexpr int built_in_width = 849;
 constexpr int built_in_height = 300;
 constexpr int built_in_margin = 19;
+// Bounds far above any real stock, so that a careless or hostile template file costs little:
+// a length (a hundred inches), labels on one sheet, and a template file's size.
+constexpr double longest_length = 100 * 300.0;
+constexpr int most_labels_per_sheet = 10000;
+constexpr long long largest_template_file = 4 << 20;
 
 constexpr LabelPaper papers[] = {
     {"US-Letter", "US Letter", 2, 2550, 3300, 75},
@@ -96,7 +105,9 @@ bool read_rectangle(xmlNode* rect, LabelStock& stock) {
             stock.layouts.push_back(layout);
         }
     }
-    return !stock.layouts.empty();
+    long long labels = 0;
+    for (const LabelLayout& l : stock.layouts) labels += static_cast<long long>(l.nx) * l.ny;
+    return !stock.layouts.empty() && labels <= most_labels_per_sheet;
 }
 
 // Parts compare as their readers expect: "5160" before "15160", "L7160" before "L7160A".
@@ -229,7 +240,10 @@ std::optional<double> label_length_dots(std::string_view text) {
     } else {
         return {};
     }
-    return value * points_per_unit * dots_per_point;
+    // Finite in the file is not enough: 1e308in is no length once it is in dots.
+    const double dots = value * points_per_unit * dots_per_point;
+    if (!std::isfinite(dots) || std::abs(dots) > longest_length) return {};
+    return dots;
 }
 
 TemplateFile read_label_templates(std::string_view xml) {
@@ -273,7 +287,11 @@ TemplateFile read_label_templates(std::string_view xml) {
         } else {
             stock.paper = label_paper_by_id(size);
         }
-        if (!stock.paper || !read_rectangle(rect, stock)) continue;
+        if (!stock.paper) continue;
+        if (!read_rectangle(rect, stock)) {
+            ++file.refused;
+            continue;
+        }
         file.stocks.push_back(std::move(stock));
     }
     return file;
@@ -283,30 +301,57 @@ std::vector<LabelStock> resolve_equivalents(std::vector<TemplateFile> files) {
     std::vector<LabelStock> stocks;
     for (TemplateFile& f : files)
         for (LabelStock& s : f.stocks) stocks.push_back(std::move(s));
-    std::vector<std::pair<LabelStock, std::string>> waiting;
+    // Each equivalent is resolved once, following its chain of parts to a template with a
+    // geometry (a chain that ends nowhere or comes round again is dropped): linear in the
+    // number of templates, whatever order the files list them in.
+    const auto key = [](const std::string& brand, const std::string& part) {
+        return brand + '\n' + part;
+    };
+    std::unordered_map<std::string, size_t> with_geometry;
+    for (size_t i = 0; i < stocks.size(); ++i)
+        with_geometry.emplace(key(stocks[i].brand, stocks[i].part), i);
+    std::unordered_map<std::string, const std::pair<LabelStock, std::string>*> equivalent;
     for (TemplateFile& f : files)
-        for (auto& e : f.equivalents) waiting.push_back(std::move(e));
-    // A part may equal another that is itself an equivalent: resolved as far as the chain goes.
-    for (bool progress = true; progress && !waiting.empty();) {
-        progress = false;
-        for (auto it = waiting.begin(); it != waiting.end();) {
-            const LabelStock& stock = it->first;
-            const std::string& equiv = it->second;
-            const auto base = std::find_if(stocks.begin(), stocks.end(), [&](const LabelStock& s) {
-                return s.brand == stock.brand && s.part == equiv;
-            });
-            if (base == stocks.end()) {
-                ++it;
-                continue;
+        for (const auto& e : f.equivalents)
+            equivalent.emplace(key(e.first.brand, e.first.part), &e);
+    // The stock each equivalent resolves to, by key; nullopt once known to resolve to none.
+    std::unordered_map<std::string, std::optional<LabelStock>> resolved;
+    for (const auto& [start, first] : equivalent) {
+        if (resolved.count(start)) continue;
+        std::vector<std::string> chain;  // keys met, from start towards the base
+        std::unordered_set<std::string> met;
+        std::optional<LabelStock> base;
+        std::string at = start;
+        for (;;) {
+            if (auto r = resolved.find(at); r != resolved.end()) {
+                base = r->second;
+                break;
             }
-            LabelStock copy = *base;
-            copy.part = stock.part;
-            if (!stock.description.empty()) copy.description = stock.description;
-            stocks.push_back(std::move(copy));
-            it = waiting.erase(it);
-            progress = true;
+            if (auto g = with_geometry.find(at); g != with_geometry.end()) {
+                base = stocks[g->second];
+                break;
+            }
+            const auto e = equivalent.find(at);
+            if (e == equivalent.end() || !met.insert(at).second) break;  // nowhere, or a circle
+            chain.push_back(at);
+            at = key(e->second->first.brand, e->second->second);
+        }
+        // Back along the chain: each part takes the geometry and, without its own, the
+        // description of the part it equals.
+        for (auto k = chain.rbegin(); k != chain.rend(); ++k) {
+            const LabelStock& own = equivalent.at(*k)->first;
+            if (base) {
+                LabelStock copy = *base;
+                copy.part = own.part;
+                if (!own.description.empty()) copy.description = own.description;
+                base = std::move(copy);
+            }
+            resolved[*k] = base;
         }
     }
+    for (TemplateFile& f : files)
+        for (const auto& e : f.equivalents)
+            if (const auto& r = resolved[key(e.first.brand, e.first.part)]; r) stocks.push_back(*r);
     std::stable_sort(stocks.begin(), stocks.end(), stock_before);
     // A part listed twice (in two files) is offered once.
     stocks.erase(std::unique(stocks.begin(), stocks.end(),
@@ -330,16 +375,32 @@ LabelLibrary read_label_library(const std::string& directory) {
     LabelLibrary library;
     library.stocks.push_back(built_in_label_stock());
     std::vector<TemplateFile> files;
+    // What was refused is said, naming the first file it came from.
+    int refused = 0, refusing_files = 0;
+    std::string refused_from;
     for (const platform::DirEntry& e : platform::find_files(directory, "*-templates.xml")) {
         if (e.is_directory) continue;
+        if (platform::file_length(directory + e.name) > largest_template_file) {
+            if (library.refused.empty()) library.refused = e.name + " IS OVER 4 MB: NOT READ";
+            continue;
+        }
         std::vector<uint8_t> bytes;
         if (!platform::read_file(directory + e.name, bytes)) continue;
         files.push_back(read_label_templates(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+        if (files.back().refused == 0) continue;
+        if (refusing_files++ == 0) refused_from = e.name;
+        refused += files.back().refused;
     }
+    if (refused > 0 && library.refused.empty())
+        library.refused = std::to_string(refused) + " TEMPLATE" + (refused == 1 ? "" : "S") +
+                          " REFUSED IN " + refused_from + (refusing_files > 1 ? " AND OTHERS" : "");
     std::vector<LabelStock> stocks = resolve_equivalents(std::move(files));
     if (stocks.empty()) {
-        library.note = "MORE LABEL STOCKS: INSTALL THE PACKAGE glabels-data";
+        // Template files that were there but refused are no missing package.
+        library.note = !library.refused.empty()
+                           ? library.refused
+                           : "MORE LABEL STOCKS: INSTALL THE PACKAGE glabels-data";
         return library;
     }
     for (LabelStock& s : stocks) library.stocks.push_back(std::move(s));
@@ -393,8 +454,13 @@ LabelSpot label_spot(const LabelStock& stock, uint64_t index, int horizontal_adj
         spot.text_x = p.x;
         return spot;
     }
-    // Each sheet's corners are computed afresh: cheap beside the printing, and no cache to keep.
-    const std::vector<Corner> corners = corners_of(stock);
+    // The corners in filling order are worked out once for a run of labels on one stock.
+    static std::vector<LabelLayout> layouts_of_corners;
+    static std::vector<Corner> corners;
+    if (corners.empty() || layouts_of_corners != stock.layouts) {
+        corners = corners_of(stock);
+        layouts_of_corners = stock.layouts;
+    }
     const uint64_t per_sheet = std::max<uint64_t>(1, corners.size());
     spot.page = static_cast<uint32_t>(index / per_sheet);
     const Corner c = corners.empty() ? Corner{0, 0} : corners[index % per_sheet];

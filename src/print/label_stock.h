@@ -35,6 +35,7 @@ struct LabelLayout {
     int nx = 0;
     int ny = 0;
     double x0 = 0, y0 = 0, dx = 0, dy = 0;
+    bool operator==(const LabelLayout&) const = default;
 };
 
 struct LabelStock {
@@ -68,6 +69,7 @@ struct TemplateFile {
     std::vector<LabelStock> stocks;
     std::vector<std::pair<LabelStock, std::string>> equivalents;  // a stock and the part it equals
     int rectangles = 0;                                           // rectangular templates read
+    int refused = 0;  // rectangles refused: a length out of bounds, too many labels, ...
 };
 TemplateFile read_label_templates(std::string_view xml);
 // Every equivalent gets the geometry of the part it names (same brand); those naming no kept
@@ -79,6 +81,9 @@ std::vector<LabelStock> resolve_equivalents(std::vector<TemplateFile> files);
 struct LabelLibrary {
     std::vector<LabelStock> stocks;
     std::string note;
+    // What was left out and where: templates refused (lengths out of bounds, too many labels
+    // on a sheet) or a template file too large to read; empty when nothing was.
+    std::string refused;
 };
 // Where Debian installs the template library (TARVINEL_LABEL_TEMPLATES names another folder).
 std::string label_templates_directory();

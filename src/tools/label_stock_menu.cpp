@@ -59,7 +59,7 @@ struct ChooserState {
     int cursor = 0;
     int top = 0;
     std::string typed;
-    std::string note;  // why the library holds only the built-in sheet, when so
+    std::string note;  // why the library holds only the built-in sheet, or what it left out
 };
 
 void draw_row(const ChooserState& st, int index) {
@@ -165,7 +165,7 @@ void label_stock_menu() {
     const LabelLibrary& library = label_library();
     ChooserState st;
     st.stocks = &library.stocks;
-    st.note = library.note;
+    st.note = !library.note.empty() ? library.note : library.refused;
     if (const LabelStock* now = find_label_stock(library, label_stock_name()))
         st.cursor = static_cast<int>(now - library.stocks.data());
     st.top = std::max(0, st.cursor - list_rows / 2);

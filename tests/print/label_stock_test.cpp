@@ -60,9 +60,26 @@ TEST(LabelStock, LengthsInEveryUnit) {
         double dots;  // < 0: refused
     };
     const Row rows[] = {
-        {"1in", 300},    {"72pt", 300},  {"72", 300},      {"25.4mm", 300}, {"2.54cm", 300},
-        {"6pc", 300},    {"0.5in", 150}, {" 1in ", 300},   {"1ft", -1},     {"in", -1},
-        {"1.2.3mm", -1}, {"", -1},       {"3.9e-16pt", 0}, {"12abc", -1},
+        {"1in", 300},
+        {"72pt", 300},
+        {"72", 300},
+        {"25.4mm", 300},
+        {"2.54cm", 300},
+        {"6pc", 300},
+        {"0.5in", 150},
+        {" 1in ", 300},
+        {"1ft", -1},
+        {"in", -1},
+        {"1.2.3mm", -1},
+        {"", -1},
+        {"3.9e-16pt", 0},
+        {"12abc", -1},
+        // Finite in the file, out of bounds (or infinite) once in dots.
+        {"1e308in", -1},
+        {"1e306pc", -1},
+        {"101in", -1},
+        {"-101in", -1},
+        {"99in", 29700},
     };
     for (const Row& r : rows) {
         const auto dots = label_length_dots(r.text);
@@ -280,6 +297,66 @@ TEST(LabelStock, WithoutTheLibraryOnlyTheBuiltInStock) {
     EXPECT_TRUE(library.stocks[0].built_in);
     EXPECT_NE(library.note.find("glabels-data"), std::string::npos);
     EXPECT_EQ(find_label_stock(library, "Avery 5160"), nullptr);
+}
+
+// A careless or hostile template file is bounded: templates whose lengths or label counts are
+// out of bounds are refused and counted; equivalents resolve however long their chain and in
+// whatever order they are listed; a file too large is not read and is named.
+std::string template_xml(const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<Glabels-templates>\n" + body + "</Glabels-templates>\n";
+}
+
+std::string rectangle(const std::string& part, const std::string& layout) {
+    return "<Template brand=\"Test\" part=\"" + part +
+           "\" size=\"US-Letter\" _description=\"t\">"
+           "<Label-rectangle id=\"0\" width=\"2in\" height=\"1in\">" +
+           layout + "</Label-rectangle></Template>\n";
+}
+
+TEST(LabelStock, TemplatesOutOfBoundsAreRefusedAndCounted) {
+    const std::string ok = R"(<Layout nx="2" ny="2" x0="0.25in" y0="0.5in" dx="2in" dy="1in"/>)";
+    const TemplateFile file = read_label_templates(template_xml(
+        rectangle("OK", ok) +
+        rectangle("FAR", R"(<Layout nx="2" ny="2" x0="1e308in" y0="0" dx="2in" dy="1in"/>)") +
+        rectangle("WIDE", R"(<Layout nx="2" ny="2" x0="0" y0="0" dx="1e308in" dy="1in"/>)") +
+        rectangle("MANY", R"(<Layout nx="1000" ny="1000" x0="0" y0="0" dx="1" dy="1"/>)")));
+    ASSERT_EQ(file.stocks.size(), 1u);
+    EXPECT_EQ(file.stocks[0].part, "OK");
+    EXPECT_EQ(file.refused, 3);
+}
+
+TEST(LabelStock, EquivalentChainsResolveInAnyOrder) {
+    // A chain of 5,000 parts, each equal to the next, listed from the far end.
+    std::string body;
+    for (int n = 5000; n >= 1; --n)
+        body += "<Template brand=\"Test\" part=\"E" + std::to_string(n) + "\" equiv=\"" +
+                (n == 5000 ? std::string("BASE") : "E" + std::to_string(n + 1)) + "\"/>\n";
+    body +=
+        R"(<Template brand="Test" part="C1" equiv="C2"/><Template brand="Test" part="C2" equiv="C1"/>)";
+    body += R"(<Template brand="Test" part="LOST" equiv="NOWHERE"/>)";
+    body +=
+        rectangle("BASE", R"(<Layout nx="3" ny="2" x0="0.25in" y0="0.5in" dx="2in" dy="1in"/>)");
+    std::vector<TemplateFile> files{read_label_templates(template_xml(body))};
+    const std::vector<LabelStock> stocks = resolve_equivalents(std::move(files));
+    ASSERT_EQ(stocks.size(), 5001u);  // the base and its 5,000 equivalents; no circle, no orphan
+    for (const LabelStock& s : stocks) {
+        EXPECT_EQ(s.count(), 6) << s.part;
+        EXPECT_NE(s.part, "C1");
+        EXPECT_NE(s.part, "LOST");
+    }
+}
+
+TEST(LabelStock, ATemplateFileTooLargeIsNamedAndNotRead) {
+    const auto dir = std::filesystem::temp_directory_path() / "tvl-large-templates";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "big-templates.xml") << template_xml(
+        rectangle("BIG", R"(<Layout nx="1" ny="1" x0="0" y0="0"/>)") + std::string(5 << 20, ' '));
+    const LabelLibrary library = read_label_library(dir.string() + "/");
+    EXPECT_EQ(library.stocks.size(), 1u);  // the built-in sheet
+    EXPECT_NE(library.refused.find("big-templates.xml IS OVER 4 MB"), std::string::npos);
+    EXPECT_EQ(library.note, library.refused);  // no "install the package"
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
