@@ -25,19 +25,25 @@ public:
     // The value on the first line that names `name`: the text after '=' up to a ';' or the
     // line's end, without blanks around it. Nothing when no line names it.
     std::optional<std::string> get(std::string_view name) const;
-    // The number (from 1) of the first line that names `name`; 0 when none does.
+    // The number (from 1) of the first line that names `name` (names ignore case); 0 when
+    // none does.
     int line_of(std::string_view name) const;
+    // Every line that names `name`, from 1.
+    std::vector<int> lines_naming(std::string_view name) const;
     // Gives `name` the value: the first line that names it is rewritten as NAME=VALUE, its
     // comment kept; without such a line, one is added at the end. Every other line stays.
     // A value never holds ';' or a line end: they are left out.
     void set(std::string_view name, std::string_view value);
-    // The whole file, each line ended as the file's first line was ("\r\n" or "\n"; "\r\n"
-    // for a new file, as the program's other text files).
+    // The whole file, each line with its own end; a new line ended as the file's first line
+    // was ("\r\n" or "\n"; "\r\n" for a new file, as the program's other text files); a UTF-8
+    // byte-order mark the file began with kept.
     std::string text() const;
 
 private:
     std::vector<std::string> lines_;  // without their line ends
+    std::vector<std::string> ends_;   // each line's own end
     std::string line_end_ = "\r\n";
+    bool mark_ = false;
 };
 
 // A setting as a feature reads it: its name, the value the program uses when the file has none

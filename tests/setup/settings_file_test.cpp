@@ -41,6 +41,15 @@ TEST(SettingsText, ReadsAndRewritesLines) {
         {"an empty value", "X=\n", "X", nullptr, "", "X=\n"},
         {"a last line without its end", "A=1\nB=2", "B", "3", "2", "A=1\nB=3\n"},
         {"a value cannot bring a comment or a line in", "A=1\n", "A", "2;3\n4", "1", "A=234\n"},
+        {"each line keeps its own end", "A=1\r\nB=2\nC=3\r\n", "B", "5", "2",
+         "A=1\r\nB=5\nC=3\r\n"},
+        {"names ignore case", "barcode = imb\n", "BARCODE", "POSTNET", "imb", "BARCODE=POSTNET\n"},
+        {"a byte-order mark is no part of the first name, and stays",
+         "\xEF\xBB\xBF"
+         "BARCODE=IMB\n",
+         "BARCODE", "POSTNET", "IMB",
+         "\xEF\xBB\xBF"
+         "BARCODE=POSTNET\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -132,6 +141,46 @@ TEST_F(SettingsFile, DamagedValuesAreReportedAndStayInTheFile) {
     EXPECT_EQ(on_disk(), file + "IMB_SERIAL=000000005\n");
 }
 
+// A file the program cannot take as its settings is reported at start, read as empty and never
+// rewritten; a name given twice is reported, naming the line used.
+TEST_F(SettingsFile, FilesThatAreNoSettingsAreReportedAndNeverRewritten) {
+    struct Row {
+        const char* what;
+        std::string file;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"over 1 MB", "BARCODE=IMB\n" + std::string(1 << 20, ';'),
+         " TVL.INI IS OVER 1 MB - NOT READ, NOT CHANGED "},
+        {"UTF-16",
+         std::string("\xFF\xFE"
+                     "B\0A\0R\0",
+                     8),
+         " TVL.INI IS NOT A TEXT FILE - NOT READ, NOT CHANGED "},
+        {"a NUL in a name", std::string("BAR\0CODE=IMB\n", 13),
+         " TVL.INI IS NOT A TEXT FILE - NOT READ, NOT CHANGED "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        put(row.file);
+        shown_messages().clear();
+        load_program_settings();
+        EXPECT_EQ(barcode_kind(), BarcodeKind::postnet);
+        ASSERT_FALSE(shown_messages().empty());
+        EXPECT_EQ(shown_messages()[0], row.message);
+        EXPECT_FALSE(save_imb_serial("000000005"));
+        EXPECT_EQ(on_disk(), row.file);
+    }
+}
+
+TEST_F(SettingsFile, ANameGivenTwiceIsReportedWithTheLineUsed) {
+    put("; mine\nbarcode=imb\nIMB_MAILER_ID=123456\nBARCODE=POSTNET\n");
+    load_program_settings();
+    EXPECT_EQ(barcode_kind(), BarcodeKind::imb);  // the first line, whatever its case
+    EXPECT_EQ(shown_messages(),
+              (std::vector<std::string>{" TVL.INI: BARCODE ON LINES 2 AND 4 - LINE 2 USED "}));
+}
+
 TEST_F(SettingsFile, BarcodeChoice) {
     struct Row {
         const char* file;
@@ -143,7 +192,7 @@ TEST_F(SettingsFile, BarcodeChoice) {
         {"BARCODE = imb ; by hand\n", BarcodeKind::imb, false},
         {"BARCODE=POSTNET\n", BarcodeKind::postnet, false},
         {"BARCODE=4CB\n", BarcodeKind::postnet, true},
-        {"barcode=IMB\n", BarcodeKind::postnet, false},  // names are in capitals
+        {"barcode=IMB\n", BarcodeKind::imb, false},  // names ignore case
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
