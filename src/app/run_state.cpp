@@ -7,6 +7,7 @@
 #include "maillist/mail_list.h"
 #include "pictures/pictures.h"
 #include "platform/backend.h"
+#include "platform/disk.h"
 #include "print/mail_list_run.h"
 #include "printer/printer.h"
 #include "setup/barcode_settings.h"
@@ -88,4 +89,7 @@ void load_program_settings() {
     report_damaged_settings(label_setting_rules());
     report_damaged_settings(printer_setting_rules());
     apply_printer_settings();
+    // An installed program prints on the system's default printer from its first start; a
+    // program run where it was built keeps its factory file LPT1.PCL.
+    if (!platform::documentation_directory().empty()) choose_first_start_queue();
 }

@@ -9,6 +9,7 @@
 #include "printer/printer.h"
 #include "setup/barcode_settings.h"
 #include "setup/panel.h"
+#include "tools/printer_ports.h"
 #include "ui/graphics.h"
 #include "ui/help.h"
 #include "ui/input.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr int message_row = 10;
 constexpr int first_envelope_tray = 3;
+// Menu 9's item after the three ports: the dialog of where each port prints.
+constexpr int ports_dialog_item = 4;
 
 // The envelope size each envelope tray holds, by tray 3..6: COM-10, Monarch, C5, DL.
 constexpr int tray_sizes[4] = {6, 3, 11, 7};
@@ -265,7 +268,9 @@ void copies_dialog() {
 
 void port_menu() {
     const int choice = run_saved_menu(MENU_PRINTER_PORT, setup.printer_port + 1);
-    if (is_item(choice, MENU_PRINTER_PORT) && choice - 1 != setup.printer_port) {
+    if (choice == ports_dialog_item) {
+        printer_ports_dialog(setup.printer_port);
+    } else if (is_item(choice, MENU_PRINTER_PORT) && choice - 1 != setup.printer_port) {
         setup.printer_port = static_cast<int16_t>(choice - 1);
     }
     refresh_settings_panel();
@@ -399,9 +404,9 @@ void define_option_menus() {
                                     8,
                                     HELP_PRINTER_PORT,
                                     " SELECT PRINTER PORT ",
-                                    "123",
+                                    "1234",
                                     {" 1 - LPT 1 ( NORMAL )   ", " 2 = LPT 2              ",
-                                     " 3 = LPT 3              "}});
+                                     " 3 = LPT 3              ", " 4 - WHERE EACH PRINTS  "}});
     define_menu(MENU_FONT_SPACING, {15,
                                     8,
                                     HELP_FONT_SPACING,

@@ -271,4 +271,15 @@ void PrintServiceJob::cancel() {
     if (id_ != 0) cupsCancelJob2(as_http(http_), queue_.c_str(), id_, 0);
 }
 
+std::string queue_state_text(const PrintQueue& q) {
+    std::string text = q.state == QueueState::stopped    ? "stopped"
+                       : q.state == QueueState::printing ? "printing"
+                                                         : "idle";
+    if (!q.accepting) text += ", not accepting jobs";
+    const std::vector<std::string> problems = printing_problems(q.reasons);
+    for (size_t i = 0; i < problems.size(); ++i) text += (i == 0 ? " (" : ", ") + problems[i];
+    if (!problems.empty()) text += ")";
+    return text;
+}
+
 }  // namespace platform

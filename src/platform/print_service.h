@@ -42,6 +42,10 @@ std::optional<PrintQueue> find_print_queue(const std::string& name, bool* runnin
 // offline, door-open, ... and every "-error"), lower case as the service names them.
 std::vector<std::string> printing_problems(const std::vector<std::string>& reasons);
 
+// A queue's state in words: idle, printing or stopped, ", not accepting jobs" when so, and
+// the problems that keep it from printing in brackets ("stopped (media-empty)").
+std::string queue_state_text(const PrintQueue& queue);
+
 // One job streamed to a queue: created, its one document written as it is made, then followed.
 class PrintServiceJob {
 public:

@@ -12,6 +12,7 @@
 #include "platform/program_dir.h"
 #include "platform/scope_guard.h"
 #include "setup/colours.h"
+#include "setup/printer_settings.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
 #include "ui/windows.h"
@@ -25,6 +26,8 @@ constexpr uint16_t esc_key = 0x011B;
 constexpr const char* busy_message = " PRINTER BUSY OR OFFLINE - JOB CANCELLED ";
 // How long one unattended wait sleeps before it looks at the printer again.
 constexpr int unattended_wait_ms = 20;
+// How long the note on the first job of an installed program stays.
+constexpr int first_job_note_ms = 4000;
 
 int unattended_stall_limit_ms = 0;
 
@@ -107,7 +110,11 @@ bool printer_end_job() {
     for (;;) {
         const int port = setup.printer_port;
         switch (platform::printer_end_job(port)) {
-            case platform::JobEnd::done: return true;
+            case platform::JobEnd::done: {
+                const std::string note = take_first_job_note(port);
+                if (!note.empty()) timed_message(10, note.c_str(), first_job_note_ms);
+                return true;
+            }
             case platform::JobEnd::failed: {
                 printer_resources_loaded = 0;
                 const std::string problem = platform::printer_problem(port);

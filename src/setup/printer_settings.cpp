@@ -1,5 +1,9 @@
 #include "setup/printer_settings.h"
 
+#include <optional>
+#include <utility>
+
+#include "platform/print_service.h"
 #include "platform/printer_port.h"
 
 namespace {
@@ -11,6 +15,8 @@ const SettingRule port_rules[3] = {
     {"LPT2", "", target_valid, "LPT2.PCL"},
     {"LPT3", "", target_valid, "LPT3.PCL"},
 };
+
+std::string first_job_note;  // said after the first job on LPT1, then forgotten
 
 }  // namespace
 
@@ -34,4 +40,20 @@ bool save_port_target(int port, const std::string& target) {
     if (!save_settings({{port_rules[port].name, target}})) return false;
     platform::set_port_setting(port, port_target_setting(port));
     return true;
+}
+
+std::string choose_first_start_queue() {
+    first_job_note.clear();
+    if (program_settings().line_of(port_rules[0].name) != 0 || platform::port_set_by_environment(0))
+        return {};
+    bool running = false;
+    const std::optional<platform::PrintQueue> queue = platform::find_print_queue("", &running);
+    if (!queue || queue->name.empty() || !save_port_target(0, "cups:" + queue->name)) return {};
+    first_job_note = " PRINTED ON " + queue->name + " - MENU 2, O, 4 CHOOSES ANOTHER PRINTER ";
+    return queue->name;
+}
+
+std::string take_first_job_note(int port) {
+    if (port != 0) return {};
+    return std::exchange(first_job_note, std::string());
 }

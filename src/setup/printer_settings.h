@@ -18,3 +18,12 @@ void apply_printer_settings();
 // Saves the port's target at once and hands it down; false when the file could not be written
 // (the user has been told), and then nothing changes.
 bool save_port_target(int port, const std::string& target);
+
+// The first start of an installed program: when the settings file has no LPT1 line and
+// TARVINEL_LPT1 is unset, LPT1 is given the print service's default queue (cups:NAME), kept in
+// the settings file, and the first job that ends on it says where it went. Returns the queue's
+// name; empty when nothing was chosen (no default queue, no print service, or LPT1 already set).
+std::string choose_first_start_queue();
+// Once, after LPT1's first job to the queue choose_first_start_queue gave: the message that says
+// where it went; empty otherwise.
+std::string take_first_job_note(int port);

@@ -41,6 +41,7 @@ enum HelpPage {
     HELP_MAIL_LIST_BROWSER = 32,
     HELP_INTELLIGENT_MAIL = 33,  // the bar-code choice and the IMb's tracking code
     HELP_LABEL_STOCK = 34,       // the label stock chooser
+    HELP_PRINTER_PORTS = 35,     // where each printer port prints
 };
 
 // Shows help page `page` of the help file (help_file_path()) in the help window until a key other

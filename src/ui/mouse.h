@@ -19,9 +19,10 @@ enum ClickRegionNumber {
     REGION_MENU_ITEMS = 0,    // the item area of the running menu
     REGION_LAYOUT_ITEMS = 0,  // layout editor: the envelope's items take regions 0..6
     REGION_FILE_LIST = 1,
-    REGION_RETURN_ADDRESSES = 1,  // the six return addresses to choose from
-    REGION_PRINTER_TYPES = 1,     // printer type dialog: its six boxes take regions 1..6
-    REGION_PALETTE = 1,           // colour selection: text on window colours
+    REGION_RETURN_ADDRESSES = 1,   // the six return addresses to choose from
+    REGION_PRINTER_TYPES = 1,      // printer type dialog: its six boxes take regions 1..6
+    REGION_PALETTE = 1,            // colour selection: text on window colours
+    REGION_PRINTER_PORT_LIST = 1,  // the printer ports dialog: its ports and destinations
     REGION_DESKTOP_COLOURS = 2,
     REGION_PATTERNS = 3,
     REGION_FONT_LIST = 2,

@@ -47,6 +47,7 @@ constexpr InitialWindow initial_windows[window_count] = {
     {3, 3, 16, 28, HELP_FONT_NAMES, " FONT NAME "},
     {20, 10, 60, 12, HELP_INTELLIGENT_MAIL, " MAILER ID "},
     {2, 4, 78, 25, HELP_LABEL_STOCK, " SELECT THE LABEL STOCK "},
+    {2, 4, 78, 25, HELP_PRINTER_PORTS, " WHERE THE PRINTER PORTS PRINT "},
 };
 
 const char* const top_offscreen_text = "WARNING: TOP OF BOX OFFSCREEN";

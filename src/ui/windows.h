@@ -53,10 +53,11 @@ enum WindowNumber {
     WINDOW_SPACING = 14,
     WINDOW_SETUP_DESCRIPTION = 15,
     WINDOW_FONT_NAMES = 16,
-    WINDOW_IMB_FIELD = 17,    // one field of the Intelligent Mail barcode's tracking code
-    WINDOW_LABEL_STOCK = 18,  // the label stock chooser
+    WINDOW_IMB_FIELD = 17,      // one field of the Intelligent Mail barcode's tracking code
+    WINDOW_LABEL_STOCK = 18,    // the label stock chooser
+    WINDOW_PRINTER_PORTS = 19,  // where each printer port prints
 };
-constexpr int window_count = 19;
+constexpr int window_count = 20;
 extern std::array<WindowDescriptor, window_count> window_table;
 
 // Keeps a window's place and title while a dialog borrows the window, and puts them back when

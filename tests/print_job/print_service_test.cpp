@@ -28,6 +28,7 @@
 
 #include "common/pdf_info.h"
 #include "platform/print_service.h"
+#include "tools/printer_ports.h"
 
 extern char** environ;
 
@@ -275,8 +276,9 @@ protected:
 
     // Runs the program in the test's program directory with TARVINEL_LPT1 as given (empty:
     // unset); its standard error is kept in err.
-    int tarvinel(std::vector<std::string> args, const std::string& lpt1 = "") {
-        args.insert(args.begin(), TARVINEL_EXE);
+    int tarvinel(std::vector<std::string> args, const std::string& lpt1 = "",
+                 const fs::path& exe = TARVINEL_EXE) {
+        args.insert(args.begin(), exe.string());
         ::setenv("TARVINEL_HOME", home.c_str(), 1);
         if (lpt1.empty())
             ::unsetenv("TARVINEL_LPT1");
@@ -345,6 +347,87 @@ TEST_F(PrintServiceJobs, PdfQueueGetsTheEnvelopeAsAPdfPage) {
     ASSERT_EQ(tarvinel({"--print-envelope"}), 0) << err;
     EXPECT_EQ(service->newest_spooled_document().substr(0, 5), "%PDF-");
 }
+
+TEST_F(PrintServiceJobs, PrinterDialogListsTheQueuesAndKeepsTheOneChosen) {
+    // The dialog's rows: the default marked, each queue with what it is sent.
+    const auto queues = platform::list_print_queues();
+    ASSERT_TRUE(queues.has_value());
+    std::string rows;
+    for (const platform::PrintQueue& q : *queues) rows += queue_row(q, 76) + "\n";
+    EXPECT_TRUE(std::regex_search(
+        rows, std::regex(R"(^ tvl_pcl +PCL Local Raw Printer +idle)", std::regex::multiline)))
+        << rows;
+    EXPECT_TRUE(
+        std::regex_search(rows, std::regex(R"(^\*tvl_pdf +PDF \S.* idle)", std::regex::multiline)))
+        << rows;
+    // The queues come first in the list, in the service's order (tvl_pcl, tvl_pdf, ...): LPT1
+    // takes the first as it takes jobs, LPT2 the second with PCL forced.
+    write_text(home / "script.txt",
+               "wait 100\nkey x\nkey 2\nkey o\nkey 4\nwait 100\n"
+               "key Enter\nkey Enter\n"
+               "key 2\nkey Enter\nkey Down\nkey F2\nkey Enter\n"
+               "wait 100\nkey Esc\nkey Esc\nkey q\n");
+    ASSERT_EQ(tarvinel({"--headless", "--script", (home / "script.txt").string()}), 0) << err;
+    EXPECT_EQ(read_all(home / "TVL.INI"), "LPT1=cups:tvl_pcl\r\nLPT2=cups:tvl_pdf/pcl\r\n");
+}
+
+TEST_F(PrintServiceJobs, InstalledProgramStartsOnTheDefaultQueueAndSaysSo) {
+    // An installed program: <prefix>/bin/tarvinel beside <prefix>/share/tarvinel/.
+    const fs::path prefix = home / "usr";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share/tarvinel");
+    fs::copy_file(TARVINEL_EXE, prefix / "bin/tarvinel");
+    for (const char* name : {"TVL.HLP", "TVLTB12.SFL", "TVLTB10.SFL", "TVLHB12.SFL", "TVLHB10.SFL"})
+        fs::copy_file(fs::path(TARVINEL_BUILD_HOME) / name, prefix / "share/tarvinel" / name);
+    const size_t pdfs_before = service->kept_pdfs().size();
+    ASSERT_EQ(tarvinel({"--print-envelope"}, "", prefix / "bin/tarvinel"), 0) << err;
+    EXPECT_EQ(read_all(home / "TVL.INI"), "LPT1=cups:tvl_pdf\r\n");
+    EXPECT_NE(err.find(" PRINTED ON tvl_pdf - "), std::string::npos) << err;
+    EXPECT_EQ(service->kept_pdfs().size(), pdfs_before + 1);
+    EXPECT_FALSE(fs::exists(home / "LPT1.PCL"));
+    // The next start follows TVL.INI and says nothing more.
+    ASSERT_EQ(tarvinel({"--print-envelope"}, "", prefix / "bin/tarvinel"), 0) << err;
+    EXPECT_EQ(err.find("PRINTED ON"), std::string::npos) << err;
+}
+
+struct FirstStartRow {
+    const char* name;
+    bool installed;
+    const char* settings;  // TVL.INI before the start; nullptr: none
+    const char* lpt1;      // TARVINEL_LPT1; "" unset
+    const char* settings_after;
+};
+
+class FirstStart : public PrintServiceJobs, public ::testing::WithParamInterface<FirstStartRow> {};
+
+// Only an installed program whose LPT1 nothing has set yet takes the default queue.
+TEST_P(FirstStart, LeavesLpt1AloneWhenItIsNotAFirstStart) {
+    const FirstStartRow& row = GetParam();
+    fs::path exe = TARVINEL_EXE;
+    if (row.installed) {
+        const fs::path prefix = home / "usr";
+        fs::create_directories(prefix / "bin");
+        fs::create_directories(prefix / "share/tarvinel");
+        fs::copy_file(TARVINEL_EXE, prefix / "bin/tarvinel");
+        fs::copy_file(fs::path(TARVINEL_BUILD_HOME) / "TVL.HLP", prefix / "share/tarvinel/TVL.HLP");
+        exe = prefix / "bin/tarvinel";
+    }
+    if (row.settings) write_text(home / "TVL.INI", row.settings);
+    const std::string lpt1 = row.lpt1[0] ? (home / row.lpt1).string() : std::string();
+    ASSERT_EQ(tarvinel({"--print-envelope"}, lpt1, exe), 0) << err;
+    EXPECT_EQ(fs::exists(home / "TVL.INI") ? read_all(home / "TVL.INI") : "(none)",
+              row.settings_after);
+    EXPECT_EQ(err.find("PRINTED ON"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FirstStart,
+    ::testing::Values(FirstStartRow{"build_tree", false, nullptr, "", "(none)"},
+                      FirstStartRow{"lpt1_line", true, "LPT1=mine.pcl\r\n", "",
+                                    "LPT1=mine.pcl\r\n"},
+                      FirstStartRow{"empty_lpt1_line", true, "LPT1=\r\n", "", "LPT1=\r\n"},
+                      FirstStartRow{"environment", true, nullptr, "env.pcl", "(none)"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct FailureRow {
     const char* name;

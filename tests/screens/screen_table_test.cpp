@@ -2,7 +2,8 @@
 // picture it must end on (NAME.png), compared pixel for pixel. The program starts in a fresh
 // output directory, with a fresh program directory holding the program's run-time files and,
 // when the row has one, the files of NAME.home/; NAME.env, when there is one, points printer
-// ports elsewhere for the run (lines TARVINEL_LPTn=VALUE).
+// ports elsewhere for the run (lines TARVINEL_LPTn=VALUE). No print service answers a row
+// (CUPS_SERVER leads nowhere), so the machine's printers never show in a picture.
 //
 // On a difference the test writes the picture it got (NAME.png) and the differing pixels
 // (NAME.diff.png) into screens/ of the test's build directory and names the first differing
@@ -109,6 +110,8 @@ TEST_P(ScreenTable, MatchesKeptPicture) {
 
     // The row's printer ports, for its run only.
     std::vector<std::string> ports;
+    ::setenv("CUPS_SERVER", "127.0.0.1:1", 1);
+    ports.push_back("CUPS_SERVER");
     {
         std::ifstream env(rows_dir / (name + ".env"));
         for (std::string line; std::getline(env, line);) {
