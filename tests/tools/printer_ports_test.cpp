@@ -59,18 +59,18 @@ TEST_P(TargetDescriptions, SayWhereThePortPrints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TargetDescriptions,
-    ::testing::Values(
-        DescriptionRow{"Factory", "", 1, "FILE LPT2.PCL IN THE PROGRAM DIRECTORY"},
-        DescriptionRow{"Queue", "cups:Office", 0, "PRINT QUEUE Office"},
-        DescriptionRow{"QueuePcl", "cups:Office/pcl", 0, "PRINT QUEUE Office (PCL)"},
-        DescriptionRow{"QueuePdf", "cups:Office/pdf", 0, "PRINT QUEUE Office (PDF)"},
-        DescriptionRow{"DefaultQueue", "cups:", 0, "THE DEFAULT PRINT QUEUE"},
-        DescriptionRow{"Network", "socket://10.0.0.5:9100", 0, "NETWORK PRINTER 10.0.0.5:9100"},
-        DescriptionRow{"PdfFile", "pdf:a.pdf", 0, "PDF FILE a.pdf"},
-        DescriptionRow{"Device", "/dev/usb/lp0", 0, "PRINTER DEVICE /dev/usb/lp0"},
-        DescriptionRow{"PclFile", "out.pcl", 2, "PCL FILE out.pcl"},
-        DescriptionRow{"None", "none", 0, "NOWHERE (ALWAYS BUSY)"},
-        DescriptionRow{"Lp", "lp:Office", 0, "PRINT QUEUE Office (LP)"}),
+    ::testing::Values(DescriptionRow{"Factory", "", 1, "FILE LPT2.PCL IN THE PROGRAM DIRECTORY"},
+                      DescriptionRow{"Queue", "cups:Office", 0, "PRINT QUEUE Office"},
+                      DescriptionRow{"QueuePcl", "cups:Office/pcl", 0, "PRINT QUEUE Office (PCL)"},
+                      DescriptionRow{"QueuePdf", "cups:Office/pdf", 0, "PRINT QUEUE Office (PDF)"},
+                      DescriptionRow{"DefaultQueue", "cups:", 0, "THE DEFAULT PRINT QUEUE"},
+                      DescriptionRow{"Network", "socket://10.0.0.5:9100", 0,
+                                     "NETWORK PRINTER 10.0.0.5:9100"},
+                      DescriptionRow{"PdfFile", "pdf:a.pdf", 0, "PDF FILE a.pdf"},
+                      DescriptionRow{"Device", "/dev/usb/lp0", 0, "PRINTER DEVICE /dev/usb/lp0"},
+                      DescriptionRow{"PclFile", "out.pcl", 2, "PCL FILE out.pcl"},
+                      DescriptionRow{"None", "none", 0, "NOWHERE (ALWAYS BUSY)"},
+                      DescriptionRow{"Lp", "lp:Office", 0, "PRINT QUEUE Office (LP)"}),
     [](const ::testing::TestParamInfo<DescriptionRow>& row) {
         return std::string(row.param.name);
     });
