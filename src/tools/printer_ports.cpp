@@ -84,15 +84,17 @@ void draw(const DialogState& st) {
     put_row(ports_title_row, " PORT  PRINTS TO", false);
     for (int p = 0; p < 3; ++p) {
         std::string where = target_description(platform::port_target(p), p);
-        if (platform::port_set_by_environment(p)) where += "  (SET BY TARVINEL_" + port_name(p) + ")";
-        put_row(first_port_row + p, " " + port_name(p) + "  " + where, !st.choosing && p == st.port);
+        if (platform::port_set_by_environment(p))
+            where += "  (SET BY TARVINEL_" + port_name(p) + ")";
+        put_row(first_port_row + p, " " + port_name(p) + "  " + where,
+                !st.choosing && p == st.port);
     }
-    put_row(environment_row,
-            platform::port_set_by_environment(st.port)
-                ? " TARVINEL_" + port_name(st.port) +
-                      " IS SET: IT WINS OVER THE CHOICE KEPT IN TVL.INI"
-                : std::string(),
-            false);
+    put_row(
+        environment_row,
+        platform::port_set_by_environment(st.port)
+            ? " TARVINEL_" + port_name(st.port) + " IS SET: IT WINS OVER THE CHOICE KEPT IN TVL.INI"
+            : std::string(),
+        false);
     put_row(list_title_row,
             st.choosing ? " WHERE " + port_name(st.port) + " PRINTS (* THE DEFAULT QUEUE):"
                         : " ENTER CHOOSES WHERE " + port_name(st.port) + " PRINTS",
@@ -113,8 +115,9 @@ void draw(const DialogState& st) {
                          : st.format == QueueFormat::pdf ? "PDF"
                                                          : "AS THE QUEUE TAKES IT";
     put_row(format_row, std::string(" F2 A QUEUE IS SENT: ") + format, false);
-    put_row(keys_row, st.choosing ? " ENTER CHOOSES  ESC BACK TO THE PORTS  F1 HELP"
-                                  : " 1 2 3 OR ARROWS: PORT  ENTER CHOOSES  ESC LEAVES  F1 HELP",
+    put_row(keys_row,
+            st.choosing ? " ENTER CHOOSES  ESC BACK TO THE PORTS  F1 HELP"
+                        : " 1 2 3 OR ARROWS: PORT  ENTER CHOOSES  ESC LEAVES  F1 HELP",
             false);
 }
 
@@ -170,7 +173,8 @@ void move_to(DialogState& st, int index) {
 void make_list(DialogState& st) {
     st.list.clear();
     if (st.queues)
-        for (const platform::PrintQueue& q : *st.queues) st.list.push_back({Kind::queue, q.name, &q});
+        for (const platform::PrintQueue& q : *st.queues)
+            st.list.push_back({Kind::queue, q.name, &q});
     st.list.push_back({Kind::pdf_file, {}});
     st.list.push_back({Kind::pcl_file, {}});
     st.list.push_back({Kind::network, {}});

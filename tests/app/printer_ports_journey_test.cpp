@@ -40,8 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PortJourney{"PdfFileForLpt1", "key Enter\nkey Enter\ntype envelopes.pdf\nkey Enter\n",
                     "; my printers\r\nLPT1=pdf:envelopes.pdf ; the first\r\nLPT3=cups:Office\r\n"},
-        PortJourney{"PclFileForLpt3", "key 3\nkey Enter\nkey Down\nkey Enter\ntype out.pcl\n"
-                                      "key Enter\n",
+        PortJourney{"PclFileForLpt3",
+                    "key 3\nkey Enter\nkey Down\nkey Enter\ntype out.pcl\n"
+                    "key Enter\n",
                     "; my printers\r\nLPT1=old.pcl ; the first\r\nLPT3=out.pcl\r\n"},
         PortJourney{"NetworkPrinterForLpt2",
                     "key 2\nkey Enter\nkey Down\nkey Down\nkey Enter\ntype 10.0.0.5\nkey Enter\n"
