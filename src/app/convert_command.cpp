@@ -61,6 +61,10 @@ int run_convert_picture(const std::string& input, const std::string& output,
         case SourceError::too_large:
             std::fprintf(err, "tarvinel: %s: too many pixels to convert\n", input.c_str());
             return 1;
+        case SourceError::too_complex:
+            std::fprintf(err, "tarvinel: %s: over %zu elements, too many to convert\n",
+                         input.c_str(), svg_element_limit);
+            return 1;
         case SourceError::not_black_white:
             std::fprintf(err,
                          "tarvinel: %s: a PCX file converts only when its pixels are all black "

@@ -128,8 +128,20 @@ bool open_svg(std::span<const uint8_t> bytes, SvgHandle& svg) {
     return true;
 }
 
+// The elements a document holds at most: its start tags, counted before anything is parsed.
+size_t svg_elements(std::span<const uint8_t> bytes) {
+    size_t elements = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == '<' && (std::isalpha(bytes[i + 1]) || bytes[i + 1] == '_')) ++elements;
+    return elements;
+}
+
 SourceResult read_svg(std::span<const uint8_t> bytes) {
     SourceResult result;
+    if (svg_elements(bytes) > svg_element_limit) {
+        result.error = SourceError::too_complex;
+        return result;
+    }
     result.error = SourceError::damaged;
     SvgHandle svg;
     if (!open_svg(bytes, svg)) return result;

@@ -46,6 +46,7 @@ enum class SourceError {
     too_large,        // more pixels than a conversion will hold in memory
     not_black_white,  // a PCX file with a pixel that is neither black nor white
     no_size,          // an SVG without width, height or view box
+    too_complex,      // an SVG of more elements than a logo has (svg_element_limit)
 };
 struct SourceResult {
     std::optional<SourcePicture> picture;
@@ -56,6 +57,8 @@ struct SourceResult {
 // logo comes near either).
 constexpr uint64_t source_pixel_limit = uint64_t{1} << 24;
 constexpr long long source_file_limit = 64ll << 20;
+// The most elements an SVG may hold: drawing work grows with them, whatever the picture's size.
+constexpr size_t svg_element_limit = 100000;
 
 // Reads a PNG, an SVG, or a PCX file of more than one bit per pixel or plane (one-bit files
 // need no conversion). A PCX file is accepted only when its every pixel is black or white.

@@ -260,6 +260,9 @@ bool import_picture(int k, const std::string& path, PictureFormat format) {
         case SourceError::too_large:
             refuse(" ERROR: THIS PICTURE HAS TOO MANY PIXELS TO CONVERT ");
             return false;
+        case SourceError::too_complex:
+            refuse(" ERROR: THIS DRAWING HAS TOO MANY PARTS TO CONVERT ");
+            return false;
         case SourceError::no_size:
             refuse(" ERROR: YOUR .SVG FILE GIVES NO SIZE - NOTHING CHANGED ");
             return false;

@@ -296,6 +296,12 @@ TEST(PictureConversion, ThinStrokesStayWholeLines) {
     }
 }
 
+std::string many_rects(int count) {
+    std::string rects;
+    for (int i = 0; i < count; ++i) rects += "<rect width='1' height='1'/>";
+    return rects;
+}
+
 TEST(PictureConversion, UnusableSourcesAreNamed) {
     const std::string png = grey_png(8, 8, [](int, int) { return uint8_t{0}; });
     const std::string cut_png = png.substr(0, png.size() - 20);
@@ -332,6 +338,10 @@ TEST(PictureConversion, UnusableSourcesAreNamed) {
          PictureFormat::pcx, SourceError::damaged},
         {9, "24-bit PCX whose data ends early", true_colour_pcx(12, 5, diagonal).substr(0, 140),
          PictureFormat::pcx, SourceError::damaged},
+        {10, "SVG of more elements than a logo has",
+         "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1 1' width='1in' height='1in'>" +
+             many_rects(100000) + "</svg>",
+         PictureFormat::svg, SourceError::too_complex},
     };
     for (const Row& r : rows) {
         const SourceResult source = read_source_picture(r.format, bytes_of(r.bytes));
