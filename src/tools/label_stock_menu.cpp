@@ -203,18 +203,9 @@ void label_stock_menu() {
                 move_to(st, found);
             else
                 st.typed.pop_back();  // nothing has it: the letter is not taken
-        } else if (key == KEY_UP) {
-            move_to(st, st.cursor - 1);
-        } else if (key == KEY_DOWN) {
-            move_to(st, st.cursor + 1);
-        } else if (key == KEY_PGUP) {
-            move_to(st, st.cursor - list_rows);
-        } else if (key == KEY_PGDN) {
-            move_to(st, st.cursor + list_rows);
-        } else if (key == KEY_HOME) {
-            move_to(st, 0);
-        } else if (key == KEY_END) {
-            move_to(st, static_cast<int>(library.stocks.size()) - 1);
+        } else if (const std::optional<int> to = list_key_target(
+                       key, st.cursor, list_rows, static_cast<int>(library.stocks.size()))) {
+            move_to(st, *to);
         }
     }
 }

@@ -305,18 +305,9 @@ void printer_ports_dialog(int port) {
         } else if (c == KEY_ENTER) {
             const std::string target = ask_target(st, st.list[static_cast<size_t>(st.cursor)]);
             if (!target.empty() && save_port_target(st.port, target)) st.choosing = false;
-        } else if (key == KEY_UP) {
-            move_to(st, st.cursor - 1);
-        } else if (key == KEY_DOWN) {
-            move_to(st, st.cursor + 1);
-        } else if (key == KEY_PGUP) {
-            move_to(st, st.cursor - list_rows);
-        } else if (key == KEY_PGDN) {
-            move_to(st, st.cursor + list_rows);
-        } else if (key == KEY_HOME) {
-            move_to(st, 0);
-        } else if (key == KEY_END) {
-            move_to(st, static_cast<int>(st.list.size()) - 1);
+        } else if (const std::optional<int> to = list_key_target(
+                       key, st.cursor, list_rows, static_cast<int>(st.list.size()))) {
+            move_to(st, *to);
         }
     }
 }

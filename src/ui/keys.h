@@ -2,6 +2,7 @@
 // character keys only the low byte counts; for the others the whole word.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 constexpr uint16_t KEY_BACKSPACE = 8;
 constexpr uint16_t KEY_ENTER = 13;
@@ -29,3 +30,17 @@ constexpr uint16_t KEY_CTRL_RIGHT = 0x7400;
 
 // The character of a key word (0 for keys without one).
 constexpr uint8_t key_char(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
+
+// Where a list's moving keys take its cursor: Up and Down a row, PgUp and PgDn a page, Home and
+// End its ends (the list's callers keep the cursor inside it); nothing for any other key.
+constexpr std::optional<int> list_key_target(uint16_t key, int cursor, int page_rows, int count) {
+    switch (key) {
+        case KEY_UP: return cursor - 1;
+        case KEY_DOWN: return cursor + 1;
+        case KEY_PGUP: return cursor - page_rows;
+        case KEY_PGDN: return cursor + page_rows;
+        case KEY_HOME: return 0;
+        case KEY_END: return count - 1;
+        default: return std::nullopt;
+    }
+}
