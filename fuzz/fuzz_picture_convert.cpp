@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int width = 64;
     const double height = width * source.picture->aspect_height / source.picture->aspect_width;
     const int lines = static_cast<int>(std::clamp(height, 1.0, 256.0));
-    if (const auto bitmap = convert_picture(*source.picture, width, lines)) {
+    // Drawn in this process, so the fuzzer sees what the drawing reaches.
+    if (const auto bitmap = convert_picture(*source.picture, width, lines, nullptr,
+                                            std::chrono::milliseconds::zero())) {
         if (one_bit_pcx(*bitmap).size() < 128) __builtin_trap();
     }
     return 0;

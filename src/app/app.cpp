@@ -150,6 +150,14 @@ std::optional<std::vector<uint16_t>> record_numbers(std::string_view text) {
     }
 }
 
+// The options followed by a value of their own.
+bool takes_a_value(const char* arg) {
+    for (const char* option :
+         {"--script", "--width", "--stock", "--start", "--tagged", "--printer"})
+        if (std::strcmp(arg, option) == 0) return true;
+    return false;
+}
+
 bool parse_command_line(int argc, char** argv, platform::BackendOptions& options,
                         Command& command) {
     Mode& mode = command.mode;
@@ -216,6 +224,11 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
         } else if (std::strcmp(arg, "--version") == 0) {
             mode = Mode::version;
             return true;
+        } else if (takes_a_value(arg)) {
+            // Its value is missing: the option is the last word.
+            std::fprintf(stderr, "tarvinel: %s needs a value\n", arg);
+            std::fputs(usage, stderr);
+            return false;
         } else if (arg[0] == '-' && arg[1] != '\0') {
             std::fprintf(stderr, "tarvinel: unknown option %s\n", arg);
             std::fputs(usage, stderr);

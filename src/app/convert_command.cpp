@@ -108,10 +108,20 @@ int run_convert_picture(const std::string& input, const std::string& output,
             std::fprintf(err, "; no width fits\n");
         return 1;
     }
-    const auto bitmap = convert_picture(picture, size.width, size.height);
+    SourceError why = SourceError::none;
+    const auto bitmap = convert_picture(picture, size.width, size.height, &why);
     if (!bitmap) {
-        std::fprintf(err, "tarvinel: %s: the SVG cannot be drawn; nothing written\n",
-                     input.c_str());
+        if (why == SourceError::too_slow)
+            std::fprintf(
+                err,
+                "tarvinel: %s: the SVG takes over %lld seconds to draw; nothing "
+                "written\n",
+                input.c_str(),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::seconds>(svg_draw_limit).count()));
+        else
+            std::fprintf(err, "tarvinel: %s: the SVG cannot be drawn; nothing written\n",
+                         input.c_str());
         return 1;
     }
     if (!platform::write_file_replacing(output, one_bit_pcx(*bitmap))) {

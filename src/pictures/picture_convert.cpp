@@ -4,8 +4,15 @@
 #include <librsvg/rsvg.h>
 #include <png.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -65,10 +72,14 @@ SourceResult read_png(std::span<const uint8_t> bytes) {
         return result;
     }
     png_set_read_fn(png, &input, read_png_bytes);
+    // The library's own bound on a side (a million pixels) would call a long thin picture
+    // damaged; the sizes are judged here instead.
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (static_cast<uint64_t>(width) * height > source_pixel_limit) {
+    if (static_cast<uint64_t>(width) * height > source_pixel_limit || width > source_side_limit ||
+        height > source_side_limit) {
         png_destroy_read_struct(&png, &info, nullptr);
         result.error = SourceError::too_large;
         return result;
@@ -204,6 +215,72 @@ std::optional<std::vector<uint8_t>> render_svg(const std::vector<uint8_t>& docum
         }
     }
     cairo_surface_destroy(surface);
+    return lightness;
+}
+
+// Draws the SVG in a child process and takes its lightness through a pipe, so that a drawing
+// still busy at the limit is stopped (librsvg has no way to stop a drawing it has begun).
+std::optional<std::vector<uint8_t>> render_svg_within(const std::vector<uint8_t>& document,
+                                                      int width, int height,
+                                                      std::chrono::milliseconds limit,
+                                                      bool& too_slow) {
+    too_slow = false;
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        close(pipe_ends[0]);
+        const auto lightness = render_svg(document, width, height);
+        if (!lightness) _exit(1);
+        size_t sent = 0;
+        while (sent < lightness->size()) {
+            const ssize_t n =
+                write(pipe_ends[1], lightness->data() + sent, lightness->size() - sent);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) _exit(1);
+            sent += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    std::vector<uint8_t> lightness(static_cast<size_t>(width) * height);
+    size_t got = 0;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ended) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            too_slow = true;
+            break;
+        }
+        pollfd wait_for{pipe_ends[0], POLLIN, 0};
+        const int ready =
+            poll(&wait_for, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        const size_t room = lightness.size() - got;
+        uint8_t spare;
+        const ssize_t n = room > 0 ? read(pipe_ends[0], lightness.data() + got, room)
+                                   : read(pipe_ends[0], &spare, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || room == 0)
+            ended = true;
+        else
+            got += static_cast<size_t>(n);
+    }
+    close(pipe_ends[0]);
+    if (too_slow) kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (too_slow || got != lightness.size() || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
     return lightness;
 }
 
@@ -397,14 +474,26 @@ render::Bitmap threshold_lightness(const std::vector<uint8_t>& lightness, int wi
     return out;
 }
 
-std::optional<render::Bitmap> convert_picture(const SourcePicture& source, int width, int height) {
+std::optional<render::Bitmap> convert_picture(const SourcePicture& source, int width, int height,
+                                              SourceError* why,
+                                              std::chrono::milliseconds draw_limit) {
+    if (why) *why = SourceError::damaged;
     if (width < 1 || height < 1) return std::nullopt;
     if (source.format == PictureFormat::svg) {
-        const auto lightness = render_svg(source.document, width, height);
-        if (!lightness) return std::nullopt;
+        bool too_slow = false;
+        const auto lightness =
+            draw_limit.count() > 0
+                ? render_svg_within(source.document, width, height, draw_limit, too_slow)
+                : render_svg(source.document, width, height);
+        if (!lightness) {
+            if (why && too_slow) *why = SourceError::too_slow;
+            return std::nullopt;
+        }
+        if (why) *why = SourceError::none;
         return threshold_lightness(*lightness, width, height);
     }
     if (source.pixel_width < 1 || source.pixel_height < 1) return std::nullopt;
+    if (why) *why = SourceError::none;
     return threshold_lightness(scale_lightness(source, width, height), width, height);
 }
 

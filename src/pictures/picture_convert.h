@@ -9,6 +9,7 @@
 // thinner than a dot (drawn, or scaled down, as a light grey): a dot that is a narrow dark
 // ridge between clearly lighter neighbours is therefore inked down to a quarter coverage.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -47,6 +48,7 @@ enum class SourceError {
     not_black_white,  // a PCX file with a pixel that is neither black nor white
     no_size,          // an SVG without width, height or view box
     too_complex,      // an SVG of more elements than a logo has (svg_element_limit)
+    too_slow,         // an SVG that takes longer to draw than svg_draw_limit
 };
 struct SourceResult {
     std::optional<SourcePicture> picture;
@@ -57,6 +59,8 @@ struct SourceResult {
 // logo comes near either).
 constexpr uint64_t source_pixel_limit = uint64_t{1} << 24;
 constexpr long long source_file_limit = 64ll << 20;
+// The longest side of a PNG source, in pixels (a logo's is a few thousand).
+constexpr uint32_t source_side_limit = 1000000;
 // The most elements an SVG may hold: drawing work grows with them, whatever the picture's size.
 constexpr size_t svg_element_limit = 100000;
 
@@ -64,9 +68,17 @@ constexpr size_t svg_element_limit = 100000;
 // need no conversion). A PCX file is accepted only when its every pixel is black or white.
 SourceResult read_source_picture(PictureFormat format, std::span<const uint8_t> bytes);
 
+// The longest an SVG may take to draw: a logo draws in a fraction of a second, while a few
+// filters over a large picture can keep a drawing busy for many minutes.
+constexpr std::chrono::milliseconds svg_draw_limit{5000};
+
 // The picture at width x height dots, one bit per dot (set = black); nothing when an SVG
-// fails to render.
-std::optional<render::Bitmap> convert_picture(const SourcePicture& source, int width, int height);
+// fails to render, or takes longer than draw_limit to draw (*why, when given, says which:
+// damaged or too_slow). An SVG is drawn by a child process that is stopped at the limit;
+// a limit of zero draws it in this process, however long it takes.
+std::optional<render::Bitmap> convert_picture(
+    const SourcePicture& source, int width, int height, SourceError* why = nullptr,
+    std::chrono::milliseconds draw_limit = svg_draw_limit);
 
 // Threshold with the thin-line rule (see the top of this file) on a lightness image.
 render::Bitmap threshold_lightness(const std::vector<uint8_t>& lightness, int width, int height);

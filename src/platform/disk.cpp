@@ -303,6 +303,22 @@ void inject_disk_fault(const std::string& path, bool reads_fail, bool writes_fai
 
 bool may_write(const std::string& path) { return writable_file(follow_links(path)); }
 
+WriteTrouble write_trouble(const std::string& path) {
+    const std::string target = follow_links(path);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return WriteTrouble::folder;
+        if (!S_ISREG(st.st_mode)) return WriteTrouble::not_a_file;
+        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+            return WriteTrouble::read_only;
+    }
+    const std::string dir = directory_of(target);
+    if (!is_directory(dir))
+        return target != path ? WriteTrouble::link_to_nowhere : WriteTrouble::missing_folder;
+    if (::access(dir.c_str(), W_OK) != 0) return WriteTrouble::folder_read_only;
+    return WriteTrouble::none;
+}
+
 ReplacementFile::ReplacementFile(std::string target, std::string temporary,
                                  std::unique_ptr<OutputFile> out)
     : target_(std::move(target)), temporary_(std::move(temporary)), out_(std::move(out)) {}

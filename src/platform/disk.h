@@ -101,6 +101,20 @@ bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& b
 // for the superuser, whom the system lets write anything: a file without them is read-only.
 bool may_write(const std::string& path);
 
+// Why a file cannot be written or replaced at path, asked after a write failed so that the
+// message names the cause: none when nothing about the file or its folder stops it (so the
+// disk is full, or the writing failed for another reason of the disk's).
+enum class WriteTrouble {
+    none,
+    folder,            // path is a folder
+    not_a_file,        // a FIFO, a device or a socket
+    read_only,         // a file without write permission
+    link_to_nowhere,   // a symbolic link whose target's folder does not exist
+    missing_folder,    // the folder it would be in does not exist
+    folder_read_only,  // the folder it would be in may not be written
+};
+WriteTrouble write_trouble(const std::string& path);
+
 // Reading files (added with the setups file). read_file: the whole file; false when it cannot be
 // opened or read, or is not a regular file (a FIFO or a device is refused, never waited for).
 // file_length: the size of a regular file, -1 when there is none.

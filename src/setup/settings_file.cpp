@@ -18,6 +18,7 @@ const char read_error[] = " ERROR: CAN'T READ MY TVL.INI FILE ";
 const char save_error[] = " ERROR: CAN'T SAVE MY TVL.INI FILE.. IS DISK FULL? ";
 const char too_large[] = " TVL.INI IS OVER 1 MB - NOT READ, NOT CHANGED ";
 const char not_text[] = " TVL.INI IS NOT A TEXT FILE - NOT READ, NOT CHANGED ";
+const char not_a_file[] = " TVL.INI IS NOT A FILE - NOT READ, NOT CHANGED ";
 // A settings file is a few lines; one far larger is no settings file of ours.
 constexpr long long largest_settings_file = 1 << 20;
 constexpr int message_row = 10;
@@ -60,6 +61,33 @@ std::optional<std::string> settings_bytes(const std::string& path) {
     return text;
 }
 
+std::string settings_path() { return program_file_path(settings_file_name); }
+
+// What stopped a save, in words: the file's own trouble where there is one, else the disk.
+std::string save_failure_message(SettingsUpdate result) {
+    const std::string path = settings_path();
+    if (result == SettingsUpdate::not_locked)
+        return " ERROR: CAN'T SAVE MY TVL.INI FILE.. ANOTHER PROGRAM IS SAVING IT ";
+    if (result == SettingsUpdate::not_read && platform::file_length(path) > largest_settings_file)
+        return too_large;
+    const char* cause = nullptr;
+    switch (platform::write_trouble(path)) {
+        case platform::WriteTrouble::folder: cause = "IT IS A FOLDER"; break;
+        case platform::WriteTrouble::not_a_file: cause = "IT IS NOT A FILE"; break;
+        case platform::WriteTrouble::read_only: cause = "IT IS READ-ONLY"; break;
+        case platform::WriteTrouble::link_to_nowhere: cause = "ITS LINK LEADS NOWHERE"; break;
+        case platform::WriteTrouble::missing_folder: cause = "ITS FOLDER IS GONE"; break;
+        case platform::WriteTrouble::folder_read_only: cause = "ITS FOLDER IS READ-ONLY"; break;
+        case platform::WriteTrouble::none: break;
+    }
+    if (cause) return std::string(" ERROR: CAN'T SAVE MY TVL.INI FILE.. ") + cause + " ";
+    if (result == SettingsUpdate::not_read) {
+        std::vector<uint8_t> bytes;
+        return platform::read_file(path, bytes) ? not_text : read_error;
+    }
+    return save_error;
+}
+
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
@@ -89,8 +117,6 @@ LineParts parts_of(std::string_view line) {
 }
 
 SettingsText program_copy;
-
-std::string settings_path() { return program_file_path(settings_file_name); }
 
 }  // namespace
 
@@ -140,6 +166,8 @@ void SettingsText::set(std::string_view name, std::string_view value) {
         if (c != ';' && c != '\r' && c != '\n') text += c;
     const int line = line_of(name);
     if (line == 0) {
+        // A last line ended by a carriage return alone would run on into the new one.
+        if (!ends_.empty() && ends_.back() == "\r") ends_.back() = "\r\n";
         lines_.push_back(text);
         ends_.push_back(line_end_);
         return;
@@ -188,7 +216,11 @@ std::string damaged_setting_message(const SettingsText& text, const SettingRule&
 void load_settings_file() {
     program_copy = SettingsText();
     const std::string path = settings_path();
-    if (platform::file_length(path) < 0) return;
+    if (platform::file_length(path) < 0) {
+        // A folder, a FIFO or a device of that name is never read (nor waited for).
+        if (platform::path_exists(path)) timed_message(message_row, not_a_file, message_ms);
+        return;
+    }
     if (const std::optional<std::string> text = settings_bytes(path))
         program_copy = SettingsText(*text);
 }
@@ -257,6 +289,6 @@ bool save_settings_from_disk(const std::function<SettingsChanges(const SettingsT
     if (result == SettingsUpdate::written || result == SettingsUpdate::unchanged) return true;
     // The program goes on with the choice made, as far as it can.
     for (const auto& [name, value] : made) program_copy.set(name, value);
-    timed_message(message_row, save_error, message_ms);
+    timed_message(message_row, save_failure_message(result).c_str(), message_ms);
     return false;
 }

@@ -313,9 +313,13 @@ bool import_picture(int k, const std::string& path, PictureFormat format) {
         refuse(picture_status_message(check).c_str());
         return false;
     }
-    const auto bitmap = convert_picture(picture, size.width, size.height);
+    SourceError why = SourceError::none;
+    const auto bitmap = convert_picture(picture, size.width, size.height, &why);
     if (!bitmap) {
-        refuse(damaged_message(format));
+        if (why == SourceError::too_slow)
+            refuse(" ERROR: THIS DRAWING TAKES TOO LONG TO CONVERT ");
+        else
+            refuse(damaged_message(format));
         return false;
     }
     if (!platform::write_file_replacing(target, one_bit_pcx(*bitmap))) {

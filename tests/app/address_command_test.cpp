@@ -217,6 +217,12 @@ TEST_F(AddressCommand, CommandLineOptions) {
         {"--help", 0, "--render JOB.pcl OUT.pdf"},
         {"--help", 0, "--envelope           each page cut to the envelope"},
         {"--export NEW.ML out3.csv --envelope", 2, "usage:"},
+        // An option that takes a value, given none, is named as such, not as unknown.
+        {"--print-labels NEW.ML --stock", 2, "tarvinel: --stock needs a value"},
+        {"--print-labels NEW.ML --start", 2, "tarvinel: --start needs a value"},
+        {"--print-run NEW.ML --tagged", 2, "tarvinel: --tagged needs a value"},
+        {"--convert-picture in.svg OUT.PCX --width", 2, "tarvinel: --width needs a value"},
+        {"--print-envelope --printer", 2, "tarvinel: --printer needs a value"},
     };
     for (const auto& c : cases) {
         const std::string log = path("log.txt");

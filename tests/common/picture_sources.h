@@ -33,6 +33,8 @@ inline std::string png_file(const PngSource& s) {
         return {};
     }
     png_set_write_fn(png, &out, append_png_bytes, no_png_flush);
+    // Sides past the library's usual million pixels too, as any program may write them.
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_set_IHDR(png, info, s.width, s.height, s.bit_depth, s.colour_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!s.palette.empty())

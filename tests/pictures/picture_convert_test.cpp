@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -342,11 +343,58 @@ TEST(PictureConversion, UnusableSourcesAreNamed) {
          "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1 1' width='1in' height='1in'>" +
              many_rects(100000) + "</svg>",
          PictureFormat::svg, SourceError::too_complex},
+        // Within the pixel limit, but wider than the PNG library reads: too large, not damaged.
+        {11, "PNG of 16,777,216 x 1 pixels", png_file([] {
+             PngSource s;
+             s.width = 16777216;
+             s.height = 1;
+             s.bit_depth = 1;
+             s.rows.assign(1, std::vector<uint8_t>(16777216 / 8, 0xFF));
+             return s;
+         }()),
+         PictureFormat::png, SourceError::too_large},
     };
     for (const Row& r : rows) {
         const SourceResult source = read_source_picture(r.format, bytes_of(r.bytes));
         EXPECT_FALSE(source.picture) << "row " << r.number << ": " << r.what;
         EXPECT_EQ(source.error, r.error) << "row " << r.number << ": " << r.what;
+    }
+}
+
+TEST(PictureConversion, ADrawingStillBusyAtTheLimitIsStopped) {
+    // Each blurred square keeps the drawing busy for a good part of a second at this size.
+    std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1 1' width='2in' height='2in'>"
+        "<defs><filter id='b'><feGaussianBlur stdDeviation='50'/></filter></defs>";
+    for (int i = 0; i < 100; ++i) svg += "<rect width='1' height='1' filter='url(#b)'/>";
+    svg += "</svg>";
+    const SourceResult source = read_source_picture(PictureFormat::svg, bytes_of(svg));
+    ASSERT_TRUE(source.picture);
+    SourceError why = SourceError::none;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(convert_picture(*source.picture, 600, 600, &why, std::chrono::milliseconds(200)));
+    EXPECT_EQ(why, SourceError::too_slow);
+    // Stopped, not waited for: well before the drawing could have ended.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+
+    // A logo drawn by the child process is the logo drawn here, dot for dot.
+    const SourceResult logo = read_source_picture(PictureFormat::svg, bytes_of(svg_logo));
+    ASSERT_TRUE(logo.picture);
+    const auto here =
+        convert_picture(*logo.picture, 300, 150, nullptr, std::chrono::milliseconds::zero());
+    const auto drawn_apart = convert_picture(*logo.picture, 300, 150, &why);
+    ASSERT_TRUE(here && drawn_apart);
+    EXPECT_EQ(why, SourceError::none);
+    EXPECT_EQ(one_bit_pcx(*here), one_bit_pcx(*drawn_apart));
+    // A drawing that fails in the child is damaged, not slow.
+    const SourceResult broken = read_source_picture(
+        PictureFormat::svg,
+        bytes_of("<svg xmlns='http://www.w3.org/2000/svg' width='1in' height='1in'/>"));
+    if (broken.picture) {
+        SourcePicture cut = *broken.picture;
+        cut.document.resize(cut.document.size() / 2);
+        EXPECT_FALSE(convert_picture(cut, 30, 30, &why));
+        EXPECT_EQ(why, SourceError::damaged);
     }
 }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,8 @@ TEST(SettingsText, ReadsAndRewritesLines) {
         {"each line keeps its own end", "A=1\r\nB=2\nC=3\r\n", "B", "5", "2",
          "A=1\r\nB=5\nC=3\r\n"},
         {"names ignore case", "barcode = imb\n", "BARCODE", "POSTNET", "imb", "BARCODE=POSTNET\n"},
+        {"a last line ended by a carriage return alone is ended before a new one", "A=1\r", "B",
+         "2", nullptr, "A=1\r\nB=2\r\n"},
         {"a byte-order mark is no part of the first name, and stays",
          "\xEF\xBB\xBF"
          "BARCODE=IMB\n",
@@ -170,6 +176,71 @@ TEST_F(SettingsFile, FilesThatAreNoSettingsAreReportedAndNeverRewritten) {
         EXPECT_EQ(shown_messages()[0], row.message);
         EXPECT_FALSE(save_imb_serial("000000005"));
         EXPECT_EQ(on_disk(), row.file);
+    }
+}
+
+// A save that fails names what stopped it; the disk's message stays for the disk.
+TEST_F(SettingsFile, AFailedSaveNamesItsCause) {
+    struct Row {
+        const char* what;
+        std::function<void(const std::string& file, const std::string& dir)> make;
+        const char* at_start;  // the message at start, nullptr for none
+        const char* message;
+    };
+    const Row rows[] = {
+        {"a folder", [](const std::string& file, const std::string&) { mkdir(file.c_str(), 0700); },
+         " TVL.INI IS NOT A FILE - NOT READ, NOT CHANGED ",
+         " ERROR: CAN'T SAVE MY TVL.INI FILE.. IT IS A FOLDER "},
+        {"a FIFO", [](const std::string& file, const std::string&) { mkfifo(file.c_str(), 0600); },
+         " TVL.INI IS NOT A FILE - NOT READ, NOT CHANGED ",
+         " ERROR: CAN'T SAVE MY TVL.INI FILE.. IT IS NOT A FILE "},
+        {"read-only",
+         [](const std::string& file, const std::string&) {
+             const std::string text = "BARCODE=IMB\n";
+             platform::write_file_replacing(file, {text.begin(), text.end()});
+             chmod(file.c_str(), 0444);
+         },
+         nullptr, " ERROR: CAN'T SAVE MY TVL.INI FILE.. IT IS READ-ONLY "},
+        {"a link into a folder that is gone",
+         [](const std::string& file, const std::string& dir) {
+             symlink((dir + "gone/TVL.INI").c_str(), file.c_str());
+         },
+         nullptr, " ERROR: CAN'T SAVE MY TVL.INI FILE.. ITS LINK LEADS NOWHERE "},
+        {"a link to a read-only file",
+         [](const std::string& file, const std::string& dir) {
+             const std::string text = "BARCODE=IMB\n";
+             platform::write_file_replacing(dir + "real.ini", {text.begin(), text.end()});
+             chmod((dir + "real.ini").c_str(), 0400);
+             symlink((dir + "real.ini").c_str(), file.c_str());
+         },
+         nullptr, " ERROR: CAN'T SAVE MY TVL.INI FILE.. IT IS READ-ONLY "},
+        {"a disk that fails the write",
+         [](const std::string& file, const std::string&) {
+             platform::inject_disk_fault(file, false, true);
+         },
+         nullptr, " ERROR: CAN'T SAVE MY TVL.INI FILE.. IS DISK FULL? "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HomeDir place;
+        path = place.path() + "TVL.INI";
+        row.make(path, place.path());
+        shown_messages().clear();
+        load_program_settings();
+        if (row.at_start) {
+            ASSERT_FALSE(shown_messages().empty());
+            EXPECT_EQ(shown_messages()[0], row.at_start);
+        } else {
+            EXPECT_TRUE(shown_messages().empty());
+        }
+        shown_messages().clear();
+        EXPECT_FALSE(save_settings({{"LABEL_STOCK", "Avery 5160"}}));
+        platform::inject_disk_fault("", false, false);
+        ASSERT_FALSE(shown_messages().empty());
+        EXPECT_EQ(shown_messages().back(), row.message);
+        chmod(path.c_str(), 0600);
+        rmdir(path.c_str());
+        unlink(path.c_str());
     }
 }
 
