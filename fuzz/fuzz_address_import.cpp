@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "maillist/address_exchange.h"
+#include "maillist/csv_addresses.h"
 #include "maillist/record_format.h"
+#include "maillist/vcard_addresses.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "maillist/address_exchange.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -275,7 +274,7 @@ std::string dest_address_text() {
     for (int l = 0; l < last; ++l) {
         const char* line = setup.dest_address[l];
         if (l > 0) text += '\n';
-        text += cp437_to_utf8(std::string_view(line, strnlen(line, address_line_size)));
+        text += platform::cp437_to_utf8(std::string_view(line, strnlen(line, address_line_size)));
     }
     return text;
 }

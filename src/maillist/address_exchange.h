@@ -1,58 +1,17 @@
-// Addresses in and out of mail lists: reading CSV (RFC 4180) and vCard 2.1/3.0/4.0 files into
-// records of code page 437 lines, merging them into a list's bytes, and writing a list out as
-// UTF-8 CSV. Pure work on bytes: no files, no screen.
+// Addresses in and out of mail lists: a CSV or vCard file (read by csv_addresses and
+// vcard_addresses) merged into a list's bytes, and a list written out as UTF-8 CSV. Pure work
+// on bytes: no files, no screen.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The longest file an import reads and the longest list an import or export reads: far more
-// than the largest list (65534 records) or any address book for it, read in a few seconds.
-constexpr uint64_t max_address_file_bytes = uint64_t{128} << 20;
+#include "maillist/imported_address.h"
 
-// One address taken from a file: its lines in code page 437, before the 39-character and
-// six-line rule is applied.
-struct ImportedAddress {
-    std::vector<std::string> lines;
-    uint32_t where = 0;     // CSV: line number of the row; vCard: card number (both from 1)
-    bool replaced = false;  // a character was replaced by a plain letter or "?"
-    bool no_postal_address = false;  // a vCard without ADR: the name (and company) only
-};
-
-struct ImportResult {
-    bool ok = false;
-    std::string error;  // when !ok: what is wrong and where
-    // In file order; a row or card that gave no line at all is here too (without lines), so
-    // that it is reported. Rows whose fields are all blank are not addresses and are left out.
-    std::vector<ImportedAddress> addresses;
-    bool vcard = false;  // true when the input was read as vCard
-};
-
-// Reads a CSV file: separator (comma, semicolon or tab) detected from the first row, UTF-8 with
-// or without a byte-order mark, a header row of known column names mapped to the usual US
-// address order, else one column per line.
-ImportResult read_csv_addresses(std::string_view bytes);
-// Reads a vCard file (one or more cards): FN or N, ORG, the preferred (else the first) ADR.
-ImportResult read_vcard_addresses(std::string_view bytes);
-// vCard when the first non-blank text is BEGIN:VCARD, else CSV. UTF-16 input (see text_encoding)
-// is read as its UTF-8 text; UTF-16 that does not decode is refused whole.
+// vCard when the first non-blank text is BEGIN:VCARD, else CSV. UTF-16 input (see
+// platform::text_encoding) is read as its UTF-8 text; UTF-16 that does not decode is refused whole.
 ImportResult read_addresses(std::string_view bytes);
-
-// How a file's text is encoded: UTF-16 by its byte-order mark, or (without one) by the zero
-// bytes its ASCII characters hold, little endian when they stand second; UTF-8 when it holds no
-// zero byte; unknown when zero bytes are scattered in it as in no UTF-16 text.
-enum class TextEncoding { utf8, utf16_little_endian, utf16_big_endian, unknown };
-TextEncoding text_encoding(std::string_view bytes);
-// UTF-16 to UTF-8, a leading byte-order mark left out. False for an odd length, a lone
-// surrogate or a NUL character.
-bool utf16_to_utf8(std::string_view bytes, bool big_endian, std::string& out);
-
-// UTF-8 to code page 437: characters the code page lacks become their plain letter, else "?",
-// and replaced is set. False for bytes that are not UTF-8.
-bool utf8_to_cp437(std::string_view text, std::string& out, bool& replaced);
-// Code page 437 to UTF-8.
-std::string cp437_to_utf8(std::string_view text);
 
 // Merging addresses into a list.
 struct MergeOptions {

@@ -154,12 +154,6 @@ const ListRecord* RecordReader::next(bool keep_lines) {
 
 namespace {
 
-// Plain letters for U+00C0..U+017F, for characters code page 437 lacks.
-const char latin1_plain[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo?ouuuuyty";
-const char latin_a_plain[] =
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLl"
-    "NnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
-
 void clear_lines(RecordLines& lines) { std::memset(lines, 0, sizeof(RecordLines)); }
 
 // From the reader's start: record n, or null when there are fewer.
@@ -252,31 +246,10 @@ char key_letter(const char* first_line, int search_key) {
     if (at >= line.size()) return 0;
     auto byte = static_cast<uint8_t>(line[at]);
     // An accented initial is found under its letter: Émile with E.
-    if (byte >= 0x80) byte = static_cast<uint8_t>(plain_letter(platform::cp437_to_unicode(byte)));
+    if (byte >= 0x80)
+        byte = static_cast<uint8_t>(platform::plain_letter(platform::cp437_to_unicode(byte)));
     char c = upper(byte);
     return c >= 'A' && c <= 'Z' ? c : 0;
-}
-
-char plain_letter(uint32_t c) {
-    if (c >= 0xC0 && c <= 0xFF) return latin1_plain[c - 0xC0];
-    if (c >= 0x100 && c <= 0x17F) return latin_a_plain[c - 0x100];
-    switch (c) {
-        case 0x2018:
-        case 0x2019:
-        case 0x201A: return '\'';
-        case 0x201C:
-        case 0x201D:
-        case 0x201E: return '"';
-        case 0x2010:
-        case 0x2011:
-        case 0x2013:
-        case 0x2014: return '-';
-        case 0x09:
-        case 0x2002:
-        case 0x2003:
-        case 0x2009: return ' ';
-        default: return '?';
-    }
 }
 
 bool sorts_after(std::string_view file_first_line, std::string_view new_first_line) {

@@ -160,9 +160,6 @@ bool deletion_range(LineReader& reader, char separator, uint32_t n, RecordSpan& 
 size_t key_letter_position(const char* first_line, int search_key);
 // 'A'..'Z', or 0 when the key is not a letter; an accented letter counts as its plain letter.
 char key_letter(const char* first_line, int search_key);
-// The plain ASCII character of a Latin letter (U+00C0..U+017F) or a typographic quote, dash or
-// space; '?' for any other character.
-char plain_letter(uint32_t code_point);
 // The text of an address line: up to its terminator, at most 39 characters.
 std::string_view line_text(const char* line);
 

@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -36,6 +37,12 @@ constexpr uint16_t cp437_low[32] = {
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
+
+// Plain letters for U+00C0..U+017F, for characters code page 437 lacks.
+const char latin1_plain[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo?ouuuuyty";
+const char latin_a_plain[] =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLl"
+    "NnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
 
 constexpr TextMetrics kind_metrics[6] = {
     {0, 0, 0, 0},   {8, 8, 14, 3},   {6, 9, 13, 0}, {7, 9, 14, 2},
@@ -232,33 +239,75 @@ uint8_t unicode_to_cp437(uint32_t code_point) {
     return 0;
 }
 
+char plain_letter(uint32_t c) {
+    if (c >= 0xC0 && c <= 0xFF) return latin1_plain[c - 0xC0];
+    if (c >= 0x100 && c <= 0x17F) return latin_a_plain[c - 0x100];
+    switch (c) {
+        case 0x2018:
+        case 0x2019:
+        case 0x201A: return '\'';
+        case 0x201C:
+        case 0x201D:
+        case 0x201E: return '"';
+        case 0x2010:
+        case 0x2011:
+        case 0x2013:
+        case 0x2014: return '-';
+        case 0x09:
+        case 0x2002:
+        case 0x2003:
+        case 0x2009: return ' ';
+        default: return '?';
+    }
+}
+
+Utf8Char read_utf8(std::string_view text) {
+    const auto lead = static_cast<uint8_t>(text[0]);
+    int extra = -1;
+    if (lead < 0x80)
+        extra = 0;
+    else if ((lead >> 5) == 6)
+        extra = 1;
+    else if ((lead >> 4) == 14)
+        extra = 2;
+    else if ((lead >> 3) == 30)
+        extra = 3;
+    if (extra < 0 || static_cast<size_t>(extra) >= text.size()) return {};
+    uint32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const auto next = static_cast<uint8_t>(text[static_cast<size_t>(k)]);
+        if (!is_utf8_continuation(next)) return {};
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    static constexpr uint32_t least[4] = {0, 0x80, 0x800, 0x10000};
+    const bool well_formed = cp >= least[extra] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    return {cp, static_cast<size_t>(extra) + 1, well_formed};
+}
+
+void append_utf8(uint32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 std::vector<uint32_t> decode_utf8(std::string_view text) {
     std::vector<uint32_t> out;
     for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<uint8_t>(text[i]);
-        int extra = -1;
-        if (lead < 0x80)
-            extra = 0;
-        else if ((lead >> 5) == 6)
-            extra = 1;
-        else if ((lead >> 4) == 14)
-            extra = 2;
-        else if ((lead >> 3) == 30)
-            extra = 3;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        uint32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool good = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
-            if ((next & 0xC0) != 0x80) good = false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        out.push_back(good ? cp : 0xFFFD);
-        i += good ? static_cast<size_t>(extra) + 1 : 1;
+        const Utf8Char c = read_utf8(text.substr(i));
+        out.push_back(c.code_point);
+        i += c.length;
     }
     return out;
 }
@@ -270,6 +319,80 @@ std::string cp437_from_utf8(std::string_view utf8) {
         shown += byte != 0 ? static_cast<char>(byte) : '?';
     }
     return shown;
+}
+
+bool utf8_to_cp437(std::string_view text, std::string& out, bool& replaced) {
+    out.clear();
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Char c = read_utf8(text.substr(i));
+        if (!c.well_formed) return false;
+        i += c.length;
+        if (c.code_point == 0xFEFF) continue;  // a byte-order mark inside the text
+        uint8_t byte =
+            (c.code_point >= 0x20 && c.code_point != 0x7F) ? unicode_to_cp437(c.code_point) : 0;
+        if (byte == 0) {
+            byte = static_cast<uint8_t>(plain_letter(c.code_point));
+            replaced = true;
+        }
+        out += static_cast<char>(byte);
+    }
+    return true;
+}
+
+std::string cp437_to_utf8(std::string_view text) {
+    std::string out;
+    for (const char b : text) append_utf8(cp437_to_unicode(static_cast<uint8_t>(b)), out);
+    return out;
+}
+
+std::string latin1_to_utf8(std::string_view text) {
+    std::string out;
+    for (const char b : text) append_utf8(static_cast<uint8_t>(b), out);
+    return out;
+}
+
+TextEncoding text_encoding(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return TextEncoding::utf16_little_endian;
+    if (bytes.starts_with("\xFE\xFF")) return TextEncoding::utf16_big_endian;
+    if (bytes.starts_with("\xEF\xBB\xBF")) return TextEncoding::utf8;
+    // Without a mark: text that holds zero bytes is UTF-16, its ASCII characters (the digits,
+    // spaces, commas and line ends of any address at least) with their zero byte second (little
+    // endian) or first (big endian). Zero bytes scattered in other text make it neither.
+    size_t zeros[2] = {};
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == 0) ++zeros[i % 2];
+    if (zeros[0] + zeros[1] == 0) return TextEncoding::utf8;
+    const size_t units = bytes.size() / 2;
+    if (bytes.size() % 2 != 0 || std::max(zeros[0], zeros[1]) * 4 < units)
+        return TextEncoding::unknown;
+    return zeros[1] >= zeros[0] ? TextEncoding::utf16_little_endian
+                                : TextEncoding::utf16_big_endian;
+}
+
+bool utf16_to_utf8(std::string_view bytes, bool big_endian, std::string& out) {
+    out.clear();
+    if (bytes.size() % 2 != 0) return false;
+    out.reserve(bytes.size() / 2);
+    auto unit = [&](size_t at) {
+        const auto a = static_cast<uint8_t>(bytes[at]), b = static_cast<uint8_t>(bytes[at + 1]);
+        return big_endian ? static_cast<uint32_t>(a << 8 | b) : static_cast<uint32_t>(b << 8 | a);
+    };
+    size_t at = 0;
+    if (bytes.size() >= 2 && unit(0) == 0xFEFF) at = 2;  // the byte-order mark
+    for (; at < bytes.size(); at += 2) {
+        uint32_t c = unit(at);
+        if (c >= 0xDC00 && c <= 0xDFFF) return false;  // a second half alone
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (at + 3 >= bytes.size()) return false;
+            const uint32_t low = unit(at + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            at += 2;
+        }
+        if (c == 0) return false;  // no text holds a NUL
+        append_utf8(c, out);
+    }
+    return true;
 }
 
 }  // namespace platform

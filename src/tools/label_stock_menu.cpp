@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/scope_guard.h"
+#include "platform/text.h"
 #include "print/mail_list_run.h"
 #include "setup/barcode_settings.h"
 #include "setup/label_settings.h"
@@ -32,16 +33,17 @@ std::string lower(std::string_view s) {
     return l;
 }
 
-// Text for the screen's code page: the library's names are UTF-8; other than ASCII shows '?'.
+// Text for the screen's code page: the library's names are UTF-8; a character other than ASCII
+// shows '?', a continuation byte astray nothing.
 std::string screen_text(std::string_view s) {
     std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if ((c & 0xC0) != 0x80) {
+    for (size_t i = 0; i < s.size();) {
+        const platform::Utf8Char c = platform::read_utf8(s.substr(i));
+        if (c.code_point < 0x80)
+            out += static_cast<char>(c.code_point);
+        else if (c.length > 1 || !platform::is_utf8_continuation(static_cast<uint8_t>(s[i])))
             out += '?';
-        }
+        i += c.length;
     }
     return out;
 }

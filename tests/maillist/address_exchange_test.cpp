@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/table_rows.h"
 #include "maillist/address_exchange.h"
 #include "maillist/record_format.h"
 
 namespace {
+
+using table_rows::PrintTo;
 
 // The records of a list as the reader sees them, lines joined by "|".
 std::vector<std::string> records_of(const std::string& list) {
@@ -34,81 +37,99 @@ MergeResult import_into(const std::string& list, const std::string& file,
     return merge_addresses(list, read.addresses, options, read.vcard);
 }
 
-struct FileCase {
-    const char* what;
+struct FileRow {
+    const char* name;
     std::string file;
     std::string list;  // the new list's bytes
 };
 
-TEST(AddressImport, FilesBecomeTheExpectedListBytes) {
-    const FileCase cases[] = {
-        {"address book CSV with grouped column names",
-         "Name,Given Name,Family Name,Organization 1 - Name,Address 1 - Street,"
-         "Address 1 - City,Address 1 - Region,Address 1 - Postal Code,Address 1 - Country\r\n"
-         "Jane Doe,Jane,Doe,Widgets Inc,5 Elm St,Austin,TX,78701,United States\r\n",
-         "*\r\n*\r\nJane Doe\r\nWidgets Inc\r\n5 Elm St\r\nAustin TX 78701"},
-        {"spreadsheet with semicolons, a byte-order mark, quotes and a name from its parts",
-         "\xEF\xBB\xBFTitle;First Name;Last Name;Company;Business Street;Business City;"
-         "Business State;Business Postal Code;Business Country/Region\r\n"
-         "Dr.;Eva;Berg;;\"Box 7 \"\"A\"\";\nBack door\";Oslo;;0150;Norway\r\n"
-         ";;;;;;;;\r\n"
-         "Mr.;Al;Bo;Bo & Co;1 Rd;Reno;NV;89501;\r\n",
-         "*\r\n*\r\nDr. Eva Berg\r\nBox 7 \"A\";\r\nBack door\r\nOslo 0150\r\nNorway"
-         "\r\n*\r\n*\r\nMr. Al Bo\r\nBo & Co\r\n1 Rd\r\nReno NV 89501"},
-        {"tabs and no header: one column per line", "Acme\tPO Box 1\t\tSpringfield\nZed\t\t\tX\n",
-         "*\r\n*\r\nAcme\r\nPO Box 1\r\nSpringfield\r\n*\r\n*\r\nZed\r\nX"},
-        {"vCard 3.0: folded line, the preferred address, ORG with a unit",
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\n  Lee\r\nORG:Lee & Co;Sales\r\n"
-         "item1.ADR;TYPE=home:;;1 Home Rd;Boston;MA;02101;USA\r\n"
-         "ADR;TYPE=work,pref:;Floor 2;9 Work St;Boston;MA;02110;\r\nEND:VCARD\r\n",
-         "*\r\n*\r\nAnn Lee\r\nLee & Co\r\nFloor 2\r\n9 Work St\r\nBoston MA 02110"},
-        {"vCard 4.0: N without FN, PREF=1, escaped comma, a country",
-         "BEGIN:VCARD\nVERSION:4.0\nN:Stone;Kim;;Ms.;\nADR:;;Old St;Leeds;;LS1;UK\n"
-         "ADR;PREF=1:;;2 Quay\\, Unit 5;York;;YO1 7HH;United Kingdom\nEND:VCARD\n",
-         "*\r\n*\r\nMs. Kim Stone\r\n2 Quay, Unit 5\r\nYork YO1 7HH\r\nUnited Kingdom"},
-        {"vCard 2.1: quoted-printable with a soft line break, first address when none preferred",
-         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BC=\r\n"
-         "ller;Hans\r\nADR;HOME:;;Hauptstr. 1;Berlin;;10115;Germany\r\n"
-         "ADR;WORK:;;Werkstr. 2;Berlin;;10117;Germany\r\nEND:VCARD\r\n",
-         "*\r\n*\r\nHans M\x81ller\r\nHauptstr. 1\r\nBerlin 10115\r\nGermany"},
-        {"characters outside code page 437 become plain letters or \"?\"",
-         "Name,City\nZo\xC3\xAB \xC5\x81uk \xE2\x80\x9CX\xE2\x80\x9D \xE4\xB8\xAD,Gda\xC5\x84sk\n",
-         "*\r\n*\r\nZo\x89 Luk \"X\" ?\r\nGdansk"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        MergeResult r = import_into("", c.file);
-        ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(r.list, c.list);
-    }
+class AddressImportFiles : public testing::TestWithParam<FileRow> {};
+
+TEST_P(AddressImportFiles, BecomeTheExpectedListBytes) {
+    MergeResult r = import_into("", GetParam().file);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.list, GetParam().list);
 }
 
-TEST(AddressImport, MalformedFilesAreRefusedWithTheirPlace) {
-    const struct {
-        std::string file;
-        const char* error;
-    } cases[] = {
-        {"Name,City\nJo,\"Paris\nKim,Rome\n", "line 2: unterminated quote"},
-        {"BEGIN:VCARD\nFN:A\nADR:;;1 St;X;;;\nBEGIN:VCARD\nFN:B\nEND:VCARD\n",
-         "card 1: no END:VCARD"},
-        {"BEGIN:VCARD\nFN:A\n", "card 1: no END:VCARD"},
-        {"Name,City\nJo,Par\xE9s\n", "line 2: not UTF-8 text"},
-        {"Name,City\nJo,Pa\xC3", "line 2: not UTF-8 text"},
-        {"", "the file holds no addresses"},
-        {"\r\n\r\n", "the file holds no addresses"},
-        {"First Name;Last Name;City\r\n", "the file holds a header and no addresses"},
-        // More fields in a row than any address book writes; a form error after a row that is
-        // not text is the one reported.
-        {"Name,City\nJo,Rome\nAl" + std::string(1000, ','), "line 3: more than 1000 fields"},
-        {std::string(5000, ','), "line 1: more than 1000 fields"},
-        {"Name,City\nJo,Par\xE9s\nKim,\"Rome\n", "line 3: unterminated quote"},
-    };
-    for (const auto& c : cases) {
-        ImportResult r = read_addresses(c.file);
-        EXPECT_FALSE(r.ok) << c.file;
-        EXPECT_EQ(r.error, c.error) << c.file;
-    }
+const FileRow file_rows[] = {
+    // Address book CSV with grouped column names.
+    {"AddressBookCsv",
+     "Name,Given Name,Family Name,Organization 1 - Name,Address 1 - Street,"
+     "Address 1 - City,Address 1 - Region,Address 1 - Postal Code,Address 1 - Country\r\n"
+     "Jane Doe,Jane,Doe,Widgets Inc,5 Elm St,Austin,TX,78701,United States\r\n",
+     "*\r\n*\r\nJane Doe\r\nWidgets Inc\r\n5 Elm St\r\nAustin TX 78701"},
+    // A spreadsheet with semicolons, a byte-order mark, quotes and a name from its parts.
+    {"SpreadsheetWithSemicolons",
+     "\xEF\xBB\xBFTitle;First Name;Last Name;Company;Business Street;Business City;"
+     "Business State;Business Postal Code;Business Country/Region\r\n"
+     "Dr.;Eva;Berg;;\"Box 7 \"\"A\"\";\nBack door\";Oslo;;0150;Norway\r\n"
+     ";;;;;;;;\r\n"
+     "Mr.;Al;Bo;Bo & Co;1 Rd;Reno;NV;89501;\r\n",
+     "*\r\n*\r\nDr. Eva Berg\r\nBox 7 \"A\";\r\nBack door\r\nOslo 0150\r\nNorway"
+     "\r\n*\r\n*\r\nMr. Al Bo\r\nBo & Co\r\n1 Rd\r\nReno NV 89501"},
+    // Tabs and no header: one column per line.
+    {"TabsWithoutHeader", "Acme\tPO Box 1\t\tSpringfield\nZed\t\t\tX\n",
+     "*\r\n*\r\nAcme\r\nPO Box 1\r\nSpringfield\r\n*\r\n*\r\nZed\r\nX"},
+    // vCard 3.0: a folded line, the preferred address, ORG with a unit.
+    {"VCard30",
+     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\n  Lee\r\nORG:Lee & Co;Sales\r\n"
+     "item1.ADR;TYPE=home:;;1 Home Rd;Boston;MA;02101;USA\r\n"
+     "ADR;TYPE=work,pref:;Floor 2;9 Work St;Boston;MA;02110;\r\nEND:VCARD\r\n",
+     "*\r\n*\r\nAnn Lee\r\nLee & Co\r\nFloor 2\r\n9 Work St\r\nBoston MA 02110"},
+    // vCard 4.0: N without FN, PREF=1, an escaped comma, a country.
+    {"VCard40",
+     "BEGIN:VCARD\nVERSION:4.0\nN:Stone;Kim;;Ms.;\nADR:;;Old St;Leeds;;LS1;UK\n"
+     "ADR;PREF=1:;;2 Quay\\, Unit 5;York;;YO1 7HH;United Kingdom\nEND:VCARD\n",
+     "*\r\n*\r\nMs. Kim Stone\r\n2 Quay, Unit 5\r\nYork YO1 7HH\r\nUnited Kingdom"},
+    // vCard 2.1: quoted-printable with a soft line break, the first address when none is
+    // preferred.
+    {"VCard21",
+     "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BC=\r\n"
+     "ller;Hans\r\nADR;HOME:;;Hauptstr. 1;Berlin;;10115;Germany\r\n"
+     "ADR;WORK:;;Werkstr. 2;Berlin;;10117;Germany\r\nEND:VCARD\r\n",
+     "*\r\n*\r\nHans M\x81ller\r\nHauptstr. 1\r\nBerlin 10115\r\nGermany"},
+    // Characters outside code page 437 become plain letters or "?".
+    {"CharactersOutsideTheCodePage",
+     "Name,City\nZo\xC3\xAB \xC5\x81uk \xE2\x80\x9CX\xE2\x80\x9D \xE4\xB8\xAD,Gda\xC5\x84sk\n",
+     "*\r\n*\r\nZo\x89 Luk \"X\" ?\r\nGdansk"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, AddressImportFiles, testing::ValuesIn(file_rows),
+                         table_rows::name_of<FileRow>);
+
+struct MalformedRow {
+    const char* name;
+    std::string file;
+    const char* error;
+};
+
+class AddressImportMalformed : public testing::TestWithParam<MalformedRow> {};
+
+TEST_P(AddressImportMalformed, IsRefusedWithItsPlace) {
+    ImportResult r = read_addresses(GetParam().file);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, GetParam().error);
 }
+
+const MalformedRow malformed_rows[] = {
+    {"UnterminatedQuote", "Name,City\nJo,\"Paris\nKim,Rome\n", "line 2: unterminated quote"},
+    {"CardWithoutEnd", "BEGIN:VCARD\nFN:A\nADR:;;1 St;X;;;\nBEGIN:VCARD\nFN:B\nEND:VCARD\n",
+     "card 1: no END:VCARD"},
+    {"CardCutShort", "BEGIN:VCARD\nFN:A\n", "card 1: no END:VCARD"},
+    {"Latin1NotUtf8", "Name,City\nJo,Par\xE9s\n", "line 2: not UTF-8 text"},
+    {"Utf8CutShort", "Name,City\nJo,Pa\xC3", "line 2: not UTF-8 text"},
+    {"EmptyFile", "", "the file holds no addresses"},
+    {"LineEndsOnly", "\r\n\r\n", "the file holds no addresses"},
+    {"HeaderOnly", "First Name;Last Name;City\r\n", "the file holds a header and no addresses"},
+    // More fields in a row than any address book writes; a form error after a row that is
+    // not text is the one reported.
+    {"TooManyFieldsAfterAddresses", "Name,City\nJo,Rome\nAl" + std::string(1000, ','),
+     "line 3: more than 1000 fields"},
+    {"TooManyFieldsInTheFirstRow", std::string(5000, ','), "line 1: more than 1000 fields"},
+    {"FormErrorAfterARowNotText", "Name,City\nJo,Par\xE9s\nKim,\"Rome\n",
+     "line 3: unterminated quote"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, AddressImportMalformed, testing::ValuesIn(malformed_rows),
+                         table_rows::name_of<MalformedRow>);
 
 TEST(AddressImport, ARowOfExactlyTheMostFieldsIsRead) {
     ImportResult r = read_addresses("Al" + std::string(999, ',') + "\n");
@@ -155,75 +176,98 @@ TEST(AddressImport, SevenLinesAndTheSeparatorAtALineStartAreNeverStoredSilently)
                                         "line 3: line 1 begins with the separator (cut)"}));
 }
 
-TEST(AddressImport, RecordsWithoutAnAddressAreReportedAndBlankRowsAreNot) {
-    struct Case {
-        const char* what;
-        std::string file;
-        std::vector<std::string> reports;
-        std::vector<std::string> records;
-    } cases[] = {
-        {"CSV: a row of unknown columns only, a blank row",
-         "Name,E-mail,City\r\nAl,,Reno\r\n,al@example.com,\r\n,,\r\nBo,,\r\n",
-         {"line 3: no name or address (skipped)"},
-         {"Al|Reno", "Bo"}},
-        {"vCard: an empty card, a card without ADR",
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Al\r\nADR:;;1 St;Reno;NV;89501;\r\nEND:VCARD\r\n"
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:x@example.com\r\nEND:VCARD\r\n"
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo\r\nORG:Acme\r\nEND:VCARD\r\n",
-         {"card 2: no name or address (skipped)", "card 3: no postal address"},
-         {"Al|1 St|Reno NV 89501", "Bo|Acme"}},
-    };
-    for (const Case& c : cases) {
-        const MergeResult r = import_into("", c.file);
-        ASSERT_TRUE(r.ok) << c.what;
-        EXPECT_EQ(r.reports, c.reports) << c.what;
-        EXPECT_EQ(records_of(r.list), c.records) << c.what;
-        EXPECT_EQ(r.added, 2) << c.what;
-    }
+struct NoAddressRow {
+    const char* name;
+    std::string file;
+    std::vector<std::string> reports;
+    std::vector<std::string> records;
+};
+
+class AddressImportNoAddress : public testing::TestWithParam<NoAddressRow> {};
+
+TEST_P(AddressImportNoAddress, RecordsWithoutAnAddressAreReportedAndBlankRowsAreNot) {
+    const NoAddressRow& row = GetParam();
+    const MergeResult r = import_into("", row.file);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.reports, row.reports);
+    EXPECT_EQ(records_of(r.list), row.records);
+    EXPECT_EQ(r.added, 2);
 }
 
-TEST(AddressImport, AWholeImportSaysWhoseFaultAFailureIs) {
-    struct Case {
-        const char* what;
-        std::string file, list;
-        bool bad_file, needs_cut;
-    } cases[] = {
-        {"an empty file", "", "*\r\n*\r\n", true, false},
-        {"an unterminated quote", "Name\n\"Al\n", "", true, false},
-        {"not a mail list", "Al\n", "Not a list", false, false},
-        {"a long line", "1234567890123456789012345678901234567890\n", "", false, true},
-    };
-    for (const Case& c : cases) {
-        const MergeResult r = import_addresses(c.file, c.list, {});
-        EXPECT_FALSE(r.ok) << c.what;
-        EXPECT_FALSE(r.error.empty()) << c.what;
-        EXPECT_EQ(r.bad_file, c.bad_file) << c.what;
-        EXPECT_EQ(r.needs_cut, c.needs_cut) << c.what;
-    }
+const NoAddressRow no_address_rows[] = {
+    // A row of unknown columns only, a blank row.
+    {"Csv",
+     "Name,E-mail,City\r\nAl,,Reno\r\n,al@example.com,\r\n,,\r\nBo,,\r\n",
+     {"line 3: no name or address (skipped)"},
+     {"Al|Reno", "Bo"}},
+    // An empty card, a card without ADR.
+    {"VCard",
+     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Al\r\nADR:;;1 St;Reno;NV;89501;\r\nEND:VCARD\r\n"
+     "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:x@example.com\r\nEND:VCARD\r\n"
+     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo\r\nORG:Acme\r\nEND:VCARD\r\n",
+     {"card 2: no name or address (skipped)", "card 3: no postal address"},
+     {"Al|1 St|Reno NV 89501", "Bo|Acme"}},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, AddressImportNoAddress, testing::ValuesIn(no_address_rows),
+                         table_rows::name_of<NoAddressRow>);
+
+struct FaultRow {
+    const char* name;
+    std::string file, list;
+    bool bad_file, needs_cut;
+};
+
+class AddressImportFault : public testing::TestWithParam<FaultRow> {};
+
+TEST_P(AddressImportFault, AWholeImportSaysWhoseFaultAFailureIs) {
+    const FaultRow& row = GetParam();
+    const MergeResult r = import_addresses(row.file, row.list, {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.bad_file, row.bad_file);
+    EXPECT_EQ(r.needs_cut, row.needs_cut);
+}
+
+const FaultRow fault_rows[] = {
+    {"EmptyFile", "", "*\r\n*\r\n", true, false},
+    {"UnterminatedQuote", "Name\n\"Al\n", "", true, false},
+    {"NotAMailList", "Al\n", "Not a list", false, false},
+    {"LongLine", "1234567890123456789012345678901234567890\n", "", false, true},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, AddressImportFault, testing::ValuesIn(fault_rows),
+                         table_rows::name_of<FaultRow>);
+
+TEST(AddressImport, AWholeImportSumsUpWhatItDid) {
     const MergeResult done = import_addresses("Al\nAl\nBo\n", "", {});
     ASSERT_TRUE(done.ok);
     EXPECT_EQ(import_summary(done), "2 addresses imported, 1 duplicates skipped, 0 reported");
 }
 
-TEST(AddressImport, TheListsRecordsNewNumbersFollowTheInserts) {
+struct NewNumbersRow {
+    const char* name;
+    MergeOptions options;
+    std::vector<uint16_t> new_numbers;
+};
+
+class AddressImportNewNumbers : public testing::TestWithParam<NewNumbersRow> {};
+
+TEST_P(AddressImportNewNumbers, TheListsRecordsNewNumbersFollowTheInserts) {
+    const NewNumbersRow& row = GetParam();
     const std::string list = "*\r\n*\r\nADAMS\r\n*\r\n*\r\nMILLS\r\n*\r\n*\r\nTAYLOR";
-    struct Case {
-        const char* what;
-        MergeOptions options;
-        std::vector<uint16_t> new_numbers;
-    } cases[] = {
-        {"appended", {false, false}, {1, 2, 3}},
-        {"sorted", {true, false}, {2, 4, 6}},
-    };
-    for (const Case& c : cases) {
-        const MergeResult r = import_into(list, "ZED\nBAKER\nAARON\nNASH\n", c.options);
-        ASSERT_TRUE(r.ok) << c.what;
-        EXPECT_EQ(r.new_numbers, c.new_numbers) << c.what;
-        const std::vector<std::string> records = records_of(r.list);
-        for (size_t k = 0; k < c.new_numbers.size(); ++k)
-            EXPECT_EQ(records[c.new_numbers[k] - 1], records_of(list)[k]) << c.what;
-    }
+    const MergeResult r = import_into(list, "ZED\nBAKER\nAARON\nNASH\n", row.options);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.new_numbers, row.new_numbers);
+    const std::vector<std::string> records = records_of(r.list);
+    for (size_t k = 0; k < row.new_numbers.size(); ++k)
+        EXPECT_EQ(records[row.new_numbers[k] - 1], records_of(list)[k]);
 }
+
+const NewNumbersRow new_numbers_rows[] = {
+    {"Appended", {false, false}, {1, 2, 3}},
+    {"Sorted", {true, false}, {2, 4, 6}},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, AddressImportNewNumbers, testing::ValuesIn(new_numbers_rows),
+                         table_rows::name_of<NewNumbersRow>);
 
 TEST(AddressImport, DuplicatesOfTheListAndOfTheFileAreSkippedIgnoringCase) {
     const std::string list = "*\r\n*\r\nJOHN SMITH\r\n1 MAIN ST";

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/table_rows.h"
+
 namespace {
+
+using table_rows::PrintTo;
 
 using Record = std::vector<std::string>;
 
@@ -34,74 +38,83 @@ void set_lines(RecordLines& lines, const Record& text) {
 
 const std::string long_line(50, 'L');
 
-struct ReadCase {
-    const char* what;
+struct ReadRow {
+    const char* name;
     std::string bytes;
     char separator;
     std::vector<Record> records;
 };
 
-TEST(ReadRecord, SplitsListsIntoRecords) {
-    const ReadCase cases[] = {
-        {"1 list as written, CR LF",
-         "*\r\n*\r\nADAMS\r\n1 Main St\r\n*\r\n*\r\nBAKER",
-         '*',
-         {{"ADAMS", "1 Main St"}, {"BAKER"}}},
-        {"2 LF only and a final line end", "#\n#\nA\n#\n#\nB\n", '#', {{"A"}, {"B"}}},
-        {"3 long runs of separator lines", "*\n*\n*\n*x\nA\n*\n*\n*\nB\n*\n", '*', {{"A"}, {"B"}}},
-        {"4 a seven-line record reads as six and one",
-         "*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nN",
-         '*',
-         {{"1", "2", "3", "4", "5", "6"}, {"7"}, {"N"}}},
-        {"5 a long line is cut at 39 and never spills",
-         "*\n*\n" + long_line + "\nB\n",
-         '*',
-         {{std::string(39, 'L'), "B"}}},
-        {"6 a CR inside a line cuts it", "*\n*\nab\rcd\nef\r\n", '*', {{"ab", "ef"}}},
-        {"7 a NUL inside a line cuts it", std::string("*\n*\nab\0cd\nX", 11), '*', {{"ab", "X"}}},
-        {"8 an empty line inside a record", "*\n*\nA\n\nC\n*\n", '*', {{"A", "", "C"}}},
-        {"9 separators only: no record", "*\n*\n", '*', {}},
-        {"10 a line beginning with the separator ends a record",
-         "*\n*\nA\n*note\nB",
-         '*',
-         {{"A"}, {"B"}}},
-        {"11 the space as separator", " \n \nA\n B\nC", ' ', {{"A"}, {"C"}}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(read_all(c.bytes, c.separator), c.records) << c.what;
+class ReadRecordSplits : public testing::TestWithParam<ReadRow> {};
+
+TEST_P(ReadRecordSplits, ListsIntoRecords) {
+    const ReadRow& row = GetParam();
+    EXPECT_EQ(read_all(row.bytes, row.separator), row.records);
 }
 
-TEST(EndOfFileMark, ACtrlZFollowedOnlyByLineEndsEndsTheText) {
-    const std::string two = "*\r\n*\r\nA\r\n*\r\n*\r\nB";
-    const struct {
-        const char* what;
-        std::string bytes;
-        size_t end;
-        std::vector<Record> records;
-    } cases[] = {
-        {"1 no mark", two, two.size(), {{"A"}, {"B"}}},
-        {"2 mark at the very end", two + "\x1A", two.size(), {{"A"}, {"B"}}},
-        {"3 mark after a line end", two + "\r\n\x1A", two.size() + 2, {{"A"}, {"B"}}},
-        {"4 mark with CR LF after it", two + "\r\n\x1A\r\n", two.size() + 2, {{"A"}, {"B"}}},
-        {"5 marks and line ends mixed", two + "\x1A\n\x1A\r\n\n", two.size(), {{"A"}, {"B"}}},
-        {"6 a mark with text after it is text",
-         two + "\x1A\r\nC",
-         two.size() + 4,
-         {{"A"}, {"B\x1A", "C"}}},
-        {"7 only a mark", "\x1A", 0, {}},
-        {"8 line ends only", "*\r\n*\r\nA\r\n\r\n", 11, {{"A"}}},
-        {"9 a tail longer than one read",
-         two + "\x1A" + std::string(10000, '\n'),
-         two.size(),
-         {{"A"}, {"B"}}},
-    };
-    for (const auto& c : cases) {
-        MemoryInput input(c.bytes);
-        EXPECT_EQ(text_end(input), c.end) << c.what;
-        LineReader reader(input);
-        EXPECT_EQ(reader.end(), c.end) << c.what;
-        EXPECT_EQ(read_all(c.bytes, '*'), c.records) << c.what;
-    }
+const ReadRow read_rows[] = {
+    {"AsWrittenCrLf",
+     "*\r\n*\r\nADAMS\r\n1 Main St\r\n*\r\n*\r\nBAKER",
+     '*',
+     {{"ADAMS", "1 Main St"}, {"BAKER"}}},
+    {"LfOnlyAndAFinalLineEnd", "#\n#\nA\n#\n#\nB\n", '#', {{"A"}, {"B"}}},
+    {"LongRunsOfSeparatorLines", "*\n*\n*\n*x\nA\n*\n*\n*\nB\n*\n", '*', {{"A"}, {"B"}}},
+    {"SevenLineRecordReadsAsSixAndOne",
+     "*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nN",
+     '*',
+     {{"1", "2", "3", "4", "5", "6"}, {"7"}, {"N"}}},
+    {"LongLineCutAt39NeverSpills",
+     "*\n*\n" + long_line + "\nB\n",
+     '*',
+     {{std::string(39, 'L'), "B"}}},
+    {"CrInsideALineCutsIt", "*\n*\nab\rcd\nef\r\n", '*', {{"ab", "ef"}}},
+    {"NulInsideALineCutsIt", std::string("*\n*\nab\0cd\nX", 11), '*', {{"ab", "X"}}},
+    {"EmptyLineInsideARecord", "*\n*\nA\n\nC\n*\n", '*', {{"A", "", "C"}}},
+    {"SeparatorsOnlyNoRecord", "*\n*\n", '*', {}},
+    {"LineBeginningWithTheSeparatorEndsARecord", "*\n*\nA\n*note\nB", '*', {{"A"}, {"B"}}},
+    {"SpaceAsSeparator", " \n \nA\n B\nC", ' ', {{"A"}, {"C"}}},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, ReadRecordSplits, testing::ValuesIn(read_rows),
+                         table_rows::name_of<ReadRow>);
+
+// A Ctrl-Z followed only by line ends ends the text.
+struct EndRow {
+    const char* name;
+    std::string bytes;
+    size_t end;
+    std::vector<Record> records;
+};
+
+class EndOfFileMark : public testing::TestWithParam<EndRow> {};
+
+TEST_P(EndOfFileMark, EndsTheTextWhenOnlyLineEndsFollow) {
+    const EndRow& row = GetParam();
+    MemoryInput input(row.bytes);
+    EXPECT_EQ(text_end(input), row.end);
+    LineReader reader(input);
+    EXPECT_EQ(reader.end(), row.end);
+    EXPECT_EQ(read_all(row.bytes, '*'), row.records);
 }
+
+const std::string two_records = "*\r\n*\r\nA\r\n*\r\n*\r\nB";
+const size_t two_size = two_records.size();
+
+const EndRow end_rows[] = {
+    {"NoMark", two_records, two_size, {{"A"}, {"B"}}},
+    {"MarkAtTheVeryEnd", two_records + "\x1A", two_size, {{"A"}, {"B"}}},
+    {"MarkAfterALineEnd", two_records + "\r\n\x1A", two_size + 2, {{"A"}, {"B"}}},
+    {"MarkWithCrLfAfterIt", two_records + "\r\n\x1A\r\n", two_size + 2, {{"A"}, {"B"}}},
+    {"MarksAndLineEndsMixed", two_records + "\x1A\n\x1A\r\n\n", two_size, {{"A"}, {"B"}}},
+    {"MarkWithTextAfterItIsText", two_records + "\x1A\r\nC", two_size + 4, {{"A"}, {"B\x1A", "C"}}},
+    {"OnlyAMark", "\x1A", 0, {}},
+    {"LineEndsOnly", "*\r\n*\r\nA\r\n\r\n", 11, {{"A"}}},
+    {"TailLongerThanOneRead",
+     two_records + "\x1A" + std::string(10000, '\n'),
+     two_size,
+     {{"A"}, {"B"}}},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, EndOfFileMark, testing::ValuesIn(end_rows),
+                         table_rows::name_of<EndRow>);
 
 TEST(ReadRecord, LineNumbersAndOffsetsCoverTheInput) {
     const std::string bytes = "*\r\n" + long_line + "\nx\r\ny";
@@ -153,43 +166,47 @@ void PrintTo(const ExpectedRecord& r, std::ostream* os) {
         << r.own_first_line << (r.joined ? " joined" : "");
 }
 
-TEST(RecordReader, EachRecordWithItsNumberLinesAndSpan) {
-    const struct {
-        const char* what;
-        std::string bytes;
-        std::vector<ExpectedRecord> records;
-    } cases[] = {
-        {"1 as written: two separators before each record",
-         "*\r\n*\r\nA1\r\nA2\r\n*\r\n*\r\nB1",
-         {{1, {"A1", "A2"}, 1, 4, 0, 14, 3, false}, {2, {"B1"}, 5, 7, 14, 22, 7, false}}},
-        {"2 a run of three separators, the last line ended",
-         "*\n*\nA\n*\n*x\n*\nB\n",
-         {{1, {"A"}, 1, 3, 0, 6, 3, false}, {2, {"B"}, 4, 7, 6, 15, 7, false}}},
-        {"3 a seven-line record: six, then one joined with no separators",
-         "*\n1\n2\n3\n4\n5\n6\n7\n*\nN",
-         {{1, {"1", "2", "3", "4", "5", "6"}, 1, 7, 0, 14, 2, false},
-          {2, {"7"}, 8, 8, 14, 16, 8, true},
-          {3, {"N"}, 9, 10, 16, 19, 10, false}}},
-        {"4 a six-line record, then separators: the next is not joined",
-         "*\n1\n2\n3\n4\n5\n6\n*\nN",
-         {{1, {"1", "2", "3", "4", "5", "6"}, 1, 7, 0, 14, 2, false},
-          {2, {"N"}, 8, 9, 14, 17, 9, false}}},
-        {"5 a record on the first line has no separators before it",
-         "A\n*\nB",
-         {{1, {"A"}, 1, 1, 0, 2, 1, false}, {2, {"B"}, 2, 3, 2, 5, 3, false}}},
-        {"6 empty lines inside a record count; separators alone form none",
-         "*\n\nA\n\n*\n*\n",
-         {{1, {"", "A", ""}, 1, 4, 0, 6, 2, false}}},
-        {"7 what follows a closing Ctrl-Z is no part of it",
-         "*\nA\r\n\x1A\r\n",
-         {{1, {"A"}, 1, 2, 0, 5, 2, false}}},
-    };
-    for (const auto& c : cases) {
-        MemoryInput input(c.bytes);
-        LineReader reader(input);
-        EXPECT_EQ(records_of(reader, '*'), c.records) << c.what;
-    }
+struct RecordsRow {
+    const char* name;
+    std::string bytes;
+    std::vector<ExpectedRecord> records;
+};
+
+class RecordReaderRecords : public testing::TestWithParam<RecordsRow> {};
+
+TEST_P(RecordReaderRecords, EachWithItsNumberLinesAndSpan) {
+    const RecordsRow& row = GetParam();
+    MemoryInput input(row.bytes);
+    LineReader reader(input);
+    EXPECT_EQ(records_of(reader, '*'), row.records);
 }
+
+const RecordsRow records_rows[] = {
+    {"AsWrittenTwoSeparatorsBeforeEach",
+     "*\r\n*\r\nA1\r\nA2\r\n*\r\n*\r\nB1",
+     {{1, {"A1", "A2"}, 1, 4, 0, 14, 3, false}, {2, {"B1"}, 5, 7, 14, 22, 7, false}}},
+    {"RunOfThreeSeparatorsLastLineEnded",
+     "*\n*\nA\n*\n*x\n*\nB\n",
+     {{1, {"A"}, 1, 3, 0, 6, 3, false}, {2, {"B"}, 4, 7, 6, 15, 7, false}}},
+    {"SevenLineRecordSixThenOneJoined",
+     "*\n1\n2\n3\n4\n5\n6\n7\n*\nN",
+     {{1, {"1", "2", "3", "4", "5", "6"}, 1, 7, 0, 14, 2, false},
+      {2, {"7"}, 8, 8, 14, 16, 8, true},
+      {3, {"N"}, 9, 10, 16, 19, 10, false}}},
+    {"SixLineRecordThenSeparatorsNotJoined",
+     "*\n1\n2\n3\n4\n5\n6\n*\nN",
+     {{1, {"1", "2", "3", "4", "5", "6"}, 1, 7, 0, 14, 2, false},
+      {2, {"N"}, 8, 9, 14, 17, 9, false}}},
+    {"RecordOnTheFirstLineWithoutSeparators",
+     "A\n*\nB",
+     {{1, {"A"}, 1, 1, 0, 2, 1, false}, {2, {"B"}, 2, 3, 2, 5, 3, false}}},
+    {"EmptyLinesInsideCountSeparatorsAloneFormNone",
+     "*\n\nA\n\n*\n*\n",
+     {{1, {"", "A", ""}, 1, 4, 0, 6, 2, false}}},
+    {"WhatFollowsAClosingCtrlZIsNoPart", "*\nA\r\n\x1A\r\n", {{1, {"A"}, 1, 2, 0, 5, 2, false}}},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, RecordReaderRecords, testing::ValuesIn(records_rows),
+                         table_rows::name_of<RecordsRow>);
 
 TEST(RecordReader, ContinuesFromWhereTheLineReaderStands) {
     // Numbers count from where it starts; a record ended by a separator line leaves the line
@@ -247,13 +264,28 @@ TEST(RecordReader, PassingOverLinesLeavesNoTextBehind) {
 
 TEST(SeparatorCharacters, ThirtyIncludingTheSpace) {
     EXPECT_EQ(std::strlen(separator_characters), 30u);
-    const struct {
-        int byte;
-        bool ok;
-    } cases[] = {{'*', true},  {'#', true},   {' ', true}, {'/', true},   {'A', false},
-                 {'1', false}, {'\n', false}, {0, false},  {0xFE, false}, {-1, false}};
-    for (const auto& c : cases) EXPECT_EQ(is_separator_character(c.byte), c.ok) << c.byte;
 }
+
+struct SeparatorRow {
+    const char* name;
+    int byte;
+    bool ok;
+};
+
+class SeparatorCharacter : public testing::TestWithParam<SeparatorRow> {};
+
+TEST_P(SeparatorCharacter, IsOneOrNot) {
+    EXPECT_EQ(is_separator_character(GetParam().byte), GetParam().ok);
+}
+
+const SeparatorRow separator_rows[] = {
+    {"Star", '*', true},       {"Hash", '#', true},    {"Space", ' ', true},
+    {"Slash", '/', true},      {"Letter", 'A', false}, {"Digit", '1', false},
+    {"LineFeed", '\n', false}, {"Nul", 0, false},      {"ByteFE", 0xFE, false},
+    {"EndOfFile", -1, false},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, SeparatorCharacter, testing::ValuesIn(separator_rows),
+                         table_rows::name_of<SeparatorRow>);
 
 // Splices the deletion range of record n out of the bytes.
 std::string delete_from(const std::string& bytes, char separator, uint32_t n, bool& found) {
@@ -265,254 +297,327 @@ std::string delete_from(const std::string& bytes, char separator, uint32_t n, bo
     return bytes.substr(0, span.first_byte) + bytes.substr(span.end_byte);
 }
 
-TEST(FindRecord, SpanIsTheSeparatorRunAndTheRecord) {
+struct FindRow {
+    const char* name;
+    uint32_t n;
+    int found;
+    Record lines;
+    uint32_t first_line, last_line;
+};
+
+class FindRecord : public testing::TestWithParam<FindRow> {};
+
+TEST_P(FindRecord, SpanIsTheSeparatorRunAndTheRecord) {
+    const FindRow& row = GetParam();
     const std::string list = "*\n*\nA1\nA2\n*\n*\n*\nB1\n*\n*\nC1";
-    const struct {
-        const char* what;
-        uint32_t n;
-        int found;
-        Record lines;
-        uint32_t first_line, last_line;
-    } cases[] = {
-        {"1 first record: from line 1", 1, 1, {"A1", "A2"}, 1, 4},
-        {"2 three separators before record 2", 2, 1, {"B1"}, 5, 8},
-        {"3 last record without a line end", 3, 1, {"C1"}, 9, 11},
-        {"4 past the end: not found, lines empty", 4, 0, {}, 0, 0},
-    };
-    for (const auto& c : cases) {
-        MemoryInput input(list);
-        LineReader reader(input);
-        RecordLines lines;
-        RecordSpan span;
-        EXPECT_EQ(find_record(reader, '*', c.n, lines, span), c.found) << c.what;
-        Record got;
-        for (auto& l : lines) got.emplace_back(l);
-        while (!got.empty() && got.back().empty()) got.pop_back();
-        EXPECT_EQ(got, c.lines) << c.what;
-        EXPECT_EQ(span.first_line, c.first_line) << c.what;
-        EXPECT_EQ(span.last_line, c.last_line) << c.what;
-    }
+    MemoryInput input(list);
+    LineReader reader(input);
+    RecordLines lines;
+    RecordSpan span;
+    EXPECT_EQ(find_record(reader, '*', row.n, lines, span), row.found);
+    Record got;
+    for (auto& l : lines) got.emplace_back(l);
+    while (!got.empty() && got.back().empty()) got.pop_back();
+    EXPECT_EQ(got, row.lines);
+    EXPECT_EQ(span.first_line, row.first_line);
+    EXPECT_EQ(span.last_line, row.last_line);
 }
 
-TEST(DeletionRange, RemovesSeparatorsBeforeAndTheRecord) {
-    const struct {
-        const char* what;
-        std::string bytes;
-        uint32_t n;
-        std::string after;
-    } cases[] = {
-        {"1 record 1 of three", "*\r\n*\r\nA\r\n*\r\n*\r\nB\r\n*\r\n*\r\nC", 1,
-         "*\r\n*\r\nB\r\n*\r\n*\r\nC"},
-        {"2 the middle record", "*\n*\nA\n*\n*\nB\nB2\n*\n*\nC", 2, "*\n*\nA\n*\n*\nC"},
-        {"3 the last record", "*\n*\nA\n*\n*\nB", 2, "*\n*\nA\n"},
-        {"4 after a six-line record: its own line only", "*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nC", 2,
-         "*\n*\n1\n2\n3\n4\n5\n6\n*\n*\nC"},
-        {"5 a six-line record followed by a line: separators stay",
-         "*\n*\nA\n*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nC", 2, "*\n*\nA\n*\n*\n7\n*\n*\nC"},
-    };
-    for (const auto& c : cases) {
-        bool found = false;
-        EXPECT_EQ(delete_from(c.bytes, '*', c.n, found), c.after) << c.what;
-        EXPECT_TRUE(found) << c.what;
-    }
+const FindRow find_rows[] = {
+    {"FirstRecordFromLine1", 1, 1, {"A1", "A2"}, 1, 4},
+    {"ThreeSeparatorsBeforeRecord2", 2, 1, {"B1"}, 5, 8},
+    {"LastRecordWithoutALineEnd", 3, 1, {"C1"}, 9, 11},
+    {"PastTheEndNotFoundLinesEmpty", 4, 0, {}, 0, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, FindRecord, testing::ValuesIn(find_rows),
+                         table_rows::name_of<FindRow>);
+
+struct DeletionRow {
+    const char* name;
+    std::string bytes;
+    uint32_t n;
+    std::string after;
+};
+
+class DeletionRange : public testing::TestWithParam<DeletionRow> {};
+
+TEST_P(DeletionRange, RemovesSeparatorsBeforeAndTheRecord) {
+    const DeletionRow& row = GetParam();
+    bool found = false;
+    EXPECT_EQ(delete_from(row.bytes, '*', row.n, found), row.after);
+    EXPECT_TRUE(found);
+}
+
+const DeletionRow deletion_rows[] = {
+    {"Record1OfThree", "*\r\n*\r\nA\r\n*\r\n*\r\nB\r\n*\r\n*\r\nC", 1,
+     "*\r\n*\r\nB\r\n*\r\n*\r\nC"},
+    {"MiddleRecord", "*\n*\nA\n*\n*\nB\nB2\n*\n*\nC", 2, "*\n*\nA\n*\n*\nC"},
+    {"LastRecord", "*\n*\nA\n*\n*\nB", 2, "*\n*\nA\n"},
+    {"AfterASixLineRecordItsOwnLineOnly", "*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nC", 2,
+     "*\n*\n1\n2\n3\n4\n5\n6\n*\n*\nC"},
+    {"SixLineRecordFollowedByALineSeparatorsStay", "*\n*\nA\n*\n*\n1\n2\n3\n4\n5\n6\n7\n*\n*\nC", 2,
+     "*\n*\nA\n*\n*\n7\n*\n*\nC"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, DeletionRange, testing::ValuesIn(deletion_rows),
+                         table_rows::name_of<DeletionRow>);
+
+TEST(DeletionRangePastTheEnd, FindsNothingAndRemovesNothing) {
     bool found = true;
     EXPECT_EQ(delete_from("*\n*\nA\n", '*', 2, found), "*\n*\nA\n");
     EXPECT_FALSE(found);
 }
 
-TEST(DeletionRange, EveryOtherRecordReadsAsBefore) {
-    // Hand-edited lists: six-line records without separators, long lines, stray empty lines.
-    const std::string lists[] = {
-        "*\n*\nA\n*\n*\nB\n*\n*\nC\n",
-        "*\n*\n1\n2\n3\n4\n5\n6\n7\n8\n*\n*\nX\n*\nY",
-        "*\n*\n1\n2\n3\n4\n5\n6\n1\n2\n3\n4\n5\n6\n7\n*\n" + long_line + "\n",
-        "#\n\n#\nA\n\n\n#\nB\n#\n#\n#\n",
-    };
-    for (const auto& list : lists) {
-        char sep = list[0];
-        auto before = read_all(list, sep);
-        ASSERT_FALSE(before.empty());
-        for (uint32_t n = 1; n <= before.size(); ++n) {
-            bool found = false;
-            auto after = read_all(delete_from(list, sep, n, found), sep);
-            auto expected = before;
-            expected.erase(expected.begin() + (n - 1));
-            EXPECT_TRUE(found);
-            EXPECT_EQ(after, expected) << "record " << n << " of " << list;
-        }
+// Hand-edited lists: six-line records without separators, long lines, stray empty lines.
+struct HandEditedRow {
+    const char* name;
+    std::string list;
+};
+
+class DeletionRangeOthers : public testing::TestWithParam<HandEditedRow> {};
+
+TEST_P(DeletionRangeOthers, EveryOtherRecordReadsAsBefore) {
+    const std::string& list = GetParam().list;
+    char sep = list[0];
+    auto before = read_all(list, sep);
+    ASSERT_FALSE(before.empty());
+    for (uint32_t n = 1; n <= before.size(); ++n) {
+        bool found = false;
+        auto after = read_all(delete_from(list, sep, n, found), sep);
+        auto expected = before;
+        expected.erase(expected.begin() + (n - 1));
+        EXPECT_TRUE(found);
+        EXPECT_EQ(after, expected) << "record " << n << " of " << list;
     }
 }
 
-TEST(KeyLetter, FirstAndLastNameRules) {
-    const struct {
-        const char* what;
-        const char* line;
-        int key;
-        char letter;
-        size_t position;
-    } cases[] = {
-        {"1 last name", "John Smith", 1, 'S', 5},
-        {"2 last word counts", "John Smith Jr.", 1, 'J', 11},
-        {"3 one word", "Smith", 1, 'S', 0},
-        {"4 trailing spaces ignored", "ann lee  ", 1, 'L', 4},
-        {"5 title skipped", "Mrs. Ann Lee", 0, 'A', 5},
-        {"6 title skipped", "Dr. Lee", 0, 'L', 4},
-        {"7 not a letter", "1st Bank", 0, 0, 0},
-        {"8 only one title word skipped", "Dr. Mrs. Jones", 0, 'M', 4},
-        {"9 titles ignore case", "d.d.s. zed", 0, 'Z', 7},
-        {"10 no title: first character", "mary", 0, 'M', 0},
-        {"11 a title without its space is no title", "Dr.Who", 0, 'D', 0},
-        {"12 empty line", "", 1, 0, 0},
-        {"13 leading space, last name", " Smith", 1, 0, 0},
-        // Code page 437: an accented initial is found under its letter.
-        {"14 E acute, first name", "\x90mile Zola", 0, 'E', 0},
-        {"15 e acute, last name", "Anne \x82mery", 1, 'E', 5},
-        {"16 A umlaut after a title", "Mr. \x8Eke Berg", 0, 'A', 4},
-        {"17 C cedilla",
-         "\x80"
-         "elik",
-         0, 'C', 0},
-        {"18 N tilde",
-         "Jos\x82 \xA5u\xA4"
-         "ez",
-         1, 'N', 5},
-        {"19 a Greek letter has none", "\xE0lpha", 0, 0, 0},
-        {"20 a line-drawing character has none", "\xC9 Box", 0, 0, 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(key_letter(c.line, c.key), c.letter) << c.what;
-        EXPECT_EQ(key_letter_position(c.line, c.key), c.position) << c.what;
-    }
+const HandEditedRow hand_edited_rows[] = {
+    {"AsWritten", "*\n*\nA\n*\n*\nB\n*\n*\nC\n"},
+    {"SevenAndEightLineRecords", "*\n*\n1\n2\n3\n4\n5\n6\n7\n8\n*\n*\nX\n*\nY"},
+    {"SixLineRecordsWithoutSeparatorsAndALongLine",
+     "*\n*\n1\n2\n3\n4\n5\n6\n1\n2\n3\n4\n5\n6\n7\n*\n" + long_line + "\n"},
+    {"StrayEmptyLines", "#\n\n#\nA\n\n\n#\nB\n#\n#\n#\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, DeletionRangeOthers, testing::ValuesIn(hand_edited_rows),
+                         table_rows::name_of<HandEditedRow>);
+
+// Key letters: search key 0 is the first name, 1 the last name.
+struct KeyRow {
+    const char* name;
+    const char* line;
+    int key;
+    char letter;
+    size_t position;
+};
+
+class KeyLetter : public testing::TestWithParam<KeyRow> {};
+
+TEST_P(KeyLetter, FirstAndLastNameRules) {
+    const KeyRow& row = GetParam();
+    EXPECT_EQ(key_letter(row.line, row.key), row.letter);
+    EXPECT_EQ(key_letter_position(row.line, row.key), row.position);
+}
+
+const KeyRow key_rows[] = {
+    {"LastName", "John Smith", 1, 'S', 5},
+    {"LastWordCounts", "John Smith Jr.", 1, 'J', 11},
+    {"OneWord", "Smith", 1, 'S', 0},
+    {"TrailingSpacesIgnored", "ann lee  ", 1, 'L', 4},
+    {"TitleSkipped", "Mrs. Ann Lee", 0, 'A', 5},
+    {"ShortTitleSkipped", "Dr. Lee", 0, 'L', 4},
+    {"NotALetter", "1st Bank", 0, 0, 0},
+    {"OnlyOneTitleWordSkipped", "Dr. Mrs. Jones", 0, 'M', 4},
+    {"TitlesIgnoreCase", "d.d.s. zed", 0, 'Z', 7},
+    {"NoTitleFirstCharacter", "mary", 0, 'M', 0},
+    {"TitleWithoutItsSpaceIsNoTitle", "Dr.Who", 0, 'D', 0},
+    {"EmptyLine", "", 1, 0, 0},
+    {"LeadingSpaceLastName", " Smith", 1, 0, 0},
+    // Code page 437: an accented initial is found under its letter.
+    {"EAcuteFirstName", "\x90mile Zola", 0, 'E', 0},
+    {"EAcuteLastName", "Anne \x82mery", 1, 'E', 5},
+    {"AUmlautAfterATitle", "Mr. \x8Eke Berg", 0, 'A', 4},
+    {"CCedilla",
+     "\x80"
+     "elik",
+     0, 'C', 0},
+    {"NTilde",
+     "Jos\x82 \xA5u\xA4"
+     "ez",
+     1, 'N', 5},
+    {"GreekLetterHasNone", "\xE0lpha", 0, 0, 0},
+    {"LineDrawingCharacterHasNone", "\xC9 Box", 0, 0, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, KeyLetter, testing::ValuesIn(key_rows), table_rows::name_of<KeyRow>);
+
+TEST(KeyLetterUnterminated, ReadsNoFurtherThan39Characters) {
     // A line without a terminator is read no further than its 39 characters.
     char unterminated[record_line_size];
     std::memset(unterminated, 'x', sizeof unterminated);
     EXPECT_EQ(key_letter(unterminated, 1), 'X');
 }
 
-TEST(SortedInsert, PositionBeforeFirstRecordThatSortsAfter) {
+struct InsertRow {
+    const char* name;
+    const char* new_line;
+    const char* before;  // the line it goes before; null = appended at the end
+};
+
+class SortedInsertPosition : public testing::TestWithParam<InsertRow> {};
+
+TEST_P(SortedInsertPosition, BeforeTheFirstRecordThatSortsAfter) {
+    const InsertRow& row = GetParam();
     const std::string list =
         "*\r\n*\r\nADAMS\r\nZULU ST\r\n*\r\n*\r\nSMITH JOHN\r\n2 Elm\r\n*\r\n*\r\nTAYLOR\r\n";
-    const struct {
-        const char* what;
-        const char* new_line;
-        const char* before;  // the line it goes before; null = appended at the end
-    } cases[] = {
-        {"1 equal first line goes first", "SMITH JOHN", "SMITH JOHN"},
-        {"2 a prefix sorts before", "smith", "SMITH JOHN"},
-        {"3 after every record", "ZZZ", nullptr},
-        {"4 before every record", "AAA", "ADAMS"},
-        {"5 case ignored", "adams", "ADAMS"},
-        {"6 between; the second line ZULU ST is no first line", "Brown", "SMITH JOHN"},
-    };
-    for (const auto& c : cases) {
-        MemoryInput input(list);
-        LineReader reader(input);
-        int64_t expected = c.before ? int64_t(list.find(std::string("\n") + c.before) + 1) : -1;
-        EXPECT_EQ(sorted_insert_offset(reader, '*', c.new_line), expected) << c.what;
-    }
+    MemoryInput input(list);
+    LineReader reader(input);
+    int64_t expected = row.before ? int64_t(list.find(std::string("\n") + row.before) + 1) : -1;
+    EXPECT_EQ(sorted_insert_offset(reader, '*', row.new_line), expected);
 }
 
-TEST(SortedInsert, TheNewRecordTakesTheNumberOfTheRecordItGoesBefore) {
+const InsertRow insert_rows[] = {
+    {"EqualFirstLineGoesFirst", "SMITH JOHN", "SMITH JOHN"},
+    {"PrefixSortsBefore", "smith", "SMITH JOHN"},
+    {"AfterEveryRecord", "ZZZ", nullptr},
+    {"BeforeEveryRecord", "AAA", "ADAMS"},
+    {"CaseIgnored", "adams", "ADAMS"},
+    // The second line ZULU ST is no first line.
+    {"BetweenRecords", "Brown", "SMITH JOHN"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, SortedInsertPosition, testing::ValuesIn(insert_rows),
+                         table_rows::name_of<InsertRow>);
+
+struct InsertNumberRow {
+    const char* name;
+    const char* new_line;
+    int64_t offset;
+    uint32_t record;
+};
+
+class SortedInsertNumber : public testing::TestWithParam<InsertNumberRow> {};
+
+TEST_P(SortedInsertNumber, TheNewRecordTakesTheNumberOfTheRecordItGoesBefore) {
+    const InsertNumberRow& row = GetParam();
     // Record 2 has six lines, so "7TH" is record 3 although no separator stands before it.
     const std::string list =
         "*\n*\nADAMS\n*\n*\nBAKER\n2\n3\n4\n5\n6\n7TH\n*\n*\nCOLE\n*\n*\nDAVIS";
-    const struct {
-        const char* what;
-        const char* new_line;
-        int64_t offset;
-        uint32_t record;
-    } cases[] = {
-        {"1 before the first", "AAA", 4, 1},
-        {"2 before the second", "B", 14, 2},
-        {"3 after a six-line record and the line that follows it", "C", 38, 4},
-        {"4 before the last", "CZ", 47, 5},
-        {"5 after every record", "ZZZ", -1, 99},
-    };
-    for (const auto& c : cases) {
-        MemoryInput input(list);
-        LineReader reader(input);
-        uint32_t record = 99;
-        EXPECT_EQ(sorted_insert_offset(reader, '*', c.new_line, &record), c.offset) << c.what;
-        EXPECT_EQ(record, c.record) << c.what;
-    }
+    MemoryInput input(list);
+    LineReader reader(input);
+    uint32_t record = 99;
+    EXPECT_EQ(sorted_insert_offset(reader, '*', row.new_line, &record), row.offset);
+    EXPECT_EQ(record, row.record);
 }
 
-TEST(SortsAfter, LineEndCountsAndBytesAboveLetters) {
-    const struct {
-        const char* file;
-        const char* fresh;
-        bool after;
-    } cases[] = {{"SMITH", "SMITH", true}, {"SMITH", "SMITHE", false}, {"SMITHE", "smith", true},
-                 {"[", "Z", true},         {"_", "a", true},           {"", "A", false},
-                 {"", "", true},           {"\x82", "z", true}};
-    for (const auto& c : cases)
-        EXPECT_EQ(sorts_after(c.file, c.fresh), c.after) << c.file << " vs " << c.fresh;
+const InsertNumberRow insert_number_rows[] = {
+    {"BeforeTheFirst", "AAA", 4, 1},
+    {"BeforeTheSecond", "B", 14, 2},
+    {"AfterASixLineRecordAndTheLineThatFollowsIt", "C", 38, 4},
+    {"BeforeTheLast", "CZ", 47, 5},
+    {"AfterEveryRecord", "ZZZ", -1, 99},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, SortedInsertNumber, testing::ValuesIn(insert_number_rows),
+                         table_rows::name_of<InsertNumberRow>);
+
+// The file line's line end counts, and bytes above the letters sort after them.
+struct SortsAfterRow {
+    const char* name;
+    const char* file;
+    const char* fresh;
+    bool after;
+};
+
+class SortsAfter : public testing::TestWithParam<SortsAfterRow> {};
+
+TEST_P(SortsAfter, LineEndCountsAndBytesAboveLetters) {
+    EXPECT_EQ(sorts_after(GetParam().file, GetParam().fresh), GetParam().after);
 }
 
-TEST(NewRecordBytes, AppendAndInsertLayouts) {
-    const struct {
-        const char* what;
-        Record address;
-        char separator;
-        int last_byte;
-        std::string append, insert;
-    } cases[] = {
-        {"1 new list", {"A", "B"}, '*', -1, "*\r\n*\r\nA\r\nB", "A\r\nB\r\n*\r\n*\r\n"},
-        {"2 list ending in a line end", {"A"}, '#', '\n', "#\r\n#\r\nA", "A\r\n#\r\n#\r\n"},
-        {"3 list ending without one", {"A"}, '*', 'Z', "\r\n*\r\n*\r\nA", "A\r\n*\r\n*\r\n"},
-        {"4 empty lines between filled ones left out",
-         {"A", "", "C", "", "E"},
-         '*',
-         '\n',
-         "*\r\n*\r\nA\r\nC\r\nE",
-         "A\r\nC\r\nE\r\n*\r\n*\r\n"},
-        {"5 empty address: nothing", {}, '*', '\n', "", ""},
-        {"6 first line empty", {"", "B"}, '*', -1, "*\r\n*\r\nB", "B\r\n*\r\n*\r\n"},
-    };
-    for (const auto& c : cases) {
-        RecordLines lines;
-        set_lines(lines, c.address);
-        EXPECT_EQ(append_bytes(lines, c.separator, c.last_byte), c.append) << c.what;
-        EXPECT_EQ(insert_bytes(lines, c.separator), c.insert) << c.what;
-    }
+const SortsAfterRow sorts_after_rows[] = {
+    {"EqualLines", "SMITH", "SMITH", true},
+    {"FileLineAPrefix", "SMITH", "SMITHE", false},
+    {"NewLineAPrefixIgnoringCase", "SMITHE", "smith", true},
+    {"BracketAfterZ", "[", "Z", true},
+    {"UnderscoreAfterSmallA", "_", "a", true},
+    {"EmptyFileLineBeforeALetter", "", "A", false},
+    {"BothEmpty", "", "", true},
+    {"AccentedAfterSmallZ", "\x82", "z", true},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, SortsAfter, testing::ValuesIn(sorts_after_rows),
+                         table_rows::name_of<SortsAfterRow>);
+
+struct NewRecordRow {
+    const char* name;
+    Record address;
+    char separator;
+    int last_byte;
+    std::string append, insert;
+};
+
+class NewRecordBytes : public testing::TestWithParam<NewRecordRow> {};
+
+TEST_P(NewRecordBytes, AppendAndInsertLayouts) {
+    const NewRecordRow& row = GetParam();
+    RecordLines lines;
+    set_lines(lines, row.address);
+    EXPECT_EQ(append_bytes(lines, row.separator, row.last_byte), row.append);
+    EXPECT_EQ(insert_bytes(lines, row.separator), row.insert);
+}
+
+const NewRecordRow new_record_rows[] = {
+    {"NewList", {"A", "B"}, '*', -1, "*\r\n*\r\nA\r\nB", "A\r\nB\r\n*\r\n*\r\n"},
+    {"ListEndingInALineEnd", {"A"}, '#', '\n', "#\r\n#\r\nA", "A\r\n#\r\n#\r\n"},
+    {"ListEndingWithoutOne", {"A"}, '*', 'Z', "\r\n*\r\n*\r\nA", "A\r\n*\r\n*\r\n"},
+    {"EmptyLinesBetweenFilledOnesLeftOut",
+     {"A", "", "C", "", "E"},
+     '*',
+     '\n',
+     "*\r\n*\r\nA\r\nC\r\nE",
+     "A\r\nC\r\nE\r\n*\r\n*\r\n"},
+    {"EmptyAddressNothing", {}, '*', '\n', "", ""},
+    {"FirstLineEmpty", {"", "B"}, '*', -1, "*\r\n*\r\nB", "B\r\n*\r\n*\r\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, NewRecordBytes, testing::ValuesIn(new_record_rows),
+                         table_rows::name_of<NewRecordRow>);
+
+TEST(NewRecordBytesUnterminated, SixLinesOf39Characters) {
     RecordLines full;
     std::memset(full, 'x', sizeof full);  // no terminators at all: 39 characters a line
     EXPECT_EQ(append_bytes(full, '*', -1).size(), 6 + 6 * 39 + 5 * 2u);
 }
 
-TEST(Tags, TagsFollowTheirRecordsThroughDeletionsAndInsertions) {
-    const struct {
-        const char* what;
-        std::vector<uint16_t> tags;
-        bool inserted;  // else record n is deleted
-        uint16_t n;
-        std::vector<uint16_t> after;
-    } cases[] = {
-        {"1 tagged record deleted", {2, 3, 5, 7}, false, 3, {2, 4, 6}},
-        {"2 untagged record deleted", {7, 2, 5}, false, 4, {6, 2, 4}},
-        {"3 last tag deleted", {1}, false, 1, {}},
-        {"4 deleted after every tag", {1, 2}, false, 9, {1, 2}},
-        {"5 tagging order kept", {9, 1, 5}, false, 1, {8, 4}},
-        {"6 inserted: the record at its number and later ones move",
-         {2, 3, 5, 1},
-         true,
-         3,
-         {2, 4, 6, 1}},
-        {"7 inserted before every tag", {4, 1}, true, 1, {5, 2}},
-        {"8 inserted after every tag", {1, 2}, true, 3, {1, 2}},
-        {"9 inserted, no tags", {}, true, 1, {}},
-    };
-    for (const auto& c : cases) {
-        uint16_t records[max_tagged_records] = {};
-        std::copy(c.tags.begin(), c.tags.end(), records);
-        uint16_t count = static_cast<uint16_t>(c.tags.size());
-        if (c.inserted)
-            renumber_tags_after_insert(records, count, c.n);
-        else
-            renumber_tags_after_delete(records, count, c.n);
-        EXPECT_EQ(std::vector<uint16_t>(records, records + count), c.after) << c.what;
-        EXPECT_EQ(records[count], 0) << c.what;  // entries past the count stay empty
-    }
+struct TagsRow {
+    const char* name;
+    std::vector<uint16_t> tags;
+    bool inserted;  // else record n is deleted
+    uint16_t n;
+    std::vector<uint16_t> after;
+};
+
+class Tags : public testing::TestWithParam<TagsRow> {};
+
+TEST_P(Tags, FollowTheirRecordsThroughDeletionsAndInsertions) {
+    const TagsRow& row = GetParam();
+    uint16_t records[max_tagged_records] = {};
+    std::copy(row.tags.begin(), row.tags.end(), records);
+    uint16_t count = static_cast<uint16_t>(row.tags.size());
+    if (row.inserted)
+        renumber_tags_after_insert(records, count, row.n);
+    else
+        renumber_tags_after_delete(records, count, row.n);
+    EXPECT_EQ(std::vector<uint16_t>(records, records + count), row.after);
+    EXPECT_EQ(records[count], 0);  // entries past the count stay empty
 }
+
+const TagsRow tags_rows[] = {
+    {"TaggedRecordDeleted", {2, 3, 5, 7}, false, 3, {2, 4, 6}},
+    {"UntaggedRecordDeleted", {7, 2, 5}, false, 4, {6, 2, 4}},
+    {"LastTagDeleted", {1}, false, 1, {}},
+    {"DeletedAfterEveryTag", {1, 2}, false, 9, {1, 2}},
+    {"TaggingOrderKept", {9, 1, 5}, false, 1, {8, 4}},
+    // The record at its number and later ones move.
+    {"Inserted", {2, 3, 5, 1}, true, 3, {2, 4, 6, 1}},
+    {"InsertedBeforeEveryTag", {4, 1}, true, 1, {5, 2}},
+    {"InsertedAfterEveryTag", {1, 2}, true, 3, {1, 2}},
+    {"InsertedNoTags", {}, true, 1, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, Tags, testing::ValuesIn(tags_rows), table_rows::name_of<TagsRow>);
 
 }  // namespace
