@@ -69,10 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What follows is what the operations do, and they only work on lists.
     if (!is_separator_character(first)) return 0;
 
-    // Every record is found where the sequential reader found it, and a deletion removes
-    // exactly that record.
-    size_t checked = std::min<size_t>(records.size(), 40);
-    for (size_t n = 1; n <= checked; ++n) {
+    // A record is found where the sequential reader found it, and a deletion removes exactly
+    // that record: the first, the last and two the input chooses (each check reads the whole
+    // list, so checking every record made a long list cost a fuzzing run hundreds of reads).
+    std::vector<size_t> chosen;
+    if (!records.empty()) {
+        chosen = {1, records.size(), 1 + data[size / 2] % records.size(),
+                  1 + data[size - 1] % records.size()};
+        std::sort(chosen.begin(), chosen.end());
+        chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    }
+    for (size_t n : chosen) {
         MemoryInput input(bytes);
         LineReader reader(input);
         RecordLines lines;
