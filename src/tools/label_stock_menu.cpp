@@ -6,7 +6,8 @@
 
 #include "platform/backend.h"
 #include "platform/scope_guard.h"
-#include "print/mail_list_run.h"
+#include "print/label_library.h"
+#include "print/label_run.h"
 #include "setup/barcode_settings.h"
 #include "setup/label_settings.h"
 #include "ui/graphics.h"
