@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "print/label_stock.h"
+#include "print/label_templates.h"
 
 namespace {
 

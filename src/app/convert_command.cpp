@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "pictures/pcx.h"
+#include "pictures/picture_check.h"
 #include "pictures/picture_convert.h"
 #include "platform/disk.h"
 #include "tools/picture_import.h"
-#include "tools/picture_menu.h"
 
 namespace {
 

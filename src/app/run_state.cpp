@@ -8,7 +8,7 @@
 #include "pictures/pictures.h"
 #include "platform/backend.h"
 #include "platform/disk.h"
-#include "print/mail_list_run.h"
+#include "print/envelope_run.h"
 #include "printer/printer.h"
 #include "setup/barcode_settings.h"
 #include "setup/label_settings.h"

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "pictures/picture_check.h"
 #include "pictures/pictures.h"
 #include "platform/disk.h"
 #include "platform/scope_guard.h"
 #include "printer/printer.h"
 #include "setup/placement.h"
 #include "setup/setup.h"
-#include "tools/picture_menu.h"
 #include "ui/input.h"
 #include "ui/windows.h"
 

@@ -26,9 +26,9 @@ constexpr int page_step = 10;
 constexpr size_t longest_line = 79;
 
 // Reads the file line by line as a DOS text file: "\r\n" is one line end.
-class LineReader {
+class HelpFileLines {
 public:
-    explicit LineReader(std::string_view file) : file_(file) {}
+    explicit HelpFileLines(std::string_view file) : file_(file) {}
     // The next line with its line end; false at the end of the file.
     bool next(std::string& line) {
         if (at_ >= file_.size()) return false;
@@ -53,7 +53,7 @@ std::vector<std::string> help_page_lines(std::string_view file, int page) {
     std::vector<std::string> lines;
     if (file.empty() || page < 0) return lines;
     const char separator = file[0];
-    LineReader reader(file);
+    HelpFileLines reader(file);
     std::string line;
     // Page n follows the (n + 1)-th separator line; a file that ends first has no such page.
     for (int separators = 0; separators <= page;) {

@@ -10,7 +10,7 @@
 
 #include "common/picture_sources.h"
 #include "pictures/pcx.h"
-#include "tools/picture_menu.h"
+#include "pictures/picture_check.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,46 +49,56 @@ std::vector<uint8_t> stored() {
     return {s.begin(), s.end()};
 }
 
-TEST(Lzw, HandMadeStreamsDecode) {
-    struct Case {
-        const char* what;
-        std::vector<std::pair<int, int>> codes;
-        int result;
-        const char* expected;
-    };
-    const Case cases[] = {
-        // 1: the end code first writes nothing
-        {"end code first", {{256, 9}}, lzw_finished, ""},
-        // 2: plain bytes, then a dictionary string (259 = "AB")
-        {"dictionary string", {{'A', 9}, {'B', 9}, {259, 9}, {256, 9}}, lzw_finished, "ABAB"},
-        // 3: a code equal to the next free code: previous string plus its own first character
-        {"KwKwK", {{'a', 9}, {259, 9}, {256, 9}}, lzw_finished, "aaa"},
-        // 4: the same case one string later ("ab", then 260 = "ab" + "a")
-        {"KwKwK after a string",
-         {{'a', 9}, {'b', 9}, {259, 9}, {261, 9}, {256, 9}},
-         lzw_finished,
-         "abababa"},
-        // 5: the widening code makes the following codes 10 bits wide
-        {"widening", {{'A', 9}, {257, 9}, {'B', 10}, {259, 10}, {256, 10}}, lzw_finished, "ABAB"},
-        // 6: a new dictionary forgets 259 = "AB": 259 is then the next free code again
-        {"new dictionary",
-         {{'A', 9}, {'B', 9}, {258, 9}, {'C', 9}, {259, 9}, {256, 9}},
-         lzw_finished,
-         "ABCCC"},
-        // 7: the input runs out before the end code
-        {"truncated", {{'A', 9}, {'B', 9}}, lzw_stream_broken, "AB"},
-        // 8: a code beyond the next free code cannot be decoded
-        {"code from the future", {{'A', 9}, {300, 9}, {256, 9}}, lzw_stream_broken, "A"},
-        // 9: a first code that is not a byte
-        {"first code not a byte", {{259, 9}, {256, 9}}, lzw_stream_broken, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Expansion e = expand(pack(c.codes));
-        EXPECT_EQ(e.result, c.result);
-        EXPECT_EQ(text(e.bytes), c.expected);
-    }
+struct StreamRow {
+    const char* name;
+    std::vector<std::pair<int, int>> codes;
+    int result;
+    const char* expected;
+};
+// A row shows as its name in the test list.
+void PrintTo(const StreamRow& row, std::ostream* os) { *os << row.name; }
+
+class LzwHandMadeStreams : public testing::TestWithParam<StreamRow> {};
+
+TEST_P(LzwHandMadeStreams, Decode) {
+    const StreamRow& c = GetParam();
+    Expansion e = expand(pack(c.codes));
+    EXPECT_EQ(e.result, c.result);
+    EXPECT_EQ(text(e.bytes), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lzw, LzwHandMadeStreams,
+    testing::Values(
+        // The end code first writes nothing.
+        StreamRow{"EndCodeFirst", {{256, 9}}, lzw_finished, ""},
+        // Plain bytes, then a dictionary string (259 = "AB").
+        StreamRow{
+            "DictionaryString", {{'A', 9}, {'B', 9}, {259, 9}, {256, 9}}, lzw_finished, "ABAB"},
+        // A code equal to the next free code: previous string plus its own first character.
+        StreamRow{"KwKwK", {{'a', 9}, {259, 9}, {256, 9}}, lzw_finished, "aaa"},
+        // The same case one string later ("ab", then 260 = "ab" + "a").
+        StreamRow{"KwKwKAfterAString",
+                  {{'a', 9}, {'b', 9}, {259, 9}, {261, 9}, {256, 9}},
+                  lzw_finished,
+                  "abababa"},
+        // The widening code makes the following codes 10 bits wide.
+        StreamRow{"Widening",
+                  {{'A', 9}, {257, 9}, {'B', 10}, {259, 10}, {256, 10}},
+                  lzw_finished,
+                  "ABAB"},
+        // A new dictionary forgets 259 = "AB": 259 is then the next free code again.
+        StreamRow{"NewDictionary",
+                  {{'A', 9}, {'B', 9}, {258, 9}, {'C', 9}, {259, 9}, {256, 9}},
+                  lzw_finished,
+                  "ABCCC"},
+        // The input runs out before the end code.
+        StreamRow{"Truncated", {{'A', 9}, {'B', 9}}, lzw_stream_broken, "AB"},
+        // A code beyond the next free code cannot be decoded.
+        StreamRow{"CodeFromTheFuture", {{'A', 9}, {300, 9}, {256, 9}}, lzw_stream_broken, "A"},
+        // A first code that is not a byte.
+        StreamRow{"FirstCodeNotAByte", {{259, 9}, {256, 9}}, lzw_stream_broken, ""}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Lzw, RefusesWideningPastFourteenBits) {
     std::vector<std::pair<int, int>> codes = {{'A', 9}};
@@ -132,24 +143,37 @@ TEST(Lzw, RandomStreamsEndWithoutOverrun) {
     }
 }
 
-TEST(Lzw, EncoderOutputExpandsBack) {
+// Enough codes to widen and start new dictionaries.
+std::vector<uint8_t> noisy_input() {
     std::mt19937 rng(7);
-    std::vector<std::vector<uint8_t>> inputs = {
-        {},                                   // 1: empty input
-        {'x'},                                // 2: one byte
-        std::vector<uint8_t>(5000, 'a'),      // 3: long runs of one byte (KwKwK throughout)
-        {'a', 'b', 'a', 'b', 'a', 'b', 'a'},  // 4: short repeats
-    };
-    std::vector<uint8_t> noisy(40000);  // 5: enough codes to widen and start new dictionaries
+    std::vector<uint8_t> noisy(40000);
     for (auto& b : noisy) b = static_cast<uint8_t>(rng() % 7 == 0 ? rng() : 'q');
-    inputs.push_back(noisy);
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        SCOPED_TRACE(i + 1);
-        Expansion e = expand(lzw_compress(inputs[i]));
-        EXPECT_EQ(e.result, lzw_finished);
-        EXPECT_EQ(e.bytes, inputs[i]);
-    }
+    return noisy;
 }
+
+struct InputRow {
+    const char* name;
+    std::vector<uint8_t> input;
+};
+void PrintTo(const InputRow& row, std::ostream* os) { *os << row.name; }
+
+class LzwRoundTrip : public testing::TestWithParam<InputRow> {};
+
+TEST_P(LzwRoundTrip, EncoderOutputExpandsBack) {
+    const InputRow& r = GetParam();
+    Expansion e = expand(lzw_compress(r.input));
+    EXPECT_EQ(e.result, lzw_finished);
+    EXPECT_EQ(e.bytes, r.input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lzw, LzwRoundTrip,
+    testing::Values(InputRow{"EmptyInput", {}}, InputRow{"OneByte", {'x'}},
+                    // Long runs of one byte: KwKwK throughout.
+                    InputRow{"LongRunOfOneByte", std::vector<uint8_t>(5000, 'a')},
+                    InputRow{"ShortRepeats", {'a', 'b', 'a', 'b', 'a', 'b', 'a'}},
+                    InputRow{"Noisy", noisy_input()}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Lzw, NoTablesNoWork) {
     lzw_release();
@@ -195,29 +219,35 @@ TEST(BarcodeFontStream, IsTheEncodingOfTheFont) {
     EXPECT_EQ(lzw_compress(font), stored());
 }
 
-TEST(Lzw, EncoderPacksCodesAndPadsTheLastByte) {
-    struct Case {
-        const char* input;
-        std::vector<std::pair<int, int>> codes;  // what the encoder must write, padding included
-    };
-    const Case cases[] = {
-        // 1: empty input: the end code stands for the current string
-        {"", {{256, 9}, {256, 9}, {0, 9}}},
-        // 2: two bytes, no string found
-        {"ab", {{'a', 9}, {'b', 9}, {256, 9}, {0, 9}}},
-        // 3: "aa" is found and written as 259
-        {"aaa", {{'a', 9}, {259, 9}, {256, 9}, {0, 9}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        std::string in = c.input;
-        std::vector<uint8_t> expected = pack(c.codes);
-        int bits = 0;
-        for (auto [code, width] : c.codes) bits += width;
-        expected.resize(bits / 8);  // whole bytes only
-        EXPECT_EQ(lzw_compress(std::vector<uint8_t>(in.begin(), in.end())), expected);
-    }
+struct PackingRow {
+    const char* name;
+    const char* input;
+    std::vector<std::pair<int, int>> codes;  // what the encoder must write, padding included
+};
+void PrintTo(const PackingRow& row, std::ostream* os) { *os << row.name; }
+
+class LzwEncoder : public testing::TestWithParam<PackingRow> {};
+
+TEST_P(LzwEncoder, PacksCodesAndPadsTheLastByte) {
+    const PackingRow& c = GetParam();
+    std::string in = c.input;
+    std::vector<uint8_t> expected = pack(c.codes);
+    int bits = 0;
+    for (auto [code, width] : c.codes) bits += width;
+    expected.resize(bits / 8);  // whole bytes only
+    EXPECT_EQ(lzw_compress(std::vector<uint8_t>(in.begin(), in.end())), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lzw, LzwEncoder,
+                         testing::Values(
+                             // Empty input: the end code stands for the current string.
+                             PackingRow{"EmptyInput", "", {{256, 9}, {256, 9}, {0, 9}}},
+                             // Two bytes, no string found.
+                             PackingRow{"TwoBytes", "ab", {{'a', 9}, {'b', 9}, {256, 9}, {0, 9}}},
+                             // "aa" is found and written as 259.
+                             PackingRow{
+                                 "StringFound", "aaa", {{'a', 9}, {259, 9}, {256, 9}, {0, 9}}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BarcodeFontStream, TruncatedStreamGivesAPrefix) {
     const std::vector<uint8_t> font = build_barcode_font();

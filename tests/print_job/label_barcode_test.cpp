@@ -15,8 +15,9 @@
 #include "maillist/mail_list.h"
 #include "platform/scope_guard.h"
 #include "print/imb_reader.h"
+#include "print/label_library.h"
+#include "print/label_run.h"
 #include "print/label_stock.h"
-#include "print/mail_list_run.h"
 #include "print_fixture.h"
 #include "setup/settings_file.h"
 

@@ -1,4 +1,4 @@
-#include "print/mail_list_run.h"
+#include "print/envelope_run.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "maillist/mail_list.h"
 #include "platform/clock.h"
 #include "platform/scope_guard.h"
+#include "print/label_run.h"
 #include "print_fixture.h"
 
 namespace {
@@ -300,38 +301,6 @@ TEST(ConfirmationLines, ShowTheJobSettings) {
     EXPECT_EQ(run_confirmation_lines(s, "CLIENTS.ML", 70000, 12), expected);
     s.tray = 1;
     EXPECT_EQ(run_confirmation_lines(s, "X", 1, 1)[5], "TRAY: AUTO FEED\n");
-}
-
-TEST(LabelPlace, GridFillsDownTheColumnsThenTheNextPage) {
-    struct Row {
-        uint32_t label;  // from 0
-        int h, v;
-        LabelPlace want;
-    };
-    const Row rows[] = {
-        {0, 0, 0, {0, 0, 0, 51, 250}},  // x 30 is held at the left edge
-        {1, 0, 0, {0, 0, 1, 51, 550}},
-        {9, 0, 0, {0, 0, 9, 51, 2950}},
-        {10, 0, 0, {0, 1, 0, 879, 250}},
-        {29, 0, 0, {0, 2, 9, 1728, 2950}},
-        {30, 0, 0, {1, 0, 0, 51, 250}},  // the 31st label starts a new page
-        {65, 0, 0, {2, 0, 5, 51, 1750}},
-        {10, 0, 40, {0, 1, 0, 919, 250}},  // the vertical correction moves across
-        {0, 0, 40, {0, 0, 0, 70, 250}},
-        {0, 0, -120, {0, 0, 0, 51, 250}},
-        {21, 0, -120, {0, 2, 1, 1608, 550}},
-        {0, 30, 0, {0, 0, 0, 51, 280}},  // the horizontal one moves down
-        {0, -120, 0, {0, 0, 0, 51, 130}},
-        {70000, 0, 0, {2333, 1, 0, 879, 250}},  // no wrap past 65535 labels
-    };
-    for (const Row& r : rows) {
-        const LabelPlace p = label_place(r.label, r.h, r.v);
-        EXPECT_EQ(p.page, r.want.page) << "label " << r.label;
-        EXPECT_EQ(p.column, r.want.column) << "label " << r.label;
-        EXPECT_EQ(p.row, r.want.row) << "label " << r.label;
-        EXPECT_EQ(p.x, r.want.x) << "label " << r.label << " v " << r.v;
-        EXPECT_EQ(p.y, r.want.y) << "label " << r.label << " h " << r.h;
-    }
 }
 
 TEST_F(MailListRun, LabelSheetsOfThirtyAndAPartLastPage) {

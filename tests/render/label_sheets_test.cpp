@@ -14,8 +14,9 @@
 #include "common/headless_screen.h"
 #include "common/label_templates.h"
 #include "maillist/mail_list.h"
+#include "print/label_library.h"
+#include "print/label_run.h"
 #include "print/label_stock.h"
-#include "print/mail_list_run.h"
 #include "render_fixture.h"
 #include "setup/settings_file.h"
 

@@ -12,6 +12,7 @@
 #include "common/home_dir.h"
 #include "common/label_templates.h"
 #include "platform/input.h"
+#include "print/label_templates.h"
 #include "setup/settings_file.h"
 
 namespace {

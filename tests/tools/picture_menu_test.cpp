@@ -20,80 +20,6 @@
 
 namespace {
 
-// A header with the given fields; the rest as a plain one-plane PCX file.
-std::string header(int lines, int bytes_per_line, int planes = 1, int manufacturer = 10,
-                   int encoding = 1, int bits_per_pixel = 1) {
-    std::string h = pcx_file(8, bytes_per_line, {}, planes, manufacturer, lines);
-    h[2] = static_cast<char>(encoding);
-    h[3] = static_cast<char>(bits_per_pixel);
-    return h;
-}
-
-// Lines 20 to 9.
-std::string ending_before_start() {
-    std::string h = header(10, 2);
-    h[6] = 20;
-    return h;
-}
-
-TEST(PictureChecks, StatusAndMessageByHeader) {
-    struct Row {
-        const char* what;
-        std::string bytes;
-        int status;
-        const char* message;
-    };
-    const Row rows[] = {
-        {"plain picture", header(100, 17), 0, " YOUR .PCX FILE WILL BE PRINTED "},
-        {"exactly 65534 bytes", header(32767, 2), 0, " YOUR .PCX FILE WILL BE PRINTED "},
-        {"65535 bytes", header(13107, 5), 4,
-         " ERROR: YOUR 65535 BYTE .PCX IS TOO LARGE - 65534 max "},
-        {"not made by ZSoft", header(10, 2, 1, 9), 1, " ERROR: FILE IS NOT IN PROPER .PCX FORMAT "},
-        {"not run-length encoded", header(10, 2, 1, 10, 0), 1,
-         " ERROR: FILE IS NOT IN PROPER .PCX FORMAT "},
-        {"end before its start", ending_before_start(), 1,
-         " ERROR: FILE IS NOT IN PROPER .PCX FORMAT "},
-        {"ymax of 65535 from 0", header(0, 2), 4,
-         " ERROR: YOUR 131072 BYTE .PCX IS TOO LARGE - 65534 max "},
-        {"no bytes per line", header(10, 0), 1, " ERROR: FILE IS NOT IN PROPER .PCX FORMAT "},
-        {"planes test wins", header(10, 2, 3, 9), 2, " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "},
-        {"three planes", header(10, 2, 3), 2, " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "},
-        {"no plane", header(10, 2, 0), 2, " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "},
-        {"one plane of 8 bits per pixel", header(10, 16, 1, 10, 1, 8), 2,
-         " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "},
-        {"height the size field cannot hold", header(40000, 1), 6,
-         " ERROR: YOUR .PCX HAS 40000 ROWS - 32767 max "},
-        {"width the size field cannot hold", header(1, 4096), 7,
-         " ERROR: YOUR .PCX IS 32768 DOTS WIDE - 32767 max "},
-        {"65534 bytes in 65534 rows", header(65534, 1), 6,
-         " ERROR: YOUR .PCX HAS 65534 ROWS - 32767 max "},
-        {"one row more than a height holds", header(32768, 1), 6,
-         " ERROR: YOUR .PCX HAS 32768 ROWS - 32767 max "},
-        {"the most rows", header(32767, 1), 0, " YOUR .PCX FILE WILL BE PRINTED "},
-        {"the widest", header(8, 4095), 0, " YOUR .PCX FILE WILL BE PRINTED "},
-        // Missing bytes read as zero: no planes, and the planes test wins.
-        {"short file", std::string("\x0a\x05\x01\x01", 4), 2,
-         " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "},
-        {"empty file", std::string(), 2, " ERROR: .PCX MUST BE A BLACK & WHITE IMAGE "},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        const auto* data = reinterpret_cast<const uint8_t*>(r.bytes.data());
-        const size_t size = std::min<size_t>(r.bytes.size(), 70);
-        const PictureCheck check = check_picture_header(data, size);
-        EXPECT_EQ(check.status, r.status);
-        EXPECT_EQ(picture_status_message(check), r.message);
-    }
-}
-
-TEST(PictureChecks, CancelledAndOverlongPathMessages) {
-    PictureCheck check;
-    check.status = picture_cancelled;
-    EXPECT_EQ(picture_status_message(check), " NO .PCX FILE WILL BE PRINTED ");
-    check.status = picture_path_too_long;
-    EXPECT_EQ(picture_status_message(check), " ERROR: THE PATH OF THIS .PCX FILE IS TOO LONG ");
-}
-
 // Choosing through the selector (which starts in the working directory) and removing: what
 // the slot, its position, the download flag and the message end up as.
 TEST(PictureChoice, SlotPositionDownloadFlagAndMessage) {
@@ -105,7 +31,7 @@ TEST(PictureChoice, SlotPositionDownloadFlagAndMessage) {
         pcx_file(64, 8, std::vector<std::vector<uint8_t>>(40, std::vector<uint8_t>(8, 0xF0)));
     for (const std::string& dir : {home.path(), deep}) {
         std::ofstream(dir + "LOGO.PCX", std::ios::binary) << logo;
-        std::ofstream(dir + "BAD.PCX", std::ios::binary) << header(10, 2, 1, 9);
+        std::ofstream(dir + "BAD.PCX", std::ios::binary) << pcx_file(8, 2, {}, 1, 9, 10);
     }
     struct Case {
         const char* what;
