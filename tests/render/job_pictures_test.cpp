@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,9 @@ struct PdfEnvelopeRow {
     std::pair<int, int> points;         // the PDF page, whole points
 };
 
+// A failing row is shown by its name, not its bytes.
+void PrintTo(const PdfEnvelopeRow& row, std::ostream* out) { *out << row.name; }
+
 const PdfEnvelopeRow pdf_envelope_rows[] = {
     {"No10ManualCentred",
      "#10, manual feed, centred (the factory setup)",
@@ -399,6 +403,8 @@ struct TrueSizeRow {
     int size, tray, feed;
     double width_mm, height_mm;
 };
+
+void PrintTo(const TrueSizeRow& row, std::ostream* out) { *out << row.name; }
 
 class PdfEnvelopeSizes : public JobPictures, public testing::WithParamInterface<TrueSizeRow> {};
 
@@ -615,6 +621,8 @@ struct JobRow {
     size_t pages;
     bool landscape;
 };
+
+void PrintTo(const JobRow& row, std::ostream* out) { *out << row.name; }
 
 class EveryJob : public JobPictures, public testing::WithParamInterface<JobRow> {};
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ struct RightMarginRow {
     size_t printed;
 };
 
+// A failing row is shown by its name, not its bytes.
+void PrintTo(const RightMarginRow& row, std::ostream* out) { *out << row.name; }
+
 class RightMargin : public testing::TestWithParam<RightMarginRow> {};
 
 std::vector<RightMarginRow> right_margin_rows() {
@@ -102,6 +106,8 @@ struct SkippingRow {
     bool limit = false;
     render::Limits limits = {};
 };
+
+void PrintTo(const SkippingRow& row, std::ostream* out) { *out << row.name; }
 
 class Skipping : public testing::TestWithParam<SkippingRow> {};
 
@@ -186,6 +192,8 @@ struct PageEdgeRow {
     // The ink's box on the sheet, right and bottom exclusive (all 0 with no ink).
     int left, top, right, bottom;
 };
+
+void PrintTo(const PageEdgeRow& row, std::ostream* out) { *out << row.name; }
 
 class PageEdges : public testing::TestWithParam<PageEdgeRow> {};
 
@@ -285,6 +293,8 @@ struct BoundRow {
     render::Bound bound;
     size_t pages, sheets, marks;
 };
+
+void PrintTo(const BoundRow& row, std::ostream* out) { *out << row.name; }
 
 class Bounds : public testing::TestWithParam<BoundRow> {};
 
@@ -417,6 +427,8 @@ struct PaperRow {
     int width, height;
     int left;  // the logical page's left edge on the sheet
 };
+
+void PrintTo(const PaperRow& row, std::ostream* out) { *out << row.name; }
 
 class PaperSizes : public testing::TestWithParam<PaperRow> {};
 
@@ -593,6 +605,8 @@ struct SymbolSetRow {
     uint32_t character;
 };
 
+void PrintTo(const SymbolSetRow& row, std::ostream* out) { *out << row.name; }
+
 class SymbolSets : public testing::TestWithParam<SymbolSetRow> {};
 
 TEST_P(SymbolSets, ByteToCharacter) {
@@ -619,6 +633,8 @@ struct ShadeRow {
     int pattern;
     int level;
 };
+
+void PrintTo(const ShadeRow& row, std::ostream* out) { *out << "pattern " << row.pattern; }
 
 class ShadedRules : public testing::TestWithParam<ShadeRow> {};
 

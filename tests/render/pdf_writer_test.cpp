@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 
 #include "common/home_dir.h"
 #include "common/pdf_info.h"
@@ -69,6 +70,9 @@ struct PaperSizeRow {
     std::vector<Page> pages;
     std::vector<std::pair<int, int>> sizes;  // points; empty: no PDF at all
 };
+
+// A failing row is shown by its name, not its bytes.
+void PrintTo(const PaperSizeRow& row, std::ostream* out) { *out << row.name; }
 
 class PdfWriterPages : public PdfWriter, public ::testing::WithParamInterface<PaperSizeRow> {};
 
