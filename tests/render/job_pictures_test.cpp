@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -200,44 +201,74 @@ void choose_envelope(int size, int tray, int feed, int height_inches = 0, int he
     setup.printer_type = static_cast<int16_t>(feed);
 }
 
-// An envelope job sent to a pdf: port: its page is the envelope, whatever sheet the printer
-// would have fed it on, with every item where the envelope has it.
-TEST_F(JobPictures, APdfPortMakesEachEnvelopeItsOwnPage) {
-    install_job_renderer();
-    const ScopeExit uninstall([] { platform::set_job_renderer(nullptr); });
-    const std::string pdf = home() + "env.pdf";
-    ::setenv("TARVINEL_LPT1", ("pdf:" + pdf).c_str(), 1);
-    struct Row {
-        const char* what;
-        int size;                           // row of the size table, 12 custom
-        int height_inches, height_eighths;  // custom only
-        int width_inches, width_eighths;    // custom only
-        int tray;                           // 1 auto, 2 manual, 3..6 envelope trays
-        int feed;                           // printer type 0..5
-        std::pair<int, int> points;         // the PDF page, whole points
-    };
-    const Row rows[] = {
-        {"#10, manual feed, centred (the factory setup)", 6, 0, 0, 0, 0, 2, 1, {684, 297}},
-        {"#10, automatic feed, left", 6, 0, 0, 0, 0, 1, 0, {684, 297}},
-        {"#10, manual feed, right, stamp last", 6, 0, 0, 0, 0, 2, 5, {684, 297}},
-        {"#10 on the COM-10 tray", 6, 0, 0, 0, 0, 3, 2, {684, 297}},
-        {"Monarch tray", 3, 0, 0, 0, 0, 4, 1, {540, 279}},
-        {"C5 tray", 11, 0, 0, 0, 0, 5, 1, {649, 459}},
-        {"DL tray", 7, 0, 0, 0, 0, 6, 1, {624, 312}},
-        {"#14, longer than the sheet", 10, 0, 0, 0, 0, 1, 3, {828, 360}},
-        {"custom 4 3/8 x 11 7/8, left, stamp last", 12, 4, 3, 11, 7, 2, 3, {855, 315}},
-    };
-    Bitmap first_ten;  // the first #10 page: every #10 page is the same
-    for (const Row& row : rows) {
+struct PdfEnvelopeRow {
+    const char* name;
+    const char* what;
+    int size;                           // row of the size table, 12 custom
+    int height_inches, height_eighths;  // custom only
+    int width_inches, width_eighths;    // custom only
+    int tray;                           // 1 auto, 2 manual, 3..6 envelope trays
+    int feed;                           // printer type 0..5
+    std::pair<int, int> points;         // the PDF page, whole points
+};
+
+// A failing row is shown by its name, not its bytes.
+void PrintTo(const PdfEnvelopeRow& row, std::ostream* out) { *out << row.name; }
+
+const PdfEnvelopeRow pdf_envelope_rows[] = {
+    {"No10ManualCentred",
+     "#10, manual feed, centred (the factory setup)",
+     6,
+     0,
+     0,
+     0,
+     0,
+     2,
+     1,
+     {684, 297}},
+    {"No10AutomaticLeft", "#10, automatic feed, left", 6, 0, 0, 0, 0, 1, 0, {684, 297}},
+    {"No10ManualRightStampLast",
+     "#10, manual feed, right, stamp last",
+     6,
+     0,
+     0,
+     0,
+     0,
+     2,
+     5,
+     {684, 297}},
+    {"No10OnTheCom10Tray", "#10 on the COM-10 tray", 6, 0, 0, 0, 0, 3, 2, {684, 297}},
+    {"MonarchTray", "Monarch tray", 3, 0, 0, 0, 0, 4, 1, {540, 279}},
+    {"C5Tray", "C5 tray", 11, 0, 0, 0, 0, 5, 1, {649, 459}},
+    {"DlTray", "DL tray", 7, 0, 0, 0, 0, 6, 1, {624, 312}},
+    {"No14LongerThanTheSheet", "#14, longer than the sheet", 10, 0, 0, 0, 0, 1, 3, {828, 360}},
+    {"CustomLeftStampLast",
+     "custom 4 3/8 x 11 7/8, left, stamp last",
+     12,
+     4,
+     3,
+     11,
+     7,
+     2,
+     3,
+     {855, 315}},
+};
+
+class PdfEnvelopePages : public JobPictures, public testing::WithParamInterface<PdfEnvelopeRow> {
+protected:
+    // The envelope of the row printed to the pdf: port, checked; its page as dots.
+    Bitmap print_row(const PdfEnvelopeRow& row) {
         SCOPED_TRACE(row.what);
+        const std::string pdf = home() + "env.pdf";
         reset_run_state();
         choose_envelope(row.size, row.tray, row.feed, row.height_inches, row.height_eighths,
                         row.width_inches, row.width_eighths);
-        ASSERT_TRUE(print_envelope(false));
+        EXPECT_TRUE(print_envelope(false));
         const PdfInfo info = pdf_info(pdf);
         EXPECT_EQ(info.sizes, (std::vector<std::pair<int, int>>{row.points}));
         const Bitmap page = pdf_page_dots(pdf, 1, home());
-        ASSERT_GT(page.width, 0);
+        EXPECT_GT(page.width, 0);
+        if (page.width == 0) return page;
         // The destination's first line starts where the envelope has it: its offsets from the
         // envelope's corner and the printer's 60 dots of logical page offset.
         const auto [x, y] = first_ink(page, setup.dest_x + 50, setup.dest_y - 10,
@@ -253,14 +284,26 @@ TEST_F(JobPictures, APdfPortMakesEachEnvelopeItsOwnPage) {
         EXPECT_EQ(decode_postnet(read_bars(page, bx - 20, by - 60, bx + 1000, by + 60)),
                   factory_postnet_digits());
         expect_standard_fim(measure_fim(page));
-        if (row.size != 6) continue;
-        if (first_ten.width == 0) {
-            first_ten = page;
-        } else {
-            EXPECT_EQ(page.bits, first_ten.bits) << "the same #10 envelope on every feed";
-        }
+        return page;
     }
+};
+
+// An envelope job sent to a pdf: port: its page is the envelope, whatever sheet the printer
+// would have fed it on, with every item where the envelope has it; a #10 envelope's page is
+// the same on every feed.
+TEST_P(PdfEnvelopePages, APdfPortMakesEachEnvelopeItsOwnPage) {
+    install_job_renderer();
+    const ScopeExit uninstall([] { platform::set_job_renderer(nullptr); });
+    ::setenv("TARVINEL_LPT1", ("pdf:" + home() + "env.pdf").c_str(), 1);
+    const PdfEnvelopeRow& row = GetParam();
+    const Bitmap page = print_row(row);
+    if (row.size != 6 || std::string(row.name) == pdf_envelope_rows[0].name) return;
+    const Bitmap first_ten = print_row(pdf_envelope_rows[0]);
+    EXPECT_EQ(page.bits, first_ten.bits) << "the same #10 envelope on every feed";
 }
+
+INSTANTIATE_TEST_SUITE_P(JobPictures, PdfEnvelopePages, testing::ValuesIn(pdf_envelope_rows),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(JobPictures, FimPatternsReadBackAsTheirBars) {
     struct Row {
@@ -355,45 +398,55 @@ INSTANTIATE_TEST_SUITE_P(JobPictures, FimPlacement, testing::ValuesIn(fim_places
 // The page of an envelope in a PDF is the envelope's true size, also where the size table's
 // dots are not (the metric envelopes): what a viewer shows and what the print system matches
 // against the media it is asked for.
-TEST_F(JobPictures, APdfEnvelopePageIsTheEnvelopesTrueSize) {
+struct TrueSizeRow {
+    const char* name;
+    const char* what;
+    int size, tray, feed;
+    double width_mm, height_mm;
+};
+
+void PrintTo(const TrueSizeRow& row, std::ostream* out) { *out << row.name; }
+
+class PdfEnvelopeSizes : public JobPictures, public testing::WithParamInterface<TrueSizeRow> {};
+
+TEST_P(PdfEnvelopeSizes, APdfEnvelopePageIsTheEnvelopesTrueSize) {
+    const TrueSizeRow& row = GetParam();
+    SCOPED_TRACE(row.what);
     install_job_renderer();
     const ScopeExit uninstall([] { platform::set_job_renderer(nullptr); });
     const std::string pdf = home() + "env.pdf";
     ::setenv("TARVINEL_LPT1", ("pdf:" + pdf).c_str(), 1);
-    struct Row {
-        const char* what;
-        int size, tray, feed;
-        double width_mm, height_mm;
-    };
     constexpr double inch = 25.4;
-    const Row rows[] = {
-        {"#6 1/2", 0, 2, 1, 6.25 * inch, 3.5 * inch},
-        {"#6 3/4", 1, 2, 1, 6.5 * inch, 3.625 * inch},
-        {"#7", 2, 2, 1, 6.75 * inch, 3.75 * inch},
-        {"#7 3/4 (Monarch) on its tray", 3, 4, 1, 7.5 * inch, 3.875 * inch},
-        {"#8 5/8", 4, 2, 1, 8.625 * inch, 3.625 * inch},
-        {"#9", 5, 1, 0, 8.875 * inch, 3.875 * inch},
-        {"#10 on the COM-10 tray", 6, 3, 1, 9.5 * inch, 4.125 * inch},
-        {"DL, manual feed, centred", 7, 2, 1, 220, 110},
-        {"DL, automatic feed, left, stamp last", 7, 1, 3, 220, 110},
-        {"DL on the DL tray", 7, 6, 1, 220, 110},
-        {"#11", 8, 2, 1, 10.375 * inch, 4.5 * inch},
-        {"#12", 9, 2, 1, 11 * inch, 4.75 * inch},
-        {"#14", 10, 2, 1, 11.5 * inch, 5 * inch},
-        {"C5, manual feed, right", 11, 2, 2, 229, 162},
-        {"C5 on the C5 tray", 11, 5, 1, 229, 162},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        reset_run_state();
-        choose_envelope(row.size, row.tray, row.feed);
-        ASSERT_TRUE(print_envelope(false));
-        const PdfInfo info = pdf_info(pdf);
-        ASSERT_EQ(info.exact_sizes.size(), 1u);
-        EXPECT_NEAR(info.exact_sizes[0].first * inch / 72, row.width_mm, 0.05);
-        EXPECT_NEAR(info.exact_sizes[0].second * inch / 72, row.height_mm, 0.05);
-    }
+    reset_run_state();
+    choose_envelope(row.size, row.tray, row.feed);
+    ASSERT_TRUE(print_envelope(false));
+    const PdfInfo info = pdf_info(pdf);
+    ASSERT_EQ(info.exact_sizes.size(), 1u);
+    EXPECT_NEAR(info.exact_sizes[0].first * inch / 72, row.width_mm, 0.05);
+    EXPECT_NEAR(info.exact_sizes[0].second * inch / 72, row.height_mm, 0.05);
 }
+
+constexpr double inch_mm = 25.4;
+const TrueSizeRow true_size_rows[] = {
+    {"No6_1_2", "#6 1/2", 0, 2, 1, 6.25 * inch_mm, 3.5 * inch_mm},
+    {"No6_3_4", "#6 3/4", 1, 2, 1, 6.5 * inch_mm, 3.625 * inch_mm},
+    {"No7", "#7", 2, 2, 1, 6.75 * inch_mm, 3.75 * inch_mm},
+    {"MonarchOnItsTray", "#7 3/4 (Monarch) on its tray", 3, 4, 1, 7.5 * inch_mm, 3.875 * inch_mm},
+    {"No8_5_8", "#8 5/8", 4, 2, 1, 8.625 * inch_mm, 3.625 * inch_mm},
+    {"No9", "#9", 5, 1, 0, 8.875 * inch_mm, 3.875 * inch_mm},
+    {"No10OnTheCom10Tray", "#10 on the COM-10 tray", 6, 3, 1, 9.5 * inch_mm, 4.125 * inch_mm},
+    {"DlManualCentred", "DL, manual feed, centred", 7, 2, 1, 220, 110},
+    {"DlAutomaticLeftStampLast", "DL, automatic feed, left, stamp last", 7, 1, 3, 220, 110},
+    {"DlOnTheDlTray", "DL on the DL tray", 7, 6, 1, 220, 110},
+    {"No11", "#11", 8, 2, 1, 10.375 * inch_mm, 4.5 * inch_mm},
+    {"No12", "#12", 9, 2, 1, 11 * inch_mm, 4.75 * inch_mm},
+    {"No14", "#14", 10, 2, 1, 11.5 * inch_mm, 5 * inch_mm},
+    {"C5ManualRight", "C5, manual feed, right", 11, 2, 2, 229, 162},
+    {"C5OnTheC5Tray", "C5 on the C5 tray", 11, 5, 1, 229, 162},
+};
+
+INSTANTIATE_TEST_SUITE_P(JobPictures, PdfEnvelopeSizes, testing::ValuesIn(true_size_rows),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(JobPictures, CustomEnvelopeWithPictureAndAttentionLine) {
     setup.envelope_size = custom_envelope_size;
@@ -561,71 +614,82 @@ TEST_F(JobPictures, TestSheet) {
     EXPECT_TRUE(sheet.ink(left + 1000, top + at.current_envelope_height - 1));
 }
 
+struct JobRow {
+    const char* name;
+    const char* job;
+    const char* script;  // the answers the job asks for
+    void (*run)();
+    size_t pages;
+    bool landscape;
+};
+
+void PrintTo(const JobRow& row, std::ostream* out) { *out << row.name; }
+
+class EveryJob : public JobPictures, public testing::WithParamInterface<JobRow> {};
+
 // Every job of the program is read without a command skipped or a mark off its sheet.
-TEST_F(JobPictures, EveryJobIsUnderstood) {
+TEST_P(EveryJob, EveryJobIsUnderstood) {
+    const JobRow& row = GetParam();
+    SCOPED_TRACE(row.job);
     write_home_file("TVL.ML",
                     "*\r\n*\r\nANNA BERG\r\n12 HARBOUR ROAD\r\nBAYVIEW ME 04101\r\n"
                     "*\r\n*\r\nCARL DIAZ\r\n9 OAK AVENUE\r\nAUSTIN TX 78701-4411\r\n");
     std::strcpy(setup.mail_list_name, "TVL.ML");
-    struct Row {
-        const char* job;
-        const char* script;  // the answers the job asks for
-        void (*run)();
-        size_t pages;
-        bool landscape;
-    };
-    const Row rows[] = {
-        {"mail-list run of two envelopes", "key y\n", [] { print_mail_list_run(false); }, 2, true},
-        {"raw alignment sheet", "", [] { print_alignment_sheet(false); }, 1, true},
-        {"adjusted alignment sheet", "",
-         [] {
-             setup.horizontal_adjust = 20;
-             setup.vertical_adjust = -40;
-             print_alignment_sheet(true);
-         },
-         1, true},
-        {"font sample sheet", "", [] { print_font_samples(); }, 1, true},
-        {"envelope on a Com-10 envelope tray", "",
-         [] {
-             setup.tray = 3;
-             print_envelope(false);
-         },
-         1, true},
-        // Every item lands on the envelope-sized page of the other envelope trays too (the
-        // tray dialog gives each its envelope size).
-        {"envelope on a Monarch envelope tray", "",
-         [] {
-             apply_tray(setup, 4);
-             print_envelope(false);
-         },
-         1, true},
-        {"envelope on a C5 envelope tray", "",
-         [] {
-             apply_tray(setup, 5);
-             print_envelope(false);
-         },
-         1, true},
-        {"envelope on a DL envelope tray", "",
-         [] {
-             apply_tray(setup, 6);
-             print_envelope(false);
-         },
-         1, true},
-    };
-    for (const Row& row : rows) {
-        open_screen(row.script);
-        row.run();
-        close_mail_list_file();
-        const Document doc = render_output();
-        EXPECT_EQ(doc.pages.size(), row.pages) << row.job;
-        EXPECT_EQ(doc.skipped_commands, 0) << row.job;
-        EXPECT_EQ(doc.clipped_marks, 0) << row.job;
-        for (const render::Page& page : doc.pages) {
-            EXPECT_EQ(page.landscape, row.landscape) << row.job;
-            EXPECT_GT(page.marks.size(), 20u) << row.job;
-        }
+    open_screen(row.script);
+    row.run();
+    close_mail_list_file();
+    const Document doc = render_output();
+    EXPECT_EQ(doc.pages.size(), row.pages);
+    EXPECT_EQ(doc.skipped_commands, 0);
+    EXPECT_EQ(doc.clipped_marks, 0);
+    for (const render::Page& page : doc.pages) {
+        EXPECT_EQ(page.landscape, row.landscape);
+        EXPECT_GT(page.marks.size(), 20u);
     }
 }
+
+const JobRow job_rows[] = {
+    {"MailListRun", "mail-list run of two envelopes", "key y\n", [] { print_mail_list_run(false); },
+     2, true},
+    {"RawAlignmentSheet", "raw alignment sheet", "", [] { print_alignment_sheet(false); }, 1, true},
+    {"AdjustedAlignmentSheet", "adjusted alignment sheet", "",
+     [] {
+         setup.horizontal_adjust = 20;
+         setup.vertical_adjust = -40;
+         print_alignment_sheet(true);
+     },
+     1, true},
+    {"FontSampleSheet", "font sample sheet", "", [] { print_font_samples(); }, 1, true},
+    {"Com10EnvelopeTray", "envelope on a Com-10 envelope tray", "",
+     [] {
+         setup.tray = 3;
+         print_envelope(false);
+     },
+     1, true},
+    // Every item lands on the envelope-sized page of the other envelope trays too (the tray
+    // dialog gives each its envelope size).
+    {"MonarchEnvelopeTray", "envelope on a Monarch envelope tray", "",
+     [] {
+         apply_tray(setup, 4);
+         print_envelope(false);
+     },
+     1, true},
+    {"C5EnvelopeTray", "envelope on a C5 envelope tray", "",
+     [] {
+         apply_tray(setup, 5);
+         print_envelope(false);
+     },
+     1, true},
+    {"DlEnvelopeTray", "envelope on a DL envelope tray", "",
+     [] {
+         apply_tray(setup, 6);
+         print_envelope(false);
+     },
+     1, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(JobPictures, EveryJob, testing::ValuesIn(job_rows),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 

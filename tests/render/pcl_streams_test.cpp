@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,160 +53,213 @@ render::Limits small_limits(size_t pages, size_t marks) {
 // The right margin as a printer keeps it with end-of-line wrap off: text that starts at or left
 // of it ends there (a margin one column in lets a line print its first letter only); text that
 // starts right of it runs on to the page's edge.
-TEST(PclStreams, TextStopsAtTheRightMarginItStartsLeftOf) {
+struct RightMarginRow {
+    const char* name;
+    const char* what;
+    std::string stream;
+    size_t printed;
+};
+
+// A failing row is shown by its name, not its bytes.
+void PrintTo(const RightMarginRow& row, std::ostream* out) { *out << row.name; }
+
+class RightMargin : public testing::TestWithParam<RightMarginRow> {};
+
+std::vector<RightMarginRow> right_margin_rows() {
     const std::string text = "ABCDEFGHIJKLMNOP";
-    struct Row {
-        const char* what;
-        std::string stream;
-        size_t printed;
-    };
-    const Row rows[] = {
-        {"no margin set: the whole line", esc("*p10x100Y") + text, 16},
-        {"margin at column 0's right edge, text left of it: one letter",
+    return {
+        {"NoMargin", "no margin set: the whole line", esc("*p10x100Y") + text, 16},
+        {"OneLetterLeftOfTheMargin", "margin at column 0's right edge, text left of it: one letter",
          esc("&a0l0M") + esc("*p10x100Y") + text, 1},
-        {"the same margin, text starting right of it: the whole line",
+        {"WholeLineRightOfTheMargin", "the same margin, text starting right of it: the whole line",
          esc("&a0l0M") + esc("*p100x100Y") + text, 16},
-        {"text starting at the margin: nothing", esc("&a0l0M") + esc("*p30x100Y") + text, 0},
-        {"margin at column 10 (330 dots): eleven letters from 10 dots in",
+        {"NothingAtTheMargin", "text starting at the margin: nothing",
+         esc("&a0l0M") + esc("*p30x100Y") + text, 0},
+        {"ElevenLettersToColumnTen",
+         "margin at column 10 (330 dots): eleven letters from 10 dots in",
          esc("&a10M") + esc("*p10x100Y") + text, 11},
-        {"ESC 9 clears the margin", esc("&a0l0M") + esc("9") + esc("*p10x100Y") + text, 16},
-        {"an orientation change clears the margin",
+        {"EscNineClearsTheMargin", "ESC 9 clears the margin",
+         esc("&a0l0M") + esc("9") + esc("*p10x100Y") + text, 16},
+        {"OrientationClearsTheMargin", "an orientation change clears the margin",
          esc("&a0l0M") + esc("&l1O") + esc("*p10x100Y") + text, 16},
-        {"a margin beyond the page is the page's edge", esc("&a200M") + esc("*p2100x100Y") + text,
-         10},
-        {"a right margin left of the left margin is ignored",
+        {"MarginBeyondThePage", "a margin beyond the page is the page's edge",
+         esc("&a200M") + esc("*p2100x100Y") + text, 10},
+        {"RightLeftOfLeftMarginIgnored", "a right margin left of the left margin is ignored",
          esc("&a20L") + esc("&a5M") + esc("*p10x100Y") + text, 16},
     };
-    for (const Row& row : rows) {
-        EXPECT_EQ(total_marks(render_stream(row.stream)), row.printed) << row.what;
-    }
 }
 
-TEST(PclStreams, SkippingClippingAndBounds) {
+TEST_P(RightMargin, TextStopsAtTheRightMarginItStartsLeftOf) {
+    const RightMarginRow& row = GetParam();
+    EXPECT_EQ(total_marks(render_stream(row.stream)), row.printed) << row.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(PclStreams, RightMargin, testing::ValuesIn(right_margin_rows()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct SkippingRow {
+    const char* name;
+    const char* what;
+    std::string stream;
+    size_t pages, marks;
+    int skipped, clipped;
+    bool limit = false;
+    render::Limits limits = {};
+};
+
+void PrintTo(const SkippingRow& row, std::ostream* out) { *out << row.name; }
+
+class Skipping : public testing::TestWithParam<SkippingRow> {};
+
+std::vector<SkippingRow> skipping_rows() {
     const std::string r = rule(100, 100, 10, 10);
     const std::string self_executing = esc("&f1y0X") + esc("*c10a10b0P") + esc("&f2X") +
                                        esc("&f1X") + esc("*p100x100Y") + esc("&f1y2X");
-    struct Row {
-        int number;
-        const char* what;
-        std::string stream;
-        size_t pages, marks;
-        int skipped, clipped;
-        bool limit = false;
-        render::Limits limits = {};
-    };
-    const Row rows[] = {
-        {1, "unknown two-character command", esc("z") + r, 1, 1, 1, 0},
-        {2, "unknown parameterized command", esc("&k2G") + r, 1, 1, 1, 0},
-        {3, "unknown command whose data holds ESC and text", esc("*v8W") + esc("*c0PABC") + r, 1, 1,
-         1, 0},
-        {4, "unknown parameter in a combined command", esc("*p100x100Y") + esc("*c10a10b7q0P"), 1,
-         1, 0, 0},
-        {5, "stream cut inside a command", r + esc("*p12"), 1, 1, 0, 0},
-        {6, "stream ending with ESC", r + "\x1b", 1, 1, 0, 0},
-        {7, "data count beyond the stream",
-         esc("*p100x100Y") + esc("*v99999999999W") + esc("*c10a10b0P"), 0, 0, 1, 0},
-        {8, "negative data count", esc("*v-5W") + r, 1, 1, 1, 0},
-        {9, "rule half off the logical page", rule(2380, 100, 50, 10), 1, 1, 0, 1},
-        {10, "cursor moved far left and up: held at the page's top left corner",
-         esc("*p-500x-500Y") + esc("*c100a100b0P"), 1, 1, 0, 0},
-        {11, "cursor at a huge position", rule(999999999, 999999999, 10, 10), 0, 0, 0, 1},
-        {12, "largest rule from the top left corner", rule(0, 0, 32767, 32767), 1, 1, 0, 1},
-        {13, "rule size out of range is ignored", esc("*p10x10Y") + esc("*c99999a5b0P"), 0, 0, 0,
+    return {
+        {"UnknownTwoCharacterCommand", "unknown two-character command", esc("z") + r, 1, 1, 1, 0},
+        {"UnknownParameterizedCommand", "unknown parameterized command", esc("&k2G") + r, 1, 1, 1,
          0},
-        {14, "macro executing itself ends after two levels", self_executing, 1, 2, 0, 0},
-        {15, "macro calling itself ends after two levels",
+        {"UnknownCommandWithEscInItsData", "unknown command whose data holds ESC and text",
+         esc("*v8W") + esc("*c0PABC") + r, 1, 1, 1, 0},
+        {"UnknownParameterInACombinedCommand", "unknown parameter in a combined command",
+         esc("*p100x100Y") + esc("*c10a10b7q0P"), 1, 1, 0, 0},
+        {"StreamCutInsideACommand", "stream cut inside a command", r + esc("*p12"), 1, 1, 0, 0},
+        {"StreamEndingWithEsc", "stream ending with ESC", r + "\x1b", 1, 1, 0, 0},
+        {"DataCountBeyondTheStream", "data count beyond the stream",
+         esc("*p100x100Y") + esc("*v99999999999W") + esc("*c10a10b0P"), 0, 0, 1, 0},
+        {"NegativeDataCount", "negative data count", esc("*v-5W") + r, 1, 1, 1, 0},
+        {"RuleHalfOffTheLogicalPage", "rule half off the logical page", rule(2380, 100, 50, 10), 1,
+         1, 0, 1},
+        {"CursorHeldAtTheTopLeftCorner",
+         "cursor moved far left and up: held at the page's top left corner",
+         esc("*p-500x-500Y") + esc("*c100a100b0P"), 1, 1, 0, 0},
+        {"CursorAtAHugePosition", "cursor at a huge position", rule(999999999, 999999999, 10, 10),
+         0, 0, 0, 1},
+        {"LargestRuleFromTheTopLeftCorner", "largest rule from the top left corner",
+         rule(0, 0, 32767, 32767), 1, 1, 0, 1},
+        {"RuleSizeOutOfRangeIgnored", "rule size out of range is ignored",
+         esc("*p10x10Y") + esc("*c99999a5b0P"), 0, 0, 0, 0},
+        {"MacroExecutingItself", "macro executing itself ends after two levels", self_executing, 1,
+         2, 0, 0},
+        {"MacroCallingItself", "macro calling itself ends after two levels",
          esc("&f1y0X") + esc("*c10a10b0P") + esc("&f3X") + esc("&f1X") + esc("*p100x100Y") +
              esc("&f1y3X"),
          1, 2, 0, 0},
-        {16, "macro definition never ended", esc("&f1y0X") + r, 0, 0, 0, 0},
-        {17, "macro deleting itself while it runs",
+        {"MacroDefinitionNeverEnded", "macro definition never ended", esc("&f1y0X") + r, 0, 0, 0,
+         0},
+        {"MacroDeletingItselfWhileItRuns", "macro deleting itself while it runs",
          esc("&f5y0X") + esc("&f8X") + esc("*c10a10b0P") + esc("&f1X") + esc("*p100x100Y") +
              esc("&f5y2X") + esc("&f2X"),
          1, 1, 0, 0},
-        {18, "character data without a font", esc("*c65E") + esc("(s20W") + std::string(20, 'A'), 0,
-         0, 0, 0},
-        {19, "form feed on an empty page gives a blank sheet", "\f", 1, 0, 0, 0},
-        {20, "reset on an empty page gives none", esc("E") + esc("E"), 0, 0, 0, 0},
-        {21, "reset ends a marked page", r + esc("E") + r, 2, 2, 0, 0},
-        {22, "page limit stops the reading", "\f\f\f\f\f", 3, 0, 0, 0, true, small_limits(3, 100)},
-        {23, "mark limit stops the reading", r + r + r, 1, 2, 0, 0, true, small_limits(10, 2)},
-        {24, "macros nested to no end are bounded", self_executing + self_executing, 1, 4, 0, 0},
+        {"CharacterDataWithoutAFont", "character data without a font",
+         esc("*c65E") + esc("(s20W") + std::string(20, 'A'), 0, 0, 0, 0},
+        {"FormFeedOnAnEmptyPage", "form feed on an empty page gives a blank sheet", "\f", 1, 0, 0,
+         0},
+        {"ResetOnAnEmptyPage", "reset on an empty page gives none", esc("E") + esc("E"), 0, 0, 0,
+         0},
+        {"ResetEndsAMarkedPage", "reset ends a marked page", r + esc("E") + r, 2, 2, 0, 0},
+        {"PageLimit", "page limit stops the reading", "\f\f\f\f\f", 3, 0, 0, 0, true,
+         small_limits(3, 100)},
+        {"MarkLimit", "mark limit stops the reading", r + r + r, 1, 2, 0, 0, true,
+         small_limits(10, 2)},
+        {"MacrosNestedWithoutEnd", "macros nested to no end are bounded",
+         self_executing + self_executing, 1, 4, 0, 0},
     };
-    for (const Row& row : rows) {
-        const Document d = render_stream(row.stream, row.limits);
-        EXPECT_EQ(d.pages.size(), row.pages) << row.number << " " << row.what;
-        EXPECT_EQ(total_marks(d), row.marks) << row.number << " " << row.what;
-        EXPECT_EQ(d.skipped_commands, row.skipped) << row.number << " " << row.what;
-        EXPECT_EQ(d.clipped_marks, row.clipped) << row.number << " " << row.what;
-        EXPECT_EQ(d.limit_reached, row.limit) << row.number << " " << row.what;
-        // Whatever the marks, the sheet's picture stays inside the sheet.
-        for (const render::Page& p : d.pages) EXPECT_EQ(render::rasterize(p).width, p.width);
-    }
+}
+
+TEST_P(Skipping, SkippingClippingAndBounds) {
+    const SkippingRow& row = GetParam();
+    SCOPED_TRACE(row.what);
+    const Document d = render_stream(row.stream, row.limits);
+    EXPECT_EQ(d.pages.size(), row.pages);
+    EXPECT_EQ(total_marks(d), row.marks);
+    EXPECT_EQ(d.skipped_commands, row.skipped);
+    EXPECT_EQ(d.clipped_marks, row.clipped);
+    EXPECT_EQ(d.limit_reached, row.limit);
+    // Whatever the marks, the sheet's picture stays inside the sheet.
+    for (const render::Page& p : d.pages) EXPECT_EQ(render::rasterize(p).width, p.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(PclStreams, Skipping, testing::ValuesIn(skipping_rows()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct PageEdgeRow {
+    const char* name;
+    const char* what;
+    std::string stream;
+    size_t marks;
+    int clipped;
+    // The ink's box on the sheet, right and bottom exclusive (all 0 with no ink).
+    int left, top, right, bottom;
+};
+
+void PrintTo(const PageEdgeRow& row, std::ostream* out) { *out << row.name; }
+
+class PageEdges : public testing::TestWithParam<PageEdgeRow> {};
+
+std::vector<PageEdgeRow> page_edge_rows() {
+    // Portrait letter, top margin 0: the logical page spans sheet x 75..2474, y 0..3299.
+    const std::string page = esc("&l0E") + esc("(10U") + esc("(s0p12.00h10.00v0s0b3T");
+    const std::string picture =
+        esc("*t300R") + esc("*r1A") + esc("*b2W") + "\xFF\xFF" + esc("*rB");  // 16 x 1 dots
+    return {
+        {"LineInsideThePage", "a line inside the page prints", page + esc("*p100x3200Y") + "II", 2,
+         0, 0, 0, 0, 0},
+        {"LineBelowThePage",
+         "a line whose cursor lies below the page: held at the bottom edge, nothing shows",
+         page + esc("*p100x3400Y") + "II", 0, 2, 0, 0, 0, 0},
+        {"TallLineBelowThePage",
+         "a tall line below the page: its tops show above the printable area's end",
+         page + esc("(s0p2.00h60.00v0s0b3T") + esc("*p100x3400Y") + "I", 1, 1, 202, 3159, 298,
+         3250},
+        {"LineFedPastThePage", "a line moved down past the page by line feeds",
+         page + esc("*p100x3200Y") + "\n\n\nII", 0, 2, 0, 0, 0, 0},
+        {"CharactersPastTheRightEdge",
+         "characters from the cursor past the right edge: only those before it print",
+         page + esc("*p2350x500Y") + "IIIIII", 2, 0, 0, 0, 0, 0},
+        {"CursorPastTheRightEdge", "a cursor moved past the right edge prints nothing",
+         page + esc("*p2500x500Y") + "II", 0, 0, 0, 0, 0, 0},
+        {"RuleHalfPastTheRightEdge", "a rule half past the right edge is cut at it",
+         page + rule(2380, 100, 50, 10), 1, 1, 75 + 2380, 100, 75 + 2400, 110},
+        {"RuleBelowThePage", "a rule below the page is held at the bottom edge and prints nothing",
+         page + rule(100, 3400, 50, 10), 0, 1, 0, 0, 0, 0},
+        {"RuleReachingPastTheBottom", "a rule reaching past the bottom is cut at the sheet's edge",
+         page + rule(100, 3295, 50, 10), 1, 1, 175, 3295, 225, 3300},
+        {"RuleLeftOfThePage", "a rule left of the page is held at the left edge",
+         page + rule(-40, 100, 50, 10), 1, 0, 75, 100, 125, 110},
+        {"RasterRowPastTheRightEdge", "a raster row past the right edge is cut at it",
+         page + esc("*p2390x100Y") + picture, 1, 1, 75 + 2390, 100, 75 + 2400, 101},
+    };
 }
 
 // What the printer leaves off at the page's edges. The cursor never leaves the logical page (a
 // move past an edge puts it on that edge); a character whose cursor lies on the right edge is
 // not printed; characters print only within the printable area, a sixth of an inch (50 dots)
 // in from each edge of the sheet; rules and raster pictures are cut at the logical page.
-TEST(PclStreams, WhatThePrinterLeavesOffAtThePageEdges) {
-    // Portrait letter, top margin 0: the logical page spans sheet x 75..2474, y 0..3299.
-    const std::string page = esc("&l0E") + esc("(10U") + esc("(s0p12.00h10.00v0s0b3T");
-    const std::string picture =
-        esc("*t300R") + esc("*r1A") + esc("*b2W") + "\xFF\xFF" + esc("*rB");  // 16 x 1 dots
-    struct Row {
-        const char* what;
-        std::string stream;
-        size_t marks;
-        int clipped;
-        // The ink's box on the sheet, right and bottom exclusive (all 0 with no ink).
-        int left, top, right, bottom;
-    };
-    const Row rows[] = {
-        {"a line inside the page prints", page + esc("*p100x3200Y") + "II", 2, 0, 0, 0, 0, 0},
-        {"a line whose cursor lies below the page: held at the bottom edge, nothing shows",
-         page + esc("*p100x3400Y") + "II", 0, 2, 0, 0, 0, 0},
-        {"a tall line below the page: its tops show above the printable area's end",
-         page + esc("(s0p2.00h60.00v0s0b3T") + esc("*p100x3400Y") + "I", 1, 1, 202, 3159, 298,
-         3250},
-        {"a line moved down past the page by line feeds", page + esc("*p100x3200Y") + "\n\n\nII", 0,
-         2, 0, 0, 0, 0},
-        {"characters from the cursor past the right edge: only those before it print",
-         page + esc("*p2350x500Y") + "IIIIII", 2, 0, 0, 0, 0, 0},
-        {"a cursor moved past the right edge prints nothing", page + esc("*p2500x500Y") + "II", 0,
-         0, 0, 0, 0, 0},
-        {"a rule half past the right edge is cut at it", page + rule(2380, 100, 50, 10), 1, 1,
-         75 + 2380, 100, 75 + 2400, 110},
-        {"a rule below the page is held at the bottom edge and prints nothing",
-         page + rule(100, 3400, 50, 10), 0, 1, 0, 0, 0, 0},
-        {"a rule reaching past the bottom is cut at the sheet's edge",
-         page + rule(100, 3295, 50, 10), 1, 1, 175, 3295, 225, 3300},
-        {"a rule left of the page is held at the left edge", page + rule(-40, 100, 50, 10), 1, 0,
-         75, 100, 125, 110},
-        {"a raster row past the right edge is cut at it", page + esc("*p2390x100Y") + picture, 1, 1,
-         75 + 2390, 100, 75 + 2400, 101},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        const Document d = render_stream(row.stream + "\f");
-        ASSERT_EQ(d.pages.size(), 1u);
-        EXPECT_EQ(d.pages[0].marks.size(), row.marks);
-        EXPECT_EQ(d.clipped_marks, row.clipped);
-        if (row.right == 0) continue;
-        const Bitmap sheet = render::rasterize(d.pages[0]);
-        int left = sheet.width, top = sheet.height, right = 0, bottom = 0;
-        for (int y = 0; y < sheet.height; ++y)
-            for (int x = 0; x < sheet.width; ++x)
-                if (sheet.ink(x, y)) {
-                    left = std::min(left, x), top = std::min(top, y);
-                    right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
-                }
-        EXPECT_EQ(left, row.left);
-        EXPECT_EQ(top, row.top);
-        EXPECT_EQ(right, row.right);
-        EXPECT_EQ(bottom, row.bottom);
-    }
+TEST_P(PageEdges, WhatThePrinterLeavesOffAtThePageEdges) {
+    const PageEdgeRow& row = GetParam();
+    SCOPED_TRACE(row.what);
+    const Document d = render_stream(row.stream + "\f");
+    ASSERT_EQ(d.pages.size(), 1u);
+    EXPECT_EQ(d.pages[0].marks.size(), row.marks);
+    EXPECT_EQ(d.clipped_marks, row.clipped);
+    if (row.right == 0) return;
+    const Bitmap sheet = render::rasterize(d.pages[0]);
+    int left = sheet.width, top = sheet.height, right = 0, bottom = 0;
+    for (int y = 0; y < sheet.height; ++y)
+        for (int x = 0; x < sheet.width; ++x)
+            if (sheet.ink(x, y)) {
+                left = std::min(left, x), top = std::min(top, y);
+                right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+            }
+    EXPECT_EQ(left, row.left);
+    EXPECT_EQ(top, row.top);
+    EXPECT_EQ(right, row.right);
+    EXPECT_EQ(bottom, row.bottom);
 }
+
+INSTANTIATE_TEST_SUITE_P(PclStreams, PageEdges, testing::ValuesIn(page_edge_rows()),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PclStreams, ReplayedMacrosCannotRunWithoutEnd) {
     // A macro of 2000 executes of a macro of 2000 executes: bounded by the bytes read.
@@ -231,9 +285,20 @@ std::string picture(int rows, int bytes, int seed, const std::string& extra = ""
     return s + extra + esc("*rB");
 }
 
-// Each bound stops the reading where it is reached, says which it was, and keeps what came
-// before; the reading's costs are counted as the bounds count them.
-TEST(PclStreams, EveryBoundStopsTheReadingAndSaysWhich) {
+struct BoundRow {
+    const char* name;
+    const char* what;
+    std::string stream;
+    render::Limits limits;
+    render::Bound bound;
+    size_t pages, sheets, marks;
+};
+
+void PrintTo(const BoundRow& row, std::ostream* out) { *out << row.name; }
+
+class Bounds : public testing::TestWithParam<BoundRow> {};
+
+std::vector<BoundRow> bound_rows() {
     const std::string r = rule(100, 100, 10, 10);  // 100 dots of ink
     // A picture macro called on three pages; the same rows each time.
     const std::string same_picture = esc("&f7y0X") + picture(100, 10, 1) + esc("&f1X") +
@@ -250,69 +315,76 @@ TEST(PclStreams, EveryBoundStopsTheReadingAndSaysWhich) {
                               std::string{4, 0, 14, 1, 0, 0, 0, 0, 0, 8, 0, 8, 0, 8, 0, 40} +
                               std::string(8, '\xFF');
     const std::string macro = esc("&f1y0X") + std::string(100, 'x') + esc("&f1X");
-    struct Row {
-        const char* what;
-        std::string stream;
-        render::Limits limits;
-        render::Bound bound;
-        size_t pages, sheets, marks;
-    };
     const auto limits = [](auto set) {
         render::Limits l;
         set(l);
         return l;
     };
-    const Row rows[] = {
-        {"copies beyond the sheets bound are not printed", esc("&l5X") + r + "\f" + r + "\f",
-         limits([](auto& l) { l.max_sheets = 3; }), render::Bound::sheets, 1, 3, 1},
-        {"form feeds up to the sheets bound", "\f\f\f\f\f",
+    return {
+        {"CopiesBeyondTheSheets", "copies beyond the sheets bound are not printed",
+         esc("&l5X") + r + "\f" + r + "\f", limits([](auto& l) { l.max_sheets = 3; }),
+         render::Bound::sheets, 1, 3, 1},
+        {"FormFeedsUpToTheSheets", "form feeds up to the sheets bound", "\f\f\f\f\f",
          limits([](auto& l) { l.max_sheets = 3; }), render::Bound::sheets, 3, 3, 0},
-        {"marks over the document", r + "\f" + r + "\f" + r + "\f",
+        {"MarksOverTheDocument", "marks over the document", r + "\f" + r + "\f" + r + "\f",
          limits([](auto& l) { l.max_marks = 2; }), render::Bound::marks, 2, 2, 2},
-        {"marks on one page", r + r + r + "\f" + r + "\f",
+        {"MarksOnOnePage", "marks on one page", r + r + r + "\f" + r + "\f",
          limits([](auto& l) { l.max_page_marks = 2; }), render::Bound::page_marks, 1, 1, 2},
-        {"marks' area", r + r + r, limits([](auto& l) { l.max_ink_dots = 250; }),
+        {"MarksArea", "marks' area", r + r + r, limits([](auto& l) { l.max_ink_dots = 250; }),
          render::Bound::ink, 1, 1, 2},
-        {"different pictures made", three_pictures,
+        {"DifferentPicturesMade", "different pictures made", three_pictures,
          limits([](auto& l) { l.max_made_image_bytes = 2 * 1000; }),  // 80 x 100 dots each
          render::Bound::images_made, 2, 2, 2},
-        {"one picture sent again is made once", same_picture,
+        {"OnePictureSentAgainIsMadeOnce", "one picture sent again is made once", same_picture,
          limits([](auto& l) { l.max_made_image_bytes = 1000; }), render::Bound::none, 3, 3, 3},
-        {"a picture on every page holds only its own rows",
+        {"PictureOnEveryPageHoldsItsOwnRows", "a picture on every page holds only its own rows",
          picture(100, 10, 1) + "\f" + picture(100, 10, 1) + "\f" + picture(100, 10, 1) + "\f",
          // Rows of one picture held while it is read, the picture and its rows kept for later
          // pages: room for the rows of two pictures, not three.
          limits([](auto& l) { l.max_image_bytes = 2 * 100 * 11 + 1000 + 2 + 100 * 12; }),
          render::Bound::none, 3, 3, 3},
-        {"a character downloaded again holds only its latest record",
+        {"CharacterDownloadedAgain", "a character downloaded again holds only its latest record",
          font + repeat(glyph + "A", 10) + "\f", limits([](auto& l) { l.max_image_bytes = 250; }),
          render::Bound::none, 1, 1, 10},
-        {"a font downloaded again holds only the latest", repeat(font + glyph + "A", 10) + "\f",
-         limits([](auto& l) { l.max_image_bytes = 250; }), render::Bound::none, 1, 1, 10},
-        {"a macro defined again holds only its latest body", repeat(macro, 10) + r,
-         limits([](auto& l) { l.max_image_bytes = 250; }), render::Bound::none, 1, 1, 1},
-        {"a reset lets go of the job's fonts and macros",
+        {"FontDownloadedAgain", "a font downloaded again holds only the latest",
+         repeat(font + glyph + "A", 10) + "\f", limits([](auto& l) { l.max_image_bytes = 250; }),
+         render::Bound::none, 1, 1, 10},
+        {"MacroDefinedAgain", "a macro defined again holds only its latest body",
+         repeat(macro, 10) + r, limits([](auto& l) { l.max_image_bytes = 250; }),
+         render::Bound::none, 1, 1, 1},
+        {"ResetLetsGoOfFontsAndMacros", "a reset lets go of the job's fonts and macros",
          repeat(font + glyph + "A" + macro + esc("E"), 10),
          limits([](auto& l) { l.max_image_bytes = 250; }), render::Bound::none, 10, 10, 10},
-        {"a macro larger than the images held", esc("&f1y0X") + std::string(5000, 'A'),
-         limits([](auto& l) { l.max_image_bytes = 4000; }), render::Bound::images_held, 0, 0, 0},
-        {"bytes read, macro replays included",
+        {"MacroLargerThanTheImagesHeld", "a macro larger than the images held",
+         esc("&f1y0X") + std::string(5000, 'A'), limits([](auto& l) { l.max_image_bytes = 4000; }),
+         render::Bound::images_held, 0, 0, 0},
+        {"BytesRead", "bytes read, macro replays included",
          esc("&f1y0X") + r + esc("&f1X") + esc("&f1y2X\f") + esc("&f1y2X\f") + esc("&f1y2X\f"),
          limits([](auto& l) { l.max_executed_bytes = 90; }), render::Bound::bytes_read, 1, 1, 1},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        const Document d = render_stream(row.stream, row.limits);
-        EXPECT_EQ(d.bound, row.bound) << render::describe_bound(d.bound, row.limits);
-        EXPECT_EQ(d.limit_reached, row.bound != render::Bound::none);
-        EXPECT_EQ(d.pages.size(), row.pages);
-        size_t sheets = 0;
-        for (const render::Page& p : d.pages) sheets += static_cast<size_t>(p.copies);
-        EXPECT_EQ(sheets, row.sheets);
-        EXPECT_EQ(d.sheets, row.sheets);
-        EXPECT_EQ(total_marks(d), row.marks);
-        EXPECT_EQ(d.marks, row.marks);
-    }
+}
+
+// Each bound stops the reading where it is reached, says which it was, and keeps what came
+// before; the reading's costs are counted as the bounds count them.
+TEST_P(Bounds, EveryBoundStopsTheReadingAndSaysWhich) {
+    const BoundRow& row = GetParam();
+    SCOPED_TRACE(row.what);
+    const Document d = render_stream(row.stream, row.limits);
+    EXPECT_EQ(d.bound, row.bound) << render::describe_bound(d.bound, row.limits);
+    EXPECT_EQ(d.limit_reached, row.bound != render::Bound::none);
+    EXPECT_EQ(d.pages.size(), row.pages);
+    size_t sheets = 0;
+    for (const render::Page& p : d.pages) sheets += static_cast<size_t>(p.copies);
+    EXPECT_EQ(sheets, row.sheets);
+    EXPECT_EQ(d.sheets, row.sheets);
+    EXPECT_EQ(total_marks(d), row.marks);
+    EXPECT_EQ(d.marks, row.marks);
+}
+
+INSTANTIATE_TEST_SUITE_P(PclStreams, Bounds, testing::ValuesIn(bound_rows()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(PclStreams, BoundsAreNamedWithTheirFigures) {
     EXPECT_EQ(render::describe_bound(render::Bound::sheets, {}), "6600000 sheets, copies counted");
     EXPECT_EQ(render::describe_bound(render::Bound::ink, {}), "118835 letter sheets of ink");
 }
@@ -348,40 +420,50 @@ TEST(PclStreams, PictureMacrosDrawnAgainGiveThePagesOfTheirRows) {
     }
 }
 
-TEST(PclStreams, PaperSizesAndOrientations) {
-    struct Row {
-        const char* command;  // page size and orientation
-        const char* paper;
-        int width, height;
-        int left;  // the logical page's left edge on the sheet
-    };
-    const Row rows[] = {
-        {"&l2a0O", "Letter", 2550, 3300, 75},
-        {"&l2a1O", "Letter", 3300, 2550, 60},
-        {"&l3a1O", "Legal", 4200, 2550, 60},
-        {"&l1a0O", "Executive", 2175, 3150, 75},
-        {"&l26a0O", "A4", 2480, 3507, 71},
-        {"&l26a1O", "A4", 3507, 2480, 59},
-        {"&l1h81a1O", "Com-10", 2850, 1237, 60},
-        {"&l1h80a1O", "Monarch", 2250, 1162, 60},
-        {"&l1h91a1O", "C5", 2704, 1913, 59},
-        {"&l1h90a1O", "DL", 2598, 1299, 59},
-        {"&l1o8d0e01h1X", "Letter", 3300, 2550, 60},
-        {"&l999A", "Letter", 2550, 3300, 75},  // unknown size: unchanged
-    };
-    for (const Row& row : rows) {
-        const Document d = render_stream(esc(row.command) + esc("&l0E") + rule(0, 0, 5, 5));
-        ASSERT_EQ(d.pages.size(), 1u) << row.command;
-        const render::Page& p = d.pages[0];
-        EXPECT_EQ(p.paper, row.paper) << row.command;
-        EXPECT_EQ(p.width, row.width) << row.command;
-        EXPECT_EQ(p.height, row.height) << row.command;
-        EXPECT_EQ(p.landscape, row.width > row.height) << row.command;
-        ASSERT_EQ(p.marks.size(), 1u) << row.command;
-        EXPECT_EQ(p.marks[0].x, row.left) << row.command;
-        EXPECT_EQ(p.marks[0].y, 0) << row.command;
-    }
+struct PaperRow {
+    const char* name;
+    const char* command;  // page size and orientation
+    const char* paper;
+    int width, height;
+    int left;  // the logical page's left edge on the sheet
+};
+
+void PrintTo(const PaperRow& row, std::ostream* out) { *out << row.name; }
+
+class PaperSizes : public testing::TestWithParam<PaperRow> {};
+
+TEST_P(PaperSizes, PaperSizesAndOrientations) {
+    const PaperRow& row = GetParam();
+    SCOPED_TRACE(row.command);
+    const Document d = render_stream(esc(row.command) + esc("&l0E") + rule(0, 0, 5, 5));
+    ASSERT_EQ(d.pages.size(), 1u);
+    const render::Page& p = d.pages[0];
+    EXPECT_EQ(p.paper, row.paper);
+    EXPECT_EQ(p.width, row.width);
+    EXPECT_EQ(p.height, row.height);
+    EXPECT_EQ(p.landscape, row.width > row.height);
+    ASSERT_EQ(p.marks.size(), 1u);
+    EXPECT_EQ(p.marks[0].x, row.left);
+    EXPECT_EQ(p.marks[0].y, 0);
 }
+
+const PaperRow paper_rows[] = {
+    {"LetterPortrait", "&l2a0O", "Letter", 2550, 3300, 75},
+    {"LetterLandscape", "&l2a1O", "Letter", 3300, 2550, 60},
+    {"LegalLandscape", "&l3a1O", "Legal", 4200, 2550, 60},
+    {"ExecutivePortrait", "&l1a0O", "Executive", 2175, 3150, 75},
+    {"A4Portrait", "&l26a0O", "A4", 2480, 3507, 71},
+    {"A4Landscape", "&l26a1O", "A4", 3507, 2480, 59},
+    {"Com10Landscape", "&l1h81a1O", "Com-10", 2850, 1237, 60},
+    {"MonarchLandscape", "&l1h80a1O", "Monarch", 2250, 1162, 60},
+    {"C5Landscape", "&l1h91a1O", "C5", 2704, 1913, 59},
+    {"DlLandscape", "&l1h90a1O", "DL", 2598, 1299, 59},
+    {"LetterLandscapeOneCommand", "&l1o8d0e01h1X", "Letter", 3300, 2550, 60},
+    {"UnknownSizeUnchanged", "&l999A", "Letter", 2550, 3300, 75},
+};
+
+INSTANTIATE_TEST_SUITE_P(PclStreams, PaperSizes, testing::ValuesIn(paper_rows),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PclStreams, TopMarginCopiesAndPageChanges) {
     // Without a top margin command the page's origin lies half an inch down; a margin of one
@@ -516,43 +598,67 @@ TEST(PclStreams, PrinterFontTextAdvancesByThePitchWithSharedGlyphs) {
     EXPECT_NEAR(marks[0].y + marks[0].height, 200, 1);  // top margin 0
 }
 
-TEST(PclStreams, SymbolSets) {
-    struct Row {
-        int set;
-        uint8_t byte;
-        uint32_t character;
-    };
-    const Row rows[] = {
-        {render::symbol_set_pc8, 'A', 'A'},      {render::symbol_set_pc8, 0x82, 0xE9},
-        {render::symbol_set_pc8, 0xE1, 0xDF},    {render::symbol_set_roman8, 'A', 'A'},
-        {render::symbol_set_roman8, 0xC5, 0xE9}, {render::symbol_set_roman8, 0xDE, 0xDF},
-        {render::symbol_set_roman8, 0x90, 0},    {0 * 32 + ('N' - 64), 0xE9, 0xE9},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(render::symbol_set_character(row.set, row.byte), row.character)
-            << row.set << " " << int{row.byte};
+struct SymbolSetRow {
+    const char* name;
+    int set;
+    uint8_t byte;
+    uint32_t character;
+};
+
+void PrintTo(const SymbolSetRow& row, std::ostream* out) { *out << row.name; }
+
+class SymbolSets : public testing::TestWithParam<SymbolSetRow> {};
+
+TEST_P(SymbolSets, ByteToCharacter) {
+    const SymbolSetRow& row = GetParam();
+    EXPECT_EQ(render::symbol_set_character(row.set, row.byte), row.character)
+        << row.set << " " << int{row.byte};
 }
 
-TEST(PclStreams, ShadedRulesTakeThePrinterLevels) {
-    struct Row {
-        int pattern;
-        int level;
-    };
-    const Row rows[] = {{1, 2},   {10, 10}, {15, 15}, {25, 30},
-                        {50, 45}, {60, 70}, {95, 90}, {100, 100}};
-    for (const Row& row : rows) {
-        const Document d = render_stream(esc("&l0E") + esc("*p0x0Y") +
-                                         esc("*c80a80b" + std::to_string(row.pattern) + "g2P"));
-        ASSERT_EQ(d.pages.size(), 1u) << row.pattern;
-        ASSERT_EQ(d.pages[0].marks.size(), 1u);
-        EXPECT_EQ(d.pages[0].marks[0].shade_percent, row.level) << row.pattern;
-        const Bitmap sheet = render::rasterize(d.pages[0]);
-        int ink = 0;
-        for (int y = 0; y < 80; ++y)
-            for (int x = 75; x < 155; ++x) ink += sheet.ink(x, y);
-        EXPECT_NEAR(ink * 100.0 / 6400, row.level, 2) << row.pattern;
-    }
+const SymbolSetRow symbol_set_rows[] = {
+    {"Pc8Letter", render::symbol_set_pc8, 'A', 'A'},
+    {"Pc8EAcute", render::symbol_set_pc8, 0x82, 0xE9},
+    {"Pc8SharpS", render::symbol_set_pc8, 0xE1, 0xDF},
+    {"Roman8Letter", render::symbol_set_roman8, 'A', 'A'},
+    {"Roman8EAcute", render::symbol_set_roman8, 0xC5, 0xE9},
+    {"Roman8SharpS", render::symbol_set_roman8, 0xDE, 0xDF},
+    {"Roman8NoCharacter", render::symbol_set_roman8, 0x90, 0},
+    {"Latin1EAcute", 0 * 32 + ('N' - 64), 0xE9, 0xE9},
+};
+
+INSTANTIATE_TEST_SUITE_P(PclStreams, SymbolSets, testing::ValuesIn(symbol_set_rows),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct ShadeRow {
+    int pattern;
+    int level;
+};
+
+void PrintTo(const ShadeRow& row, std::ostream* out) { *out << "pattern " << row.pattern; }
+
+class ShadedRules : public testing::TestWithParam<ShadeRow> {};
+
+TEST_P(ShadedRules, ShadedRulesTakeThePrinterLevels) {
+    const ShadeRow& row = GetParam();
+    const Document d = render_stream(esc("&l0E") + esc("*p0x0Y") +
+                                     esc("*c80a80b" + std::to_string(row.pattern) + "g2P"));
+    ASSERT_EQ(d.pages.size(), 1u);
+    ASSERT_EQ(d.pages[0].marks.size(), 1u);
+    EXPECT_EQ(d.pages[0].marks[0].shade_percent, row.level);
+    const Bitmap sheet = render::rasterize(d.pages[0]);
+    int ink = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 75; x < 155; ++x) ink += sheet.ink(x, y);
+    EXPECT_NEAR(ink * 100.0 / 6400, row.level, 2);
 }
+
+const ShadeRow shade_rows[] = {{1, 2},   {10, 10}, {15, 15}, {25, 30},
+                               {50, 45}, {60, 70}, {95, 90}, {100, 100}};
+
+INSTANTIATE_TEST_SUITE_P(PclStreams, ShadedRules, testing::ValuesIn(shade_rows),
+                         [](const auto& row) {
+                             return "Pattern" + std::to_string(row.param.pattern);
+                         });
 
 TEST(BitmapPng, RoundTripAndRefusals) {
     Bitmap b(37, 5);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 
 #include "common/home_dir.h"
 #include "common/pdf_info.h"
@@ -63,51 +64,69 @@ protected:
     std::string path(const char* name) const { return home.path() + name; }
 };
 
-TEST_F(PdfWriter, PagesAtTheirPaperSizeRepeatedForCopies) {
-    struct Row {
-        const char* what;
-        std::vector<Page> pages;
-        std::vector<std::pair<int, int>> sizes;  // points; empty: no PDF at all
-    };
-    const Row rows[] = {
-        {"1 a landscape Com-10 envelope", {page(2850, 1237)}, {{684, 297}}},
-        {"2 letter landscape, then portrait",
+struct PaperSizeRow {
+    const char* name;
+    const char* what;
+    std::vector<Page> pages;
+    std::vector<std::pair<int, int>> sizes;  // points; empty: no PDF at all
+};
+
+// A failing row is shown by its name, not its bytes.
+void PrintTo(const PaperSizeRow& row, std::ostream* out) { *out << row.name; }
+
+class PdfWriterPages : public PdfWriter, public ::testing::WithParamInterface<PaperSizeRow> {};
+
+TEST_P(PdfWriterPages, PagesAtTheirPaperSizeRepeatedForCopies) {
+    const PaperSizeRow& row = GetParam();
+    SCOPED_TRACE(row.what);
+    Document doc;
+    doc.pages = row.pages;
+    const std::string file = path("out.pdf");
+    std::filesystem::remove(file);
+    const bool written = render::write_pdf(doc, file);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(render::pdf_bytes(doc, bytes), !row.sizes.empty());
+    if (row.sizes.empty()) {
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_TRUE(bytes.empty());
+        return;
+    }
+    ASSERT_TRUE(written);
+    const PdfInfo info = pdf_info(file);
+    EXPECT_TRUE(info.opened);
+    EXPECT_EQ(info.pages, static_cast<int>(row.sizes.size()));
+    EXPECT_EQ(info.sizes, row.sizes);
+    ASSERT_GT(bytes.size(), 5u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");
+}
+
+std::vector<PaperSizeRow> paper_size_rows() {
+    return {
+        {"Com10Landscape", "a landscape Com-10 envelope", {page(2850, 1237)}, {{684, 297}}},
+        {"LandscapeThenPortrait",
+         "letter landscape, then portrait",
          {page(3300, 2550), page(2550, 3300)},
          {{792, 612}, {612, 792}}},
-        {"3 three copies of one page, then one",
+        {"ThreeCopiesThenOne",
+         "three copies of one page, then one",
          {page(2550, 3300, 3), page(2850, 1237)},
          {{612, 792}, {612, 792}, {612, 792}, {684, 297}}},
-        {"4 copies beyond the printer's 999 are 999",
+        {"CopiesBeyond999",
+         "copies beyond the printer's 999 are 999",
          {page(300, 300, 5000)},
          std::vector<std::pair<int, int>>(999, {72, 72})},
-        {"5 a sheet without a size is left out", {page(0, 3300), page(300, 600)}, {{72, 144}}},
-        {"6 no page", {}, {}},
-        {"7 no page with a size", {page(0, 0), page(-5, 100)}, {}},
+        {"SheetWithoutASizeLeftOut",
+         "a sheet without a size is left out",
+         {page(0, 3300), page(300, 600)},
+         {{72, 144}}},
+        {"NoPage", "no page", {}, {}},
+        {"NoPageWithASize", "no page with a size", {page(0, 0), page(-5, 100)}, {}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        Document doc;
-        doc.pages = row.pages;
-        const std::string file = path("out.pdf");
-        std::filesystem::remove(file);
-        const bool written = render::write_pdf(doc, file);
-        std::vector<uint8_t> bytes;
-        EXPECT_EQ(render::pdf_bytes(doc, bytes), !row.sizes.empty());
-        if (row.sizes.empty()) {
-            EXPECT_FALSE(written);
-            EXPECT_FALSE(std::filesystem::exists(file));
-            EXPECT_TRUE(bytes.empty());
-            continue;
-        }
-        ASSERT_TRUE(written);
-        const PdfInfo info = pdf_info(file);
-        EXPECT_TRUE(info.opened);
-        EXPECT_EQ(info.pages, static_cast<int>(row.sizes.size()));
-        EXPECT_EQ(info.sizes, row.sizes);
-        ASSERT_GT(bytes.size(), 5u);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");
-    }
 }
+
+INSTANTIATE_TEST_SUITE_P(PdfWriter, PdfWriterPages, ::testing::ValuesIn(paper_size_rows()),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PdfWriter, InkLandsOnTheDotsThePageNames) {
     // An image whose rows and columns all differ, at an odd place and with a width that is
