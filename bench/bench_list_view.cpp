@@ -26,7 +26,7 @@ const std::string& full_list() {
             std::snprintf(record, sizeof record,
                           "*\r\n*\r\nMR NAME%05d SURNAME%05d JR\r\n%04d Long Street Name\r\n"
                           "SPRINGFIELD IL %05d-1234",
-                          i, (i * 7919) % 65534, i % 10000, (i * 104729) % 100000);
+                          i, (i * 7919) % 65534, i % 10000, int((i * 104729LL) % 100000));
             bytes += record;
             if (i + 1 < max_record_count) bytes += "\r\n";
         }

@@ -90,7 +90,6 @@ bool read_list_index(std::string_view bytes, ListIndex& index) {
             if (i > 0) entry.lines += '\n';
             entry.lines += line_text(record->lines[i]);
         }
-        entry.folded = fold_text(entry.lines);
         entry.first_byte = record->own_first_byte;
         entry.end_byte = record->span.end_byte;
         entry.zip = find_zip(entry.line_views());
@@ -104,9 +103,15 @@ std::vector<uint16_t> find_records(const ListIndex& index, std::string_view text
     std::vector<uint16_t> found;
     const std::string wanted = fold_text(text);
     if (wanted.empty()) return found;
-    for (size_t i = 0; i < index.entries.size(); ++i)
-        if (index.entries[i].folded.find(wanted) != std::string::npos)
+    for (size_t i = 0; i < index.entries.size(); ++i) {
+        const ListEntry& e = index.entries[i];
+        if (!e.folded_made) {
+            e.folded = fold_text(e.lines);
+            e.folded_made = true;
+        }
+        if (e.folded.find(wanted) != std::string::npos)
             found.push_back(static_cast<uint16_t>(i + 1));
+    }
     return found;
 }
 

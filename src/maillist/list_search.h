@@ -24,8 +24,10 @@ struct ZipCode {
 ZipCode find_zip(const std::vector<std::string_view>& lines);
 
 struct ListEntry {
-    std::string lines;        // the record's lines (39-character cut), '\n' between them
-    std::string folded;       // fold_text(lines)
+    std::string lines;  // the record's lines (39-character cut), '\n' between them
+    // fold_text(lines), made by the first find that looks in the record.
+    mutable std::string folded;
+    mutable bool folded_made = false;
     uint64_t first_byte = 0;  // its own first line in the list's bytes
     uint64_t end_byte = 0;    // just after its last line's line end
     ZipCode zip;
