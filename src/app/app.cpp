@@ -11,6 +11,7 @@
 
 #include "app/address_command.h"
 #include "app/convert_command.h"
+#include "app/list_command.h"
 #include "app/main_loop.h"
 #include "app/print_only.h"
 #include "app/printer_command.h"
@@ -42,6 +43,8 @@ enum class Mode {
     print_labels,
     print_run,
     list_printers,
+    sort_list,
+    find_in_list,
     help,
     version
 };
@@ -54,6 +57,8 @@ const char* const usage =
     "       tarvinel --convert-picture IN.png|IN.svg OUT.PCX [--width INCHES]\n"
     "       tarvinel --print-labels LIST.ML [--stock \"BRAND PART\"] [--start N] [--cut]\n"
     "       tarvinel --print-run LIST.ML [--tagged N,N,...]\n"
+    "       tarvinel --sort LIST.ML --by zip|surname|name\n"
+    "       tarvinel --find TEXT LIST.ML\n"
     "       tarvinel --list-printers\n"
     "       tarvinel --help | --version\n";
 
@@ -90,6 +95,14 @@ const char* const help_text =
     "                         are listed and nothing is printed)\n"
     "  --print-run LIST.ML    print one envelope per record of the list\n"
     "    --tagged N,N,...     only the records of these numbers (from 1, in file order)\n"
+    "  --sort LIST.ML         sort a mail list (rewritten safely: a new copy renamed over\n"
+    "                         the old)\n"
+    "    --by zip|surname|name  by ZIP code (5 digits, then the +4; no ZIP last), by\n"
+    "                         surname (the first line's last word, titles such as MR\n"
+    "                         and suffixes such as JR left out), or by the first line\n"
+    "  --find TEXT LIST.ML    print the numbers of the records with TEXT in any line,\n"
+    "                         case and accents ignored, one a line (for --print-run\n"
+    "                         --tagged); status 0 when found, 1 when not, 2 on an error\n"
     "  --list-printers        list the system's printers: '*' before the default's name,\n"
     "                         then PCL or PDF (what Tarvinel sends it), make and model,\n"
     "                         state\n"
@@ -128,6 +141,8 @@ struct Command {
     LabelCommand labels;
     std::optional<std::vector<uint16_t>> tagged;
     std::optional<std::string> printer;  // --printer
+    std::optional<SortOrder> by;         // --sort --by
+    std::string find_text;               // --find
 };
 
 // A decimal number of at most 9 digits; nothing for any other text.
@@ -202,6 +217,17 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
                              argv[i]);
                 return false;
             }
+        } else if (std::strcmp(arg, "--sort") == 0) {
+            mode = Mode::sort_list;
+        } else if (std::strcmp(arg, "--by") == 0 && i + 1 < argc) {
+            command.by = sort_order_named(argv[++i]);
+            if (!command.by) {
+                std::fprintf(stderr, "tarvinel: --by: %s is not zip, surname or name\n", argv[i]);
+                return false;
+            }
+        } else if (std::strcmp(arg, "--find") == 0 && i + 1 < argc) {
+            mode = Mode::find_in_list;
+            command.find_text = argv[++i];
         } else if (std::strcmp(arg, "--list-printers") == 0) {
             mode = Mode::list_printers;
         } else if (std::strcmp(arg, "--printer") == 0 && i + 1 < argc) {
@@ -239,7 +265,8 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
     }
     const bool exchange = mode == Mode::import || mode == Mode::export_ || mode == Mode::render ||
                           mode == Mode::convert_picture;
-    const bool list_job = mode == Mode::print_labels || mode == Mode::print_run;
+    const bool list_job = mode == Mode::print_labels || mode == Mode::print_run ||
+                          mode == Mode::sort_list || mode == Mode::find_in_list;
     const bool label_options = command.labels.stock || command.labels.start != 1;
     if ((exchange && operands.size() != 2) || (list_job && operands.size() != 1) ||
         (!exchange && !list_job && !operands.empty()) ||
@@ -248,8 +275,9 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
         (mode != Mode::convert_picture && command.width) ||
         (label_options && mode != Mode::print_labels) ||
         (command.tagged && mode != Mode::print_run) ||
+        (command.by.has_value() != (mode == Mode::sort_list)) ||
         (command.printer && mode != Mode::print_envelope && mode != Mode::print_test_sheet &&
-         !list_job)) {
+         mode != Mode::print_labels && mode != Mode::print_run)) {
         std::fputs(usage, stderr);
         return false;
     }
@@ -312,6 +340,8 @@ int app_main(int argc, char** argv) {
     if (mode == Mode::export_) return run_export(command.list, command.file);
     if (mode == Mode::print_labels) return run_print_labels(command.labels);
     if (mode == Mode::print_run) return run_print_run(command.list, command.tagged);
+    if (mode == Mode::sort_list) return run_sort(command.list, *command.by);
+    if (mode == Mode::find_in_list) return run_find(command.find_text, command.list);
     if (mode != Mode::interactive) return run_print_only(mode == Mode::print_test_sheet);
 
     // Start-up always runs to its end: the setups file must be loaded before anything can

@@ -106,8 +106,7 @@ int run_print_run(const std::string& list, const std::optional<std::vector<uint1
                              named.size(), int{max_tagged_records});
                 return 1;
             }
-            for (uint16_t n : *tagged)
-                if (!is_tagged(n)) toggle_tag(n);
+            tag_records(*tagged);
             print_tagged_only = 1;
         }
         const int status = print_run_unattended(tagged.has_value(), err);

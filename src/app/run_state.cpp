@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/program_menus.h"
+#include "entry/mail_list_view.h"
 #include "fonts/soft_fonts.h"
 #include "maillist/mail_list.h"
 #include "pictures/pictures.h"
@@ -70,6 +71,7 @@ void reset_run_state() {
     std::memset(letter_next, 0, sizeof letter_next);
     record_span = {};
     clear_tags();
+    reset_list_view_state();
     print_tagged_only = 0;
 
     printer_command_count = 0;

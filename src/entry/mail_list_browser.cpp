@@ -6,6 +6,7 @@
 #include <string>
 
 #include "entry/address_entry.h"
+#include "entry/mail_list_view.h"
 #include "maillist/mail_list.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
@@ -181,6 +182,10 @@ BrowserStep browser_key(uint16_t key, uint16_t current, uint16_t count) {
     const uint8_t c = key_char(key);
     if (c == KEY_ENTER || c == KEY_ESC) return {BrowserAction::leave, current};
     if (key == KEY_F1) return {BrowserAction::help, current};
+    if (key == KEY_F2) return {BrowserAction::list_view, current};
+    if (key == KEY_F3) return {BrowserAction::find, current};
+    if (key == KEY_F4) return {BrowserAction::find_next, current};
+    if (key == KEY_F5) return {BrowserAction::find_previous, current};
     if (c == '1') return {BrowserAction::first_name, current};
     if (c == '2') return {BrowserAction::last_name, current};
     if (std::isalpha(c)) return {BrowserAction::letter, current};
@@ -243,7 +248,26 @@ void draw_search_panel() {
     use_setup_colours();
 }
 
-void browse_mail_list() {
+namespace {
+
+// How the browser was left: to the list view at a record, or for good (the main screen drawn).
+struct BrowserExit {
+    bool list_view = false;
+    uint16_t record = 0;
+};
+
+// Opens the list; when it holds no record, says so and draws the main screen. False then.
+bool list_has_records() {
+    if (open_mail_list() != 0) return true;
+    close_mail_list_file();
+    use_setup_colours();
+    show_message(0, 10, 0, empty_list_text, 0);
+    platform::delay(4000);
+    redraw_screen();
+    return false;
+}
+
+BrowserExit run_browser(uint16_t start) {
     // The list file, the search-panel hook, the click regions and the colours are given back
     // however the browser ends.
     set_search_panel_drawer(draw_search_panel);
@@ -256,14 +280,7 @@ void browse_mail_list() {
         }
         use_setup_colours();
     });
-    if (open_mail_list() == 0) {
-        close_mail_list_file();
-        use_setup_colours();
-        show_message(0, 10, 0, empty_list_text, 0);
-        platform::delay(4000);
-        redraw_screen();
-        return;
-    }
+    if (!list_has_records()) return {};
     draw_desktop();
     draw_banner();
     draw_search_panel();
@@ -276,7 +293,7 @@ void browse_mail_list() {
     draw_buttons();
     mark_address_windows_undrawn();
 
-    uint16_t current = 1;
+    uint16_t current = start >= 1 && start <= record_count ? start : 1;
     for (;;) {
         if (current != 0) {
             load_record(current);
@@ -296,7 +313,20 @@ void browse_mail_list() {
         switch (step.action) {
             case BrowserAction::none: break;
             case BrowserAction::help: show_help(HELP_MAIL_LIST_BROWSER); break;
-            case BrowserAction::leave: leave_browser(); return;
+            case BrowserAction::leave: leave_browser(); return {};
+            case BrowserAction::list_view: return {true, current};
+            case BrowserAction::find:
+            case BrowserAction::find_next:
+            case BrowserAction::find_previous: {
+                if (step.action == BrowserAction::find || list_find_text.empty()) {
+                    if (!ask_find_text()) break;
+                }
+                const uint16_t r =
+                    find_in_active_list(current, step.action != BrowserAction::find_previous,
+                                        step.action == BrowserAction::find);
+                if (r != 0) current = r;
+                break;
+            }
             case BrowserAction::remove:
                 delete_record(current);
                 if (current > record_count) current = record_count;
@@ -316,5 +346,38 @@ void browse_mail_list() {
                 break;
             }
         }
+    }
+}
+
+}  // namespace
+
+void draw_list_heading() {
+    draw_banner();
+    draw_list_name();
+    show_tag_count();
+}
+
+void browse_mail_list(uint16_t start, bool list_view_first) {
+    if (list_view_first) {
+        // Opening the list reads its records through dest_address: the view leaves it as it was.
+        RecordLines kept;
+        std::memcpy(kept, setup.dest_address, sizeof kept);
+        const bool has_records = list_has_records();
+        std::memcpy(setup.dest_address, kept, sizeof kept);
+        if (!has_records) return;
+        close_mail_list_file();
+    }
+    for (bool view = list_view_first;; view = true) {
+        if (view) {
+            const uint16_t chosen = mail_list_view(start);
+            if (chosen == 0) {
+                redraw_screen();
+                return;
+            }
+            start = chosen;
+        }
+        const BrowserExit exit = run_browser(start);
+        if (!exit.list_view) return;
+        start = exit.record;
     }
 }

@@ -4,7 +4,11 @@
 #pragma once
 #include <cstdint>
 
-void browse_mail_list();
+// The browser from record start; with list_view_first the list view comes first, at that
+// record. F2 goes to the list view, Enter there comes back to the browser.
+void browse_mail_list(uint16_t start = 1, bool list_view_first = false);
+// The lines above a list: the banner, " MAIL LIST: name " and the tag count.
+void draw_list_heading();
 // The two search-mode lines and the 26 letter buttons, with their click regions.
 void draw_search_panel();
 // The first record from first to last whose key letter is letter ('A'..'Z'), read through
@@ -12,7 +16,20 @@ void draw_search_panel();
 uint16_t find_next_with_letter(uint16_t first, uint16_t last, char letter);
 
 // The browser's rules on their own.
-enum class BrowserAction { none, help, leave, remove, tag, first_name, last_name, letter };
+enum class BrowserAction {
+    none,
+    help,
+    leave,
+    remove,
+    tag,
+    first_name,
+    last_name,
+    letter,
+    list_view,
+    find,
+    find_next,
+    find_previous
+};
 struct BrowserStep {
     BrowserAction action = BrowserAction::none;
     uint16_t record = 0;             // the current record after the key

@@ -213,6 +213,7 @@ int mail_list_menu(int first_item) {
             refresh_settings_panel();
             break;
         case 8: redraw = import_into_list(); break;
+        case 9: browse_mail_list(1, true); break;
         default: return 0;
     }
     if (!same_ignoring_case(active_name(), kept_name)) clear_tags();
@@ -222,10 +223,10 @@ int mail_list_menu(int first_item) {
 void define_mail_list_menu() {
     define_menu(MENU_MAIL_LIST,
                 {9,
-                 8,
+                 9,
                  HELP_MAIL_LIST_MENU,
                  " SELECT MAIL LIST OPERATION ",
-                 "12345678",
+                 "123456789",
                  {" 1 - ADD the currently showing address to this MAIL LIST     ",
                   " 2 - VIEW \xFE GET \xFE TAG \xFE DELETE an Address from the MAIL LIST ",
                   " 3 - LOOK at MAIL LIST in raw ASCII TEXT format              ",
@@ -233,5 +234,6 @@ void define_mail_list_menu() {
                   " 5 - CREATE a NEW MAIL LIST name                             ",
                   " 6 - FORCE MAIL LIST to add new addresses BY DATE            ",
                   " 7 - FORCE MAIL LIST to add new addresses ALPHABETICALLY     ",
-                  " 8 - IMPORT addresses from a CSV or vCard file               "}});
+                  " 8 - IMPORT addresses from a CSV or vCard file               ",
+                  " 9 - LIST VIEW \xFE FIND \xFE TAG FOUND \xFE SORT by ZIP or NAME      "}});
 }

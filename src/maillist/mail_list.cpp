@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "maillist/list_search.h"
 #include "platform/clock.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
@@ -24,7 +25,7 @@ const char reading_text[] = " WAIT - READING %s ";
 const char cannot_create_text[] = " CANNOT CREATE DATABASE FILE! DISK FULL? ";
 const char deleted_text[] = " RECORD %d DELETED ";
 const char untagging_text[] = " UN-TAGGING THIS RECORD ";
-const char too_many_tags_text[] = " SORRY: MAXIMUM 300 RECORDS ARE TAGGED ";
+const char too_many_tags_text[] = " SORRY: MAXIMUM 65534 RECORDS ARE TAGGED ";
 const char list_full_text[] = " SORRY: MAXIMUM 65534 RECORDS IN A LIST ";
 const char tag_count_text[] = " %03d RECORDS TAGGED FOR PRINTING ";
 const char only_record_deleted[] = "*\r\n";  // a list whose last record went
@@ -81,7 +82,30 @@ bool list_is_full(platform::InputFile& in, char separator) {
 
 void show_list_full() { timed_message(10, list_full_text, 5000); }
 
+// Which records are tagged, for is_tagged at the speed of a run over 65534 records. Built from
+// tagged_records when it no longer matches them: after a change here, or tags set directly.
+std::vector<bool> tag_bits;
+uint16_t tag_bits_count = 0;
+uint16_t tag_bits_last = 0;
+bool tag_bits_valid = false;
+
+void forget_tag_bits() { tag_bits_valid = false; }
+
+const std::vector<bool>& current_tag_bits() {
+    const uint16_t last = tagged_count > 0 ? tagged_records[tagged_count - 1] : 0;
+    if (!tag_bits_valid || tag_bits_count != tagged_count || tag_bits_last != last) {
+        tag_bits.assign(65536, false);
+        for (int i = 0; i < tagged_count && i < max_tagged_records; ++i)
+            tag_bits[tagged_records[i]] = true;
+        tag_bits_count = tagged_count;
+        tag_bits_last = last;
+        tag_bits_valid = true;
+    }
+    return tag_bits;
+}
+
 int remove_tag(uint16_t n) {
+    forget_tag_bits();
     int at = find_tag(tagged_records, tagged_count, n);
     remove_tag_at(tagged_records, tagged_count, at);
     return at >= 0;
@@ -302,8 +326,10 @@ void insert_record_sorted() {
         return;
     }
     // The new record took number `number`: tags of that record and later ones move on.
-    if (number <= max_record_count)
+    if (number <= max_record_count) {
         renumber_tags_after_insert(tagged_records, tagged_count, uint16_t(number));
+        forget_tag_bits();
+    }
 }
 
 void delete_record(uint16_t n) {
@@ -359,10 +385,16 @@ void delete_record(uint16_t n) {
     platform::delay(2000);
     close_message();
     renumber_tags_after_delete(tagged_records, tagged_count, n);
+    forget_tag_bits();
     show_tag_count();
 }
 
-int is_tagged(uint16_t n) { return find_tag(tagged_records, tagged_count, n) >= 0; }
+int is_tagged(uint16_t n) { return current_tag_bits()[n] ? 1 : 0; }
+
+int tag_records(const std::vector<uint16_t>& numbers) {
+    forget_tag_bits();
+    return add_tags(tagged_records, tagged_count, numbers);
+}
 
 void toggle_tag(uint16_t n) {
     if (is_tagged(n)) {
@@ -375,11 +407,13 @@ void toggle_tag(uint16_t n) {
         timed_message(10, too_many_tags_text, 5000);
         return;
     }
+    forget_tag_bits();
     tagged_records[tagged_count++] = n;
     show_tag_count();
 }
 
 void renumber_tags(const std::vector<uint16_t>& new_numbers) {
+    forget_tag_bits();
     const int used = std::min<int>(tagged_count, max_tagged_records);
     for (int i = 0; i < used; ++i) {
         const uint16_t n = tagged_records[i];
@@ -388,6 +422,7 @@ void renumber_tags(const std::vector<uint16_t>& new_numbers) {
 }
 
 void clear_tags() {
+    forget_tag_bits();
     tagged_count = 0;
     std::memset(tagged_records, 0, sizeof tagged_records);
 }

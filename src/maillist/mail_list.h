@@ -78,6 +78,8 @@ void renumber_tags(const std::vector<uint16_t>& new_numbers);
 void show_tag_count();
 // 1 when record n is tagged.
 int is_tagged(uint16_t n);
+// Tags the records named that are not tagged yet, in that order; the number tagged.
+int tag_records(const std::vector<uint16_t>& numbers);
 
 // For the print runs, which open and check the list themselves: opens mail_list_name into
 // mail_list_file without a message (1 = open), reads its first byte into record_separator

@@ -19,7 +19,8 @@ constexpr int record_line_count = 6;
 constexpr int record_line_size = 40;  // 39 characters and the terminator
 constexpr int record_line_max = 39;
 constexpr int max_record_count = 65534;
-constexpr int max_tagged_records = 300;
+// Tags live only while the program runs, so any record of the largest list may be tagged.
+constexpr int max_tagged_records = max_record_count;
 
 using RecordLines = char[record_line_count][record_line_size];
 

@@ -42,6 +42,8 @@ enum HelpPage {
     HELP_INTELLIGENT_MAIL = 33,  // the bar-code choice and the IMb's tracking code
     HELP_LABEL_STOCK = 34,       // the label stock chooser
     HELP_PRINTER_PORTS = 35,     // where each printer port prints
+    HELP_MAIL_LIST_VIEW = 36,    // the list view: moving, tags, sorting
+    HELP_MAIL_LIST_FIND = 37,    // finding text in a mail list
 };
 
 // Shows help page `page` of the help file (help_file_path()) in the help window until a key other

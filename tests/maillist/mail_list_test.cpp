@@ -242,29 +242,53 @@ TEST_F(MailList, DeleteEdgeCases) {
     }
 }
 
-TEST_F(MailList, TagsToggleUpToThreeHundred) {
+TEST_F(MailList, TagsToggleUpToTheLargestList) {
     for (uint16_t n = 1; n <= 300; ++n) toggle_tag(n);
     EXPECT_EQ(tagged_count, 300);
     EXPECT_TRUE(message_shown(" 300 RECORDS TAGGED FOR PRINTING "));
     EXPECT_EQ(ui_style.text_colour, setup.text_colour);
 
-    toggle_tag(301);
-    EXPECT_TRUE(message_shown(" SORRY: MAXIMUM 300 RECORDS ARE TAGGED "));
-    EXPECT_EQ(tagged_count, 300);
-    EXPECT_FALSE(is_tagged(301));
+    // Tags are kept only while the program runs: every record of the largest list may be one.
+    std::vector<uint16_t> all;
+    for (int n = 1; n <= max_record_count; ++n) all.push_back(uint16_t(n));
+    EXPECT_EQ(tag_records(all), max_record_count - 300);
+    show_tag_count();
+    EXPECT_TRUE(message_shown(" 65534 RECORDS TAGGED FOR PRINTING "));
+    EXPECT_EQ(tagged_count, 65534);
+    EXPECT_TRUE(is_tagged(65534));
+
+    toggle_tag(65535);
+    EXPECT_TRUE(message_shown(" SORRY: MAXIMUM 65534 RECORDS ARE TAGGED "));
+    EXPECT_EQ(tagged_count, 65534);
+    EXPECT_FALSE(is_tagged(65535));
 
     toggle_tag(17);  // untagging makes room
     EXPECT_TRUE(message_shown(" UN-TAGGING THIS RECORD "));
-    EXPECT_EQ(tagged_count, 299);
+    EXPECT_EQ(tagged_count, 65533);
     EXPECT_EQ(tagged_records[16], 18);
-    toggle_tag(301);
-    EXPECT_EQ(tagged_count, 300);
-    EXPECT_EQ(tagged_records[299], 301);
+    EXPECT_FALSE(is_tagged(17));
+    toggle_tag(65535);
+    EXPECT_EQ(tagged_count, 65534);
+    EXPECT_EQ(tagged_records[65533], 65535);
+    EXPECT_TRUE(is_tagged(65535));
 
     clear_tags();
     EXPECT_EQ(tagged_count, 0);
+    EXPECT_FALSE(is_tagged(1));
     for (uint16_t t : tagged_records) EXPECT_EQ(t, 0);
     EXPECT_EQ(message_stack_depth(), 0);
+}
+
+// Tags set straight into the table (as a run's --tagged list is) are seen at once.
+TEST_F(MailList, TagsSetInTheTableAreSeen) {
+    EXPECT_FALSE(is_tagged(2));
+    tagged_records[0] = 2;
+    tagged_count = 1;
+    EXPECT_TRUE(is_tagged(2));
+    tagged_records[1] = 9;
+    tagged_count = 2;
+    EXPECT_TRUE(is_tagged(9));
+    EXPECT_FALSE(is_tagged(3));
 }
 
 }  // namespace

@@ -177,8 +177,8 @@ TEST_F(ListCommand, PrintRun) {
 
 // A run the command line cannot print whole is refused before anything is sent.
 TEST_F(ListCommand, PrintRunRefusesWhatItCannotPrintWhole) {
-    std::vector<uint16_t> thousand;
-    for (uint16_t n = 1; n <= 1000; ++n) thousand.push_back(n);
+    std::vector<uint16_t> every_number;  // one more than the largest list holds
+    for (int n = 1; n <= 65535; ++n) every_number.push_back(static_cast<uint16_t>(n));
     struct Row {
         const char* what;
         const char* list;
@@ -186,8 +186,8 @@ TEST_F(ListCommand, PrintRunRefusesWhatItCannotPrintWhole) {
         const char* said;
     };
     const Row rows[] = {
-        {"more records named than a run's tag table holds", "TVL.ML", thousand,
-         "1000 records named; a run prints at most 300"},
+        {"more records named than a run's tag table holds", "TVL.ML", every_number,
+         "65535 records named; a run prints at most 65534"},
         {"a record past the list's end", "TVL.ML", std::vector<uint16_t>{2, 31},
          "record 31 is past the list's end (30 records)"},
         {"a list that is not there", "NOPE.ML", std::nullopt, "NOPE.ML: no such mail list"},
