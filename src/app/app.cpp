@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/address_command.h"
+#include "app/check_command.h"
 #include "app/convert_command.h"
 #include "app/main_loop.h"
 #include "app/print_only.h"
@@ -42,6 +43,8 @@ enum class Mode {
     print_labels,
     print_run,
     list_printers,
+    duplicates,
+    check,
     help,
     version
 };
@@ -55,6 +58,7 @@ const char* const usage =
     "       tarvinel --print-labels LIST.ML [--stock \"BRAND PART\"] [--start N] [--cut]\n"
     "       tarvinel --print-run LIST.ML [--tagged N,N,...]\n"
     "       tarvinel --list-printers\n"
+    "       tarvinel --duplicates LIST.ML | --check LIST.ML\n"
     "       tarvinel --help | --version\n";
 
 const char* const help_text =
@@ -93,6 +97,11 @@ const char* const help_text =
     "  --list-printers        list the system's printers: '*' before the default's name,\n"
     "                         then PCL or PDF (what Tarvinel sends it), make and model,\n"
     "                         state\n"
+    "  --duplicates LIST.ML   print each group of records that are the same address, a\n"
+    "                         line of record numbers a group; status 1 when any\n"
+    "  --check LIST.ML        check every address of the list for the setup's envelope and\n"
+    "                         label stock: a line a problem (\"RECORD n: ...\"), then the\n"
+    "                         counts per ZIP area; status 1 when any address has a problem\n"
     "  --printer NAME         with --print-envelope, --print-test-sheet, --print-labels\n"
     "                         and --print-run: print this job to the system's printer\n"
     "                         NAME (as cups:NAME; TVL.INI is not changed)\n"
@@ -194,6 +203,10 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
                              argv[i]);
                 return false;
             }
+        } else if (std::strcmp(arg, "--duplicates") == 0) {
+            mode = Mode::duplicates;
+        } else if (std::strcmp(arg, "--check") == 0) {
+            mode = Mode::check;
         } else if (std::strcmp(arg, "--list-printers") == 0) {
             mode = Mode::list_printers;
         } else if (std::strcmp(arg, "--printer") == 0 && i + 1 < argc) {
@@ -227,9 +240,11 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
     const bool exchange = mode == Mode::import || mode == Mode::export_ || mode == Mode::render ||
                           mode == Mode::convert_picture;
     const bool list_job = mode == Mode::print_labels || mode == Mode::print_run;
+    const bool list_check = mode == Mode::duplicates || mode == Mode::check;
     const bool label_options = command.labels.stock || command.labels.start != 1;
     if ((exchange && operands.size() != 2) || (list_job && operands.size() != 1) ||
-        (!exchange && !list_job && !operands.empty()) ||
+        (list_check && operands.size() != 1) ||
+        (!exchange && !list_job && !list_check && !operands.empty()) ||
         (command.merge.sorted && mode != Mode::import) ||
         (command.merge.cut && mode != Mode::import && mode != Mode::print_labels) ||
         (mode != Mode::convert_picture && command.width) ||
@@ -249,7 +264,7 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
     } else if (mode == Mode::render || mode == Mode::convert_picture) {
         command.file = operands[0];
         command.output = operands[1];
-    } else if (list_job) {
+    } else if (list_job || list_check) {
         command.list = operands[0];
         command.labels.list = operands[0];
         command.labels.cut_allowed = command.merge.cut;
@@ -297,6 +312,8 @@ int app_main(int argc, char** argv) {
     platform::set_copy_handler(copy_dest_address);
     if (mode == Mode::import) return run_import(command.file, command.list, command.merge);
     if (mode == Mode::export_) return run_export(command.list, command.file);
+    if (mode == Mode::duplicates) return run_duplicates(command.list);
+    if (mode == Mode::check) return run_check(command.list);
     if (mode == Mode::print_labels) return run_print_labels(command.labels);
     if (mode == Mode::print_run) return run_print_run(command.list, command.tagged);
     if (mode != Mode::interactive) return run_print_only(mode == Mode::print_test_sheet);

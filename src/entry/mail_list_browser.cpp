@@ -1,5 +1,6 @@
 #include "entry/mail_list_browser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -243,7 +244,7 @@ void draw_search_panel() {
     use_setup_colours();
 }
 
-void browse_mail_list() {
+void browse_mail_list(uint16_t first_record) {
     // The list file, the search-panel hook, the click regions and the colours are given back
     // however the browser ends.
     set_search_panel_drawer(draw_search_panel);
@@ -276,7 +277,7 @@ void browse_mail_list() {
     draw_buttons();
     mark_address_windows_undrawn();
 
-    uint16_t current = 1;
+    uint16_t current = std::max<uint16_t>(1, std::min(first_record, record_count));
     for (;;) {
         if (current != 0) {
             load_record(current);

@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdint>
 
-void browse_mail_list();
+// The browser, showing record first_record (or the last, when the list is shorter) first.
+void browse_mail_list(uint16_t first_record = 1);
 // The two search-mode lines and the 26 letter buttons, with their click regions.
 void draw_search_panel();
 // The first record from first to last whose key letter is letter ('A'..'Z'), read through

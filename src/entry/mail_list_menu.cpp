@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "entry/address_check_dialog.h"
+#include "entry/duplicates_dialog.h"
 #include "entry/mail_list_browser.h"
 #include "maillist/address_exchange.h"
 #include "maillist/mail_list.h"
@@ -213,6 +215,8 @@ int mail_list_menu(int first_item) {
             refresh_settings_panel();
             break;
         case 8: redraw = import_into_list(); break;
+        case 9: find_duplicate_addresses(); break;
+        case 10: redraw = check_mail_list_addresses(); break;
         default: return 0;
     }
     if (!same_ignoring_case(active_name(), kept_name)) clear_tags();
@@ -225,7 +229,7 @@ void define_mail_list_menu() {
                  8,
                  HELP_MAIL_LIST_MENU,
                  " SELECT MAIL LIST OPERATION ",
-                 "12345678",
+                 "12345678DK",
                  {" 1 - ADD the currently showing address to this MAIL LIST     ",
                   " 2 - VIEW \xFE GET \xFE TAG \xFE DELETE an Address from the MAIL LIST ",
                   " 3 - LOOK at MAIL LIST in raw ASCII TEXT format              ",
@@ -233,5 +237,7 @@ void define_mail_list_menu() {
                   " 5 - CREATE a NEW MAIL LIST name                             ",
                   " 6 - FORCE MAIL LIST to add new addresses BY DATE            ",
                   " 7 - FORCE MAIL LIST to add new addresses ALPHABETICALLY     ",
-                  " 8 - IMPORT addresses from a CSV or vCard file               "}});
+                  " 8 - IMPORT addresses from a CSV or vCard file               ",
+                  " D - find DUPLICATE addresses: keep one, delete or tag       ",
+                  " K - CHECK the addresses (all or TAGGED) before a mailing    "}});
 }
