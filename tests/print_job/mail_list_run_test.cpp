@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/scope_guard.h"
 #include "print_fixture.h"
+#include "setup/check_settings.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ protected:
         PrintFixture::SetUp();
         set_default_internal_fonts(true);  // no soft font files needed
         set_dest("KEPT ADDRESS");
+        // These are the jobs' own steps; the address check's question has tests of its own.
+        ASSERT_TRUE(save_check_before_printing(false));
     }
     void TearDown() override {
         clear_tags();
