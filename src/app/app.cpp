@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/address_command.h"
+#include "app/check_command.h"
 #include "app/convert_command.h"
 #include "app/list_command.h"
 #include "app/main_loop.h"
@@ -45,6 +46,8 @@ enum class Mode {
     list_printers,
     sort_list,
     find_in_list,
+    duplicates,
+    check,
     help,
     version
 };
@@ -60,6 +63,7 @@ const char* const usage =
     "       tarvinel --sort LIST.ML --by zip|surname|name\n"
     "       tarvinel --find TEXT LIST.ML\n"
     "       tarvinel --list-printers\n"
+    "       tarvinel --duplicates LIST.ML | --check LIST.ML\n"
     "       tarvinel --help | --version\n";
 
 const char* const help_text =
@@ -106,6 +110,11 @@ const char* const help_text =
     "  --list-printers        list the system's printers: '*' before the default's name,\n"
     "                         then PCL or PDF (what Tarvinel sends it), make and model,\n"
     "                         state\n"
+    "  --duplicates LIST.ML   print each group of records that are the same address, a\n"
+    "                         line of record numbers a group; status 1 when any\n"
+    "  --check LIST.ML        check every address of the list for the setup's envelope and\n"
+    "                         label stock: a line a problem (\"RECORD n: ...\"), then the\n"
+    "                         counts per ZIP area; status 1 when any address has a problem\n"
     "  --printer NAME         with --print-envelope, --print-test-sheet, --print-labels\n"
     "                         and --print-run: print this job to the system's printer\n"
     "                         NAME (as cups:NAME; TVL.INI is not changed)\n"
@@ -168,7 +177,7 @@ std::optional<std::vector<uint16_t>> record_numbers(std::string_view text) {
 // The options followed by a value of their own.
 bool takes_a_value(const char* arg) {
     for (const char* option :
-         {"--script", "--width", "--stock", "--start", "--tagged", "--printer"})
+         {"--script", "--width", "--stock", "--start", "--tagged", "--printer", "--by", "--find"})
         if (std::strcmp(arg, option) == 0) return true;
     return false;
 }
@@ -228,6 +237,10 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
         } else if (std::strcmp(arg, "--find") == 0 && i + 1 < argc) {
             mode = Mode::find_in_list;
             command.find_text = argv[++i];
+        } else if (std::strcmp(arg, "--duplicates") == 0) {
+            mode = Mode::duplicates;
+        } else if (std::strcmp(arg, "--check") == 0) {
+            mode = Mode::check;
         } else if (std::strcmp(arg, "--list-printers") == 0) {
             mode = Mode::list_printers;
         } else if (std::strcmp(arg, "--printer") == 0 && i + 1 < argc) {
@@ -267,9 +280,11 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
                           mode == Mode::convert_picture;
     const bool list_job = mode == Mode::print_labels || mode == Mode::print_run ||
                           mode == Mode::sort_list || mode == Mode::find_in_list;
+    const bool list_check = mode == Mode::duplicates || mode == Mode::check;
     const bool label_options = command.labels.stock || command.labels.start != 1;
     if ((exchange && operands.size() != 2) || (list_job && operands.size() != 1) ||
-        (!exchange && !list_job && !operands.empty()) ||
+        (list_check && operands.size() != 1) ||
+        (!exchange && !list_job && !list_check && !operands.empty()) ||
         (command.merge.sorted && mode != Mode::import) ||
         (command.merge.cut && mode != Mode::import && mode != Mode::print_labels) ||
         (mode != Mode::convert_picture && command.width) ||
@@ -290,7 +305,7 @@ bool parse_command_line(int argc, char** argv, platform::BackendOptions& options
     } else if (mode == Mode::render || mode == Mode::convert_picture) {
         command.file = operands[0];
         command.output = operands[1];
-    } else if (list_job) {
+    } else if (list_job || list_check) {
         command.list = operands[0];
         command.labels.list = operands[0];
         command.labels.cut_allowed = command.merge.cut;
@@ -338,6 +353,8 @@ int app_main(int argc, char** argv) {
     platform::set_copy_handler(copy_dest_address);
     if (mode == Mode::import) return run_import(command.file, command.list, command.merge);
     if (mode == Mode::export_) return run_export(command.list, command.file);
+    if (mode == Mode::duplicates) return run_duplicates(command.list);
+    if (mode == Mode::check) return run_check(command.list);
     if (mode == Mode::print_labels) return run_print_labels(command.labels);
     if (mode == Mode::print_run) return run_print_run(command.list, command.tagged);
     if (mode == Mode::sort_list) return run_sort(command.list, *command.by);

@@ -12,6 +12,7 @@
 #include "print/envelope_run.h"
 #include "printer/printer.h"
 #include "setup/barcode_settings.h"
+#include "setup/check_settings.h"
 #include "setup/label_settings.h"
 #include "setup/panel.h"
 #include "setup/printer_settings.h"
@@ -90,6 +91,7 @@ void load_program_settings() {
     report_damaged_settings(barcode_setting_rules());
     report_damaged_settings(label_setting_rules());
     report_damaged_settings(printer_setting_rules());
+    report_damaged_settings(check_setting_rules());
     apply_printer_settings();
     // An installed program prints on the system's default printer from its first start; a
     // program run where it was built keeps its factory file LPT1.PCL.

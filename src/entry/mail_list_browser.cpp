@@ -1,5 +1,6 @@
 #include "entry/mail_list_browser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>

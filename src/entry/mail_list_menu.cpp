@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "entry/address_check_dialog.h"
+#include "entry/duplicates_dialog.h"
 #include "entry/mail_list_browser.h"
 #include "maillist/address_exchange.h"
 #include "maillist/mail_list.h"
@@ -214,6 +216,8 @@ int mail_list_menu(int first_item) {
             break;
         case 8: redraw = import_into_list(); break;
         case 9: browse_mail_list(1, true); break;
+        case 10: find_duplicate_addresses(); break;
+        case 11: redraw = check_mail_list_addresses(); break;
         default: return 0;
     }
     if (!same_ignoring_case(active_name(), kept_name)) clear_tags();
@@ -223,10 +227,10 @@ int mail_list_menu(int first_item) {
 void define_mail_list_menu() {
     define_menu(MENU_MAIL_LIST,
                 {9,
-                 9,
+                 8,
                  HELP_MAIL_LIST_MENU,
                  " SELECT MAIL LIST OPERATION ",
-                 "123456789",
+                 "123456789DK",
                  {" 1 - ADD the currently showing address to this MAIL LIST     ",
                   " 2 - VIEW \xFE GET \xFE TAG \xFE DELETE an Address from the MAIL LIST ",
                   " 3 - LOOK at MAIL LIST in raw ASCII TEXT format              ",
@@ -235,5 +239,7 @@ void define_mail_list_menu() {
                   " 6 - FORCE MAIL LIST to add new addresses BY DATE            ",
                   " 7 - FORCE MAIL LIST to add new addresses ALPHABETICALLY     ",
                   " 8 - IMPORT addresses from a CSV or vCard file               ",
-                  " 9 - LIST VIEW \xFE FIND \xFE TAG FOUND \xFE SORT by ZIP or NAME      "}});
+                  " 9 - LIST VIEW \xFE FIND \xFE TAG FOUND \xFE SORT by ZIP or NAME      ",
+                  " D - find DUPLICATE addresses: keep one, delete or tag       ",
+                  " K - CHECK the addresses (all or TAGGED) before a mailing    "}});
 }

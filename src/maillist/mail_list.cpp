@@ -421,6 +421,12 @@ void renumber_tags(const std::vector<uint16_t>& new_numbers) {
     }
 }
 
+void forget_removed_tags(const std::vector<uint32_t>& removed) {
+    for (auto n = removed.rbegin(); n != removed.rend(); ++n)
+        if (*n <= max_record_count)
+            renumber_tags_after_delete(tagged_records, tagged_count, static_cast<uint16_t>(*n));
+}
+
 void clear_tags() {
     forget_tag_bits();
     tagged_count = 0;

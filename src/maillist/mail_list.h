@@ -74,6 +74,9 @@ void toggle_tag(uint16_t n);
 void clear_tags();
 // The list was rewritten with its records in a new order: record k is now new_numbers[k - 1].
 void renumber_tags(const std::vector<uint16_t>& new_numbers);
+// Records of these numbers (ascending) were removed from the list: their tags go, tags of later
+// records move down.
+void forget_removed_tags(const std::vector<uint32_t>& removed);
 // The counter line " 000 RECORDS TAGGED FOR PRINTING " at column 3, row 4.
 void show_tag_count();
 // 1 when record n is tagged.

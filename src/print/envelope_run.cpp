@@ -10,6 +10,7 @@
 #include "print/envelope_job.h"
 #include "print/imb.h"
 #include "print/list_job.h"
+#include "print/mailing_check.h"
 #include "printer/printer.h"
 #include "setup/barcode_settings.h"
 #include "ui/graphics.h"
@@ -106,6 +107,7 @@ void print_mail_list_run(bool tagged_only) {
     ListJobScope scope;
     const uint32_t count = open_list_for_printing();
     if (count == 0) return;
+    if (!mailing_may_print(MailingJob::envelopes, tagged_only)) return;
     if (!confirm_mail_list_run(count)) return;
     send_mail_list_run(count, tagged_only);
 }

@@ -16,6 +16,7 @@
 #include "print/label_library.h"
 #include "print/label_stock.h"
 #include "print/list_job.h"
+#include "print/mailing_check.h"
 #include "printer/printer.h"
 #include "setup/barcode_settings.h"
 #include "setup/label_settings.h"
@@ -324,6 +325,7 @@ void print_mail_list_labels() {
     ListJobScope scope;
     const uint32_t count = open_list_for_printing();
     if (count == 0) return;
+    if (!mailing_may_print(MailingJob::labels, tagged_count != 0)) return;
     const int start = ask_start_label(*stock);
     if (start < 0) return;
     const LabelJobCheck check = check_label_job(*stock, static_cast<uint32_t>(start), count);

@@ -315,6 +315,8 @@ TEST(RenderedPorts, AMailListRunToAPdfPortGivesOneFileWithAnEnvelopePageForEachE
             list << "*\r\n*\r\nNAME " << n << "\r\n"
                  << n << " MAIN ST\r\nTOWN ST 1000" << n << "\r\n";
     }
+    // The run's own pages: the address check's question has tests of its own.
+    std::ofstream(dir.path() / "TVL.INI", std::ios::binary) << "CHECK_BEFORE_PRINTING=0\r\n";
     const std::string pdf = (dir.path() / "run.pdf").string();
     ::setenv("TARVINEL_LPT1", ("pdf:" + pdf).c_str(), 1);
     // The run (its messages about missing soft fonts take their time), then quit, which sends

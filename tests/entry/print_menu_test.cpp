@@ -14,6 +14,7 @@
 #include "print/envelope_run.h"
 #include "print/label_stock.h"
 #include "print_job/print_fixture.h"
+#include "setup/check_settings.h"
 #include "setup/settings_file.h"
 #include "ui/menus.h"
 
@@ -40,6 +41,9 @@ protected:
         std::strcpy(setup.dest_address[0], "CARL DIAZ");
         std::strcpy(setup.dest_address[1], "9 OAK AVE");
         write_home_file("TVL.ML", two_records);
+        // The menu's items, not the address check's question (its own tests): the records
+        // have no ZIP codes.
+        ASSERT_TRUE(save_check_before_printing(false));
     }
     void TearDown() override {
         clear_tags();

@@ -90,10 +90,13 @@ protected:
         PrintFixture::TearDown();
     }
     void choose_imb(const std::string& serial) {
-        write_home_file("TVL.INI",
-                        "BARCODE=IMB\nIMB_BARCODE_ID=00\nIMB_SERVICE_TYPE=300\n"
-                        "IMB_MAILER_ID=123456\nIMB_SERIAL=" +
-                            serial + "\n");
+        // The runs here are about serial numbers; the address check's question has its own
+        // tests.
+        write_home_file(
+            "TVL.INI",
+            "CHECK_BEFORE_PRINTING=0\nBARCODE=IMB\nIMB_BARCODE_ID=00\nIMB_SERVICE_TYPE=300\n"
+            "IMB_MAILER_ID=123456\nIMB_SERIAL=" +
+                serial + "\n");
         load_settings_file();
     }
     std::string saved_serial() {
@@ -271,7 +274,7 @@ TEST_F(ImbJob, CopiesAreSentAsPagesOfTheirOwn) {
 }
 
 TEST_F(ImbJob, FieldsThatFailTheirChecksPrintNoBarCodeAndSaySo) {
-    write_home_file("TVL.INI", "BARCODE=IMB\nIMB_MAILER_ID=12345\n");
+    write_home_file("TVL.INI", "CHECK_BEFORE_PRINTING=0\nBARCODE=IMB\nIMB_MAILER_ID=12345\n");
     load_settings_file();
     ASSERT_TRUE(print_envelope(false));
     const std::string out = take_printer_output();

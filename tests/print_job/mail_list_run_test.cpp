@@ -13,6 +13,7 @@
 #include "platform/scope_guard.h"
 #include "print/label_run.h"
 #include "print_fixture.h"
+#include "setup/check_settings.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ protected:
         PrintFixture::SetUp();
         set_default_internal_fonts(true);  // no soft font files needed
         set_dest("KEPT ADDRESS");
+        // These are the jobs' own steps; the address check's question has tests of its own.
+        ASSERT_TRUE(save_check_before_printing(false));
     }
     void TearDown() override {
         clear_tags();

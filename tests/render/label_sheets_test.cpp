@@ -122,7 +122,8 @@ protected:
 
     // The label job of `records` long records on the stock, with these answers.
     render::Document print_on(const std::string& stock, int records, const std::string& keys) {
-        write_home_file("TVL.INI", "LABEL_STOCK=" + stock + "\r\n");
+        // The address check's question (on the long records) has tests of its own.
+        write_home_file("TVL.INI", "LABEL_STOCK=" + stock + "\r\nCHECK_BEFORE_PRINTING=0\r\n");
         load_settings_file();
         write_home_file("TVL.ML", long_records(records));
         std::strcpy(setup.mail_list_name, "TVL.ML");
@@ -183,7 +184,7 @@ TEST_F(LabelSheets, StartingPartWayDownASheet) {
         for (int n = 1; n <= r.records; ++n)
             list += "*\r\n*\r\nNAME " + std::to_string(n) + "\r\n" + std::to_string(n) +
                     " MAIN ST\r\nTOWN ST 10001\r\n";
-        write_home_file("TVL.INI", "");
+        write_home_file("TVL.INI", "CHECK_BEFORE_PRINTING=0\r\n");
         load_settings_file();
         write_home_file("TVL.ML", list);
         std::strcpy(setup.mail_list_name, "TVL.ML");
@@ -254,7 +255,7 @@ TEST_P(LabelLineWidths, EachLabelsInkIsAsWideAsItsLongestLine) {
     std::string list;
     for (int n = 0; n < stock->count(); ++n)
         list += "*\r\n*\r\nANNA BERG\r\n12 HARBOUR RD\r\n" + longest + "\r\n";
-    write_home_file("TVL.INI", "LABEL_STOCK=" + stock_name + "\r\n");
+    write_home_file("TVL.INI", "LABEL_STOCK=" + stock_name + "\r\nCHECK_BEFORE_PRINTING=0\r\n");
     load_settings_file();
     write_home_file("TVL.ML", list);
     std::strcpy(setup.mail_list_name, "TVL.ML");
