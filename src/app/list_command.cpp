@@ -4,6 +4,7 @@
 
 #include "app/address_command.h"
 #include "maillist/address_exchange.h"
+#include "platform/text.h"
 #include "maillist/list_search.h"
 #include "platform/disk.h"
 
@@ -40,7 +41,7 @@ int run_find(const std::string& text, const std::string& list, std::FILE* out, s
     // The command line's text is UTF-8; the list's lines are in code page 437.
     std::string wanted;
     bool replaced = false;
-    if (!utf8_to_cp437(text, wanted, replaced)) wanted = text;
+    if (!platform::utf8_to_cp437(text, wanted, replaced)) wanted = text;
     const std::vector<uint16_t> found = find_records(index, wanted);
     for (const uint16_t n : found) std::fprintf(out, "%u\n", unsigned{n});
     return found.empty() ? 1 : 0;

@@ -32,7 +32,7 @@ std::string fold_text(std::string_view cp437) {
             out += static_cast<char>(std::toupper(byte));
             continue;
         }
-        const char plain = plain_letter(platform::cp437_to_unicode(byte));
+        const char plain = platform::plain_letter(platform::cp437_to_unicode(byte));
         out += std::isalpha(static_cast<unsigned char>(plain))
                    ? static_cast<char>(std::toupper(static_cast<unsigned char>(plain)))
                    : ch;

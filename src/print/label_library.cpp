@@ -42,9 +42,14 @@ LabelLibrary read_label_library(const std::string& directory) {
             continue;
         }
         std::vector<uint8_t> bytes;
-        if (!platform::read_file(directory + e.name, bytes)) continue;
+        if (!platform::read_file(directory + e.name, bytes)) {
+            if (library.refused.empty()) library.refused = e.name + " CANNOT BE READ";
+            continue;
+        }
         files.push_back(read_label_templates(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+        if (files.back().damaged && library.refused.empty())
+            library.refused = e.name + " IS NO TEMPLATE FILE: NOT READ";
         if (files.back().refused == 0) continue;
         if (refusing_files++ == 0) refused_from = e.name;
         refused += files.back().refused;

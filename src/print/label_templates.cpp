@@ -161,9 +161,11 @@ TemplateFile read_label_templates(std::string_view xml) {
         xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "templates.xml", nullptr,
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
         xmlFreeDoc);
+    file.damaged = true;
     if (!doc) return file;
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!root || !named(root, "Glabels-templates")) return file;
+    file.damaged = false;
     for (xmlNode* t = root->children; t; t = t->next) {
         if (!named(t, "Template")) continue;
         LabelStock stock;

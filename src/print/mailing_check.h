@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "maillist/address_check.h"
+#include "print/label_fit.h"
+#include "print/label_library.h"
 #include "print/label_stock.h"
 #include "setup/setup.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/label_templates.h"
+#include "platform/disk.h"
 
 namespace {
 
@@ -107,6 +108,57 @@ TEST(LabelStock, ATemplateFileTooLargeIsNamedAndNotRead) {
     EXPECT_EQ(library.stocks.size(), 1u);  // the built-in sheet
     EXPECT_NE(library.refused.find("big-templates.xml IS OVER 4 MB"), std::string::npos);
     EXPECT_EQ(library.note, library.refused);  // no "install the package"
+    std::filesystem::remove_all(dir);
+}
+
+// Template files that are there but cannot be read, or are no template files, are named: they
+// are no missing package.
+TEST(LabelStock, TemplateFilesThatCannotBeReadAreNamed) {
+    struct Row {
+        const char* what;
+        std::string name;
+        std::string bytes;  // a folder of that name when empty
+        const char* refused;
+    };
+    const Row rows[] = {
+        {"not well-formed", "cut-templates.xml", "<?xml version=\"1.0\"?><Glabels-templates><Tem",
+         "cut-templates.xml IS NO TEMPLATE FILE: NOT READ"},
+        {"another kind of XML", "svg-templates.xml", "<svg xmlns='http://www.w3.org/2000/svg'/>",
+         "svg-templates.xml IS NO TEMPLATE FILE: NOT READ"},
+        {"UTF-16 bytes", "wide-templates.xml", std::string("\xFF\xFE<\0?\0", 6),
+         "wide-templates.xml IS NO TEMPLATE FILE: NOT READ"},
+        {"a folder", "folder-templates.xml", "", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto dir = std::filesystem::temp_directory_path() / "tvl-unread-templates";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        if (row.bytes.empty())
+            std::filesystem::create_directories(dir / row.name);
+        else
+            std::ofstream(dir / row.name, std::ios::binary) << row.bytes;
+        const LabelLibrary library = read_label_library(dir.string() + "/");
+        EXPECT_EQ(library.stocks.size(), 1u);  // the built-in sheet
+        if (row.refused) {
+            EXPECT_EQ(library.refused, row.refused);
+            EXPECT_EQ(library.note, library.refused);
+        } else {
+            // A folder that happens to have such a name is no file: nothing to say of it.
+            EXPECT_EQ(library.refused, "");
+            EXPECT_EQ(library.note, "MORE LABEL STOCKS: INSTALL THE PACKAGE glabels-data");
+        }
+        std::filesystem::remove_all(dir);
+    }
+    // A file the disk will not give.
+    const auto dir = std::filesystem::temp_directory_path() / "tvl-unread-templates";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "lost-templates.xml")
+        << template_xml(rectangle_template("LOST", R"(<Layout nx="1" ny="1" x0="0" y0="0"/>)"));
+    platform::inject_disk_fault((dir / "lost-templates.xml").string(), true, false);
+    const LabelLibrary library = read_label_library(dir.string() + "/");
+    platform::inject_disk_fault("", false, false);
+    EXPECT_EQ(library.refused, "lost-templates.xml CANNOT BE READ");
     std::filesystem::remove_all(dir);
 }
 
