@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/printer_target.h"
+
 namespace platform {
 
 constexpr uint8_t printer_not_busy = 0x80;
@@ -103,10 +105,7 @@ void set_port_override(int port, const std::optional<std::string>& target);
 bool port_set_by_environment(int port);
 // The target text the port follows now; empty for the factory file.
 std::string port_target(int port);
-// A target text of the forms above: "socket://" with a host and a port from 1 to 65535,
-// "pdf:" with a file name, queue names the print service allows after "lp:", "print:" and
-// "cups:", no other "scheme://", no control characters.
-bool printer_target_valid(std::string_view target);
+// The forms a target text takes, and printer_target_valid: platform/printer_target.h.
 
 // cups:QUEUE sends each job to that queue of the print service (cups: alone: the default
 // queue) as PCL when the queue takes PCL, else as the PDF pdf: makes; cups:QUEUE/pcl and
