@@ -11,7 +11,6 @@
 #include "platform/printer_target.h"
 #include "platform/service_transport.h"
 #include "platform/socket_transport.h"
-#include "platform/spooler_transport.h"
 
 namespace platform {
 
@@ -40,8 +39,8 @@ std::unique_ptr<PortTransport> make_transport(int index, const std::string& text
             return make_file_transport(
                 text.empty() ? program_path("LPT" + std::to_string(index + 1) + ".PCL") : t.path);
         case TargetKind::socket: return make_socket_transport(t.host, t.service);
-        case TargetKind::spooler: return make_spooler_transport(t.path, false);
-        case TargetKind::print: return make_spooler_transport(t.path, true);
+        case TargetKind::spooler: return make_service_transport(t.path, QueueFormat::pcl, true);
+        case TargetKind::print: return make_service_transport(t.path, QueueFormat::pdf);
         case TargetKind::pdf: return make_pdf_file_transport(t.path);
         case TargetKind::service: return make_service_transport(t.path, t.format);
     }

@@ -10,9 +10,9 @@ enum class TargetKind {
     none,     // "none": nothing takes the port's bytes
     file,     // a file, a printer device or a pipe (the factory target: LPTn.PCL)
     socket,   // "socket://HOST[:PORT]", a network printer that takes raw jobs
-    spooler,  // "lp:QUEUE", each job handed to the print service as it is
+    spooler,  // "lp:QUEUE", each job to a queue of the print service as it is (raw)
     pdf,      // "pdf:FILE", each job rendered into that PDF file
-    print,    // "print:QUEUE", each job rendered into a PDF for the print service
+    print,    // "print:QUEUE", each job rendered into a PDF for a queue of the print service
     service,  // "cups:QUEUE[/pcl|/pdf]", PCL or PDF to a queue of the print service
 };
 

@@ -17,7 +17,15 @@ constexpr auto queue_look_again = std::chrono::seconds(1);
 // A followed job is asked about this often.
 constexpr auto follow_step = std::chrono::milliseconds(200);
 // A followed job that moves no further for this long is left with the print service.
-constexpr auto follow_limit = std::chrono::minutes(10);
+constexpr int factory_wait_limit_s = 600;
+int wait_limit_s = factory_wait_limit_s;
+
+// The wait bound in words: "10 MINUTES", "1 MINUTE", "45 SECONDS".
+std::string wait_limit_text() {
+    const bool minutes = wait_limit_s % 60 == 0;
+    const int count = minutes ? wait_limit_s / 60 : wait_limit_s;
+    return std::to_string(count) + (minutes ? " MINUTE" : " SECOND") + (count == 1 ? "" : "S");
+}
 
 std::string capitals(std::string text) {
     for (char& c : text)
@@ -49,8 +57,11 @@ std::string joined_reasons(const std::vector<std::string>& reasons) {
 
 class ServiceTransport final : public PortTransport {
 public:
-    ServiceTransport(std::string queue, QueueFormat format)
-        : target_(std::move(queue)), format_(format) {}
+    ServiceTransport(std::string queue, QueueFormat format, bool raw)
+        : target_(std::move(queue)),
+          format_(format),
+          raw_(raw),
+          send_pdf_(format == QueueFormat::pdf) {}
 
     uint8_t status() override {
         if (job_failed_ || pdf_.active() || job_ || !pending_.empty()) return port_ready_status;
@@ -189,8 +200,8 @@ private:
             return;
         }
         // A queue with a driver that takes PCL is told so; any other queue passes the bytes on.
-        pcl_format_ =
-            !q->raw && q->takes_pcl ? "application/vnd.hp-PCL" : "application/vnd.cups-raw";
+        pcl_format_ = !raw_ && !q->raw && q->takes_pcl ? "application/vnd.hp-PCL"
+                                                       : "application/vnd.cups-raw";
     }
 
     // The job is created with the service: its name, and for a PDF the envelope's media.
@@ -287,9 +298,9 @@ private:
             case PrintServiceJob::State::pending: break;
         }
         if (moved) last_progress_ = now;
-        if (now - last_progress_ > follow_limit) {
-            problem_ = " PRINTER " + printer_name() +
-                       ": NOT PRINTED IN 10 MINUTES - JOB LEFT WITH THE PRINT SERVICE ";
+        if (now - last_progress_ > std::chrono::seconds(wait_limit_s)) {
+            problem_ = " PRINTER " + printer_name() + ": NOT PRINTED IN " + wait_limit_text() +
+                       " - JOB LEFT WITH THE PRINT SERVICE ";
             end_following();
             return JobEnd::failed;
         }
@@ -298,9 +309,10 @@ private:
 
     std::string target_;  // the queue as the target names it (empty: the default)
     QueueFormat format_;
+    bool raw_;
     // The last look at the queue: when, what it is sent, and what is wrong with it.
     bool queue_known_ = false;
-    bool send_pdf_ = false;
+    bool send_pdf_;
     PortClock::time_point queue_seen_{};
     std::string problem_;
     std::string queue_name_;  // as the service names it (the default's own name)
@@ -318,9 +330,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PortTransport> make_service_transport(const std::string& queue,
-                                                      QueueFormat format) {
-    return std::make_unique<ServiceTransport>(queue, format);
+void set_print_wait_limit(int seconds) {
+    wait_limit_s = seconds > 0 ? seconds : factory_wait_limit_s;
+}
+
+std::unique_ptr<PortTransport> make_service_transport(const std::string& queue, QueueFormat format,
+                                                      bool raw) {
+    return std::make_unique<ServiceTransport>(queue, format, raw);
 }
 
 }  // namespace platform
