@@ -50,8 +50,7 @@ void BM_EnvelopeRunToPdfQueue(benchmark::State& state) {
     long peak_kb = 0;
     double cpu_s = 0;
     for (auto _ : state) {
-        const pid_t pid =
-            spawn({TARVINEL_EXE, "--print-run", (home / "TVL.ML").string()}, home / "log.txt");
+        const pid_t pid = spawn({TARVINEL_EXE, "--print-run", "TVL.ML"}, home / "log.txt");
         int status = 0;
         rusage ru{};
         if (pid < 0 || ::wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) ||
