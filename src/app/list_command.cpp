@@ -4,9 +4,9 @@
 
 #include "app/address_command.h"
 #include "maillist/address_exchange.h"
-#include "platform/text.h"
 #include "maillist/list_search.h"
 #include "platform/disk.h"
+#include "platform/text.h"
 
 int run_sort(const std::string& list, SortOrder order, std::FILE* out, std::FILE* err) {
     const std::string path = command_list_path(list, err);

@@ -14,7 +14,8 @@ bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // A byte of a line as a capital letter or digit; 0 for a word break.
 char folded_char(uint8_t byte) {
-    if (byte >= 0x80) byte = static_cast<uint8_t>(platform::plain_letter(platform::cp437_to_unicode(byte)));
+    if (byte >= 0x80)
+        byte = static_cast<uint8_t>(platform::plain_letter(platform::cp437_to_unicode(byte)));
     if (byte >= 'a' && byte <= 'z') byte = static_cast<uint8_t>(byte - 'a' + 'A');
     return is_upper(static_cast<char>(byte)) || is_digit(static_cast<char>(byte))
                ? static_cast<char>(byte)

@@ -268,7 +268,15 @@ PrintServiceJob::State PrintServiceJob::follow(bool* progress, std::string* prob
 }
 
 void PrintServiceJob::cancel() {
-    if (id_ != 0) cupsCancelJob2(as_http(http_), queue_.c_str(), id_, 0);
+    if (id_ == 0) return;
+    if (document_open_) {
+        // The document being sent is cut off, so the service never has it whole; the job is
+        // cancelled over a connection of its own.
+        document_open_ = false;
+        httpClose(as_http(http_));
+        http_ = connect_service();
+    }
+    if (http_) cupsCancelJob2(as_http(http_), queue_.c_str(), id_, 0);
 }
 
 std::string queue_state_text(const PrintQueue& q) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/printer_target.h"
+
 namespace platform {
 
 constexpr uint8_t printer_not_busy = 0x80;
@@ -25,18 +27,19 @@ uint8_t printer_status(int port);
 // Queues one byte; returns the status after the send (0x80 set when the byte was taken).
 uint8_t printer_send(int port, uint8_t byte);
 
-// A job is every byte sent between two job ends: one spooler command, one connection, one PDF.
+// A job is every byte sent between two job ends: one print-service job, one connection, one
+// PDF.
 enum class JobEnd { done, waiting, failed };
-// Hands the job on without blocking: what is queued goes out, then a spooler's input is closed
-// and its command's result read, a connection closed; a pdf: or print: job's PDF is finished
-// (a pdf: job's then replaces the file an earlier job left; until then that file stays as it
-// was, and a job that fails or is cancelled leaves it so). `waiting` while the target still has
-// bytes to take or the spooler still runs; `failed` when the target failed during the job (the
-// spooler could not start, stopped reading or ended in error, the PDF could not be made or
-// written). The next byte starts a new job.
+// Hands the job on without blocking: what is queued goes out, a connection is closed; a pdf:
+// job's PDF is finished and then replaces the file an earlier job left (until then that file
+// stays as it was, and a job that fails or is cancelled leaves it so); a print-service job's
+// document is finished and the job followed (see cups: below). `waiting` while the target still
+// has bytes to take or the job is being followed; `failed` when the target failed during the
+// job (the printer closed the connection, the PDF could not be made or written, the print
+// service refused or did not print the job). The next byte starts a new job.
 JobEnd printer_end_job(int port);
-// The job is given up: what is queued is dropped and a spooler's command stopped before it can
-// hand the part it has on.
+// The job is given up: what is queued is dropped, and a print-service job still being sent is
+// cancelled with the service, so that no part of it is printed.
 void printer_cancel_job(int port);
 // Sleeps on the wall clock for at most ms, waking early when the target can take queued bytes
 // (which it is then given).
@@ -52,7 +55,7 @@ struct PageCut {
     int y = 0;
     int width = 0;  // dots; the cut may reach past the sheet, where nothing prints
     int height = 0;
-    std::string media;  // the print system's name for the page's size, handed to lp
+    std::string media;  // the print service's name for the page's size, asked for with the job
     bool operator==(const PageCut&) const = default;
 };
 // The job being sent is cut so on a pdf: or print: port (other ports ignore it). It holds for
@@ -82,13 +85,10 @@ using JobRenderer =
 void set_job_renderer(JobRenderer renderer);
 // A job's bytes are fed to its rendering in pieces of this size.
 constexpr size_t rendered_piece_bytes = size_t{64} << 10;
-// A job for a print: port is rendered whole before its spooler starts, its PDF held in memory;
-// a job whose PDF grows beyond this fails. (A pdf: port writes its file as the job goes.)
-constexpr size_t max_spooled_pdf_bytes = size_t{256} << 20;
 
-// True when the port leads to a printer's paper feed (a device, a network printer, a spooler
-// queue), false for plain files and for pdf: and print:, whose pages no feed has to catch up
-// with.
+// True when the port leads to a printer's paper feed (a device, a network printer, a queue of
+// the print service sent PCL), false for plain files and for pdf: and print:, whose pages no feed
+// has to catch up with.
 bool printer_port_feeds_paper(int port);
 // True when each job is rendered on its own (pdf:, print:): nothing a job downloads is there
 // for the next one.
@@ -103,15 +103,13 @@ void set_port_override(int port, const std::optional<std::string>& target);
 bool port_set_by_environment(int port);
 // The target text the port follows now; empty for the factory file.
 std::string port_target(int port);
-// A target text of the forms above: "socket://" with a host and a port from 1 to 65535,
-// "pdf:" with a file name, queue names the print service allows after "lp:", "print:" and
-// "cups:", no other "scheme://", no control characters.
-bool printer_target_valid(std::string_view target);
+// The forms a target text takes, and printer_target_valid: platform/printer_target.h.
 
 // cups:QUEUE sends each job to that queue of the print service (cups: alone: the default
 // queue) as PCL when the queue takes PCL, else as the PDF pdf: makes; cups:QUEUE/pcl and
-// cups:QUEUE/pdf choose. The job is streamed as it is made and followed after its end until
-// the service has printed it: printer_end_job says `waiting` until then, `failed` when the
+// cups:QUEUE/pdf choose; lp:QUEUE sends PCL as it is (raw), print:QUEUE the PDF (lp: and
+// print: alone: the default queue). The job is streamed as it is made and followed after its end
+// until the service has printed it: printer_end_job says `waiting` until then, `failed` when the
 // queue is missing or stopped, the job was cancelled or aborted, or the printer reports a
 // problem (media-empty, offline, door-open, ...).
 //
@@ -124,6 +122,9 @@ std::string printer_leave_note(int port);
 // The name the print service shows for the job being sent ("Tarvinel envelope"); forgotten at
 // the job's end.
 void printer_set_job_title(int port, const std::string& title);
+// How long a followed job may stand still (no change of state, no page printed) before it is
+// left with the print service and the job fails; 0 or less: the factory 600 seconds.
+void set_print_wait_limit(int seconds);
 
 void printer_flush_all();
 void printer_close_all();

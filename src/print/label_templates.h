@@ -24,7 +24,7 @@ struct TemplateFile {
     std::vector<LabelStock> stocks;
     std::vector<std::pair<LabelStock, std::string>> equivalents;  // a stock and the part it equals
     int rectangles = 0;                                           // rectangular templates read
-    int refused = 0;  // rectangles refused: a length out of bounds, too many labels, ...
+    int refused = 0;       // rectangles refused: a length out of bounds, too many labels, ...
     bool damaged = false;  // not well-formed XML, or no template library at its root
 };
 TemplateFile read_label_templates(std::string_view xml);

@@ -1,6 +1,7 @@
 #include "setup/printer_settings.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/print_service.h"
@@ -16,6 +17,16 @@ const SettingRule port_rules[3] = {
     {"LPT3", "", target_valid, "LPT3.PCL"},
 };
 
+// Seconds from 1 to 86400 (a day).
+bool wait_valid(std::string_view v) {
+    if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    const int seconds = std::stoi(std::string(v));
+    return seconds >= 1 && seconds <= 86400;
+}
+
+const SettingRule wait_rule = {"PRINT_WAIT_SECONDS", "600", wait_valid};
+
 std::string first_job_note;  // said after the first job on LPT1, then forgotten
 
 }  // namespace
@@ -26,13 +37,18 @@ std::string port_target_setting(int port) {
 }
 
 const std::vector<SettingRule>& printer_setting_rules() {
-    static const std::vector<SettingRule> rules(std::begin(port_rules), std::end(port_rules));
+    static const std::vector<SettingRule> rules = [] {
+        std::vector<SettingRule> all(std::begin(port_rules), std::end(port_rules));
+        all.push_back(wait_rule);
+        return all;
+    }();
     return rules;
 }
 
 void apply_printer_settings() {
     for (int port = 0; port < 3; ++port)
         platform::set_port_setting(port, port_target_setting(port));
+    platform::set_print_wait_limit(std::stoi(setting_value(program_settings(), wait_rule)));
 }
 
 bool save_port_target(int port, const std::string& target) {

@@ -4,6 +4,8 @@
 //   LPT3=pdf:/home/me/envelopes.pdf   cups:[QUEUE][/pcl|/pdf], none)
 // No line or an empty value: the file LPTn.PCL in the program directory. A port's
 // TARVINEL_LPTn, when set, wins over its line.
+//   PRINT_WAIT_SECONDS=600 how long a job sent to the print service may stand still before it
+//                          is left with the service and reported (1 to 86400 seconds)
 #pragma once
 #include <string>
 #include <vector>

@@ -15,7 +15,6 @@
 
 #include "app/render_command.h"
 #include "common/command_test.h"
-#include "common/fake_spooler.h"
 #include "common/pdf_info.h"
 #include "common/program_run.h"
 #include "entry/options.h"
@@ -331,24 +330,6 @@ TEST(RenderedPorts, AMailListRunToAPdfPortGivesOneFileWithAnEnvelopePageForEachE
     // No temporary copy is left beside it.
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_NE(e.path().extension(), ".TMP") << e.path();
-}
-
-TEST(RenderedPorts, APrintPortHandsTheEnvelopePdfToTheSpoolerWithItsMediaAndOrientation) {
-    ProgramDir dir;
-    const FakeSpooler lp(dir.path(), "echo \"$@\" >> args.txt\ncat >> input.pdf");
-    ::setenv("TARVINEL_LPT1", "print:office", 1);
-    const std::string command = "cd '" + dir.path().string() + "' && TARVINEL_HOME='" +
-                                dir.path().string() + "' '" + TARVINEL_EXE +
-                                "' --print-envelope >out.txt 2>&1";
-    const int status = std::system(command.c_str());
-    ::unsetenv("TARVINEL_LPT1");
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << dir.err();
-    EXPECT_EQ(read_text(dir.path() / "args.txt"),
-              "-d office -o media=na_number-10_4.125x9.5in -o orientation-requested=4\n");
-    const std::string pdf = read_text(dir.path() / "input.pdf");
-    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
-    EXPECT_EQ(pdf_sizes(dir.path() / "input.pdf"), (std::vector<std::pair<int, int>>{{684, 297}}));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_spooler.h"
 #include "common/headless_screen.h"
 #include "common/label_templates.h"
 #include "maillist/mail_list.h"
@@ -168,10 +167,10 @@ TEST_F(PrintMenu, SampleSheetWaitsForAReadyPrinter) {
 TEST_F(PrintMenu, TaggedRunFlagIsClearedWhenTheRunIsBroken) {
     toggle_tag(1);
     toggle_tag(2);
-    // A paper feed, so that the run pauses after the first envelope: the spooler's stand-in
+    // A paper feed, so that the run pauses after the first envelope: a network printer that
     // puts the job in the file.
-    const FakeSpooler lp(home(), "cat >> LPT1.PCL");
-    ::setenv("TARVINEL_LPT1", "lp:office", 1);
+    const RawPrinter printer(home() + "LPT1.PCL");
+    ::setenv("TARVINEL_LPT1", printer.target().c_str(), 1);
     open_screen("key t\nkey y\nwait 3000\nbreak\n");
     EXPECT_THROW(print_menu(), platform::BreakRequested);
     EXPECT_EQ(print_tagged_only, 0);

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <thread>
 
-#include "common/fake_spooler.h"
 #include "platform/backend.h"
 #include "platform/disk.h"
 #include "platform/input.h"
@@ -171,39 +170,6 @@ TEST_F(ChannelTest, SocketTargetReceivesTheExactBytes) {
     printer.join();
     ::close(listener);
     EXPECT_EQ(received, sent);
-}
-
-TEST_F(ChannelTest, SpoolerGetsEachJobOnItsInput) {
-    // The stand-in records its arguments and each job's input.
-    const FakeSpooler lp(dir_, "echo \"$@\" >> args.txt\ncat >> jobs.txt\necho \"|\" >> jobs.txt");
-    set_port(1, "lp:office");
-    printer_set_unattended(10000);  // no screen: the ends of the jobs wait on the wall clock
-    EXPECT_TRUE(printer_ready_check());
-    printer_send_command("E");
-    printer_send_text("job text\x0c");
-    EXPECT_TRUE(printer_end_job());
-    printer_send_text("second\x0c");
-    EXPECT_TRUE(printer_end_job());
-    printer_set_unattended(0);
-    EXPECT_EQ(read_bytes(path("args.txt")), "-d office -o raw\n-d office -o raw\n");
-    EXPECT_EQ(read_bytes(path("jobs.txt")),
-              "\x1b"
-              "Ejob text\x0c|\nsecond\x0c|\n");
-    EXPECT_TRUE(shown_messages().empty());
-}
-
-TEST_F(ChannelTest, CancelledJobIsNeverHandedOnBySpooler) {
-    // The stand-in notes each job it handed on once its input ended.
-    const FakeSpooler lp(dir_, "cat > job.$$\n{ echo handed; cat job.$$; echo; } >> handed.txt");
-    set_port(1, "lp:office");
-    printer_send_text("half a job");
-    platform::printer_flush_all();  // the command runs and has the first part
-    platform::printer_cancel_job(0);
-    printer_send_text("next job");
-    printer_set_unattended(10000);
-    EXPECT_TRUE(printer_end_job());
-    printer_set_unattended(0);
-    EXPECT_EQ(read_bytes(path("handed.txt")), "handed\nnext job\n");  // the second job only
 }
 
 // The printer takes nothing for a while in the middle of the job, then everything: every

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "common/fake_spooler.h"
 #include "common/headless_screen.h"
 #include "entry/options.h"
 #include "platform/printer_port.h"
@@ -158,7 +157,6 @@ TEST_F(RenderedPort, ReadinessOfRenderingTargets) {
         ASSERT_TRUE(f->finish());
     }
     ::chmod(path("read-only.pdf").c_str(), 0444);
-    const FakeSpooler lp(dir_, "cat > /dev/null");
     struct Row {
         const char* what;
         std::string target;
@@ -172,9 +170,13 @@ TEST_F(RenderedPort, ReadinessOfRenderingTargets) {
         {"4 a read-only file", "pdf:" + path("read-only.pdf"), true, false},
         {"5 a directory", "pdf:" + path("locked"), true, false},
         {"6 no file named", "pdf:", true, false},
-        {"7 a queue with lp found", "print:office", true, true},
+        {"7 a queue and no print service", "print:office", true, false},
         {"8 a queue without a renderer", "print:office", false, false},
     };
+    // No print service answers (the queues that do are the print-service tests').
+    const char* old_server = std::getenv("CUPS_SERVER");
+    const std::string kept_server = old_server ? old_server : "";
+    ::setenv("CUPS_SERVER", "127.0.0.1:1", 1);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         std::unique_ptr<FakeRenderer> renderer;
@@ -182,58 +184,28 @@ TEST_F(RenderedPort, ReadinessOfRenderingTargets) {
         set_port(1, row.target);
         EXPECT_EQ((platform::printer_status(0) & platform::printer_not_busy) != 0, row.ready);
     }
-    // Without lp on PATH a print: port is never ready.
-    FakeRenderer renderer;
-    const char* old_path = std::getenv("PATH");
-    const std::string kept = old_path ? old_path : "";
-    ::setenv("PATH", path("locked").c_str(), 1);
-    set_port(1, "print:office");
-    EXPECT_EQ(platform::printer_status(0) & platform::printer_not_busy, 0);
-    ::setenv("PATH", kept.c_str(), 1);
+    if (old_server)
+        ::setenv("CUPS_SERVER", kept_server.c_str(), 1);
+    else
+        ::unsetenv("CUPS_SERVER");
 }
 
-TEST_F(RenderedPort, PrintTargetHandsEachPdfToTheSpoolerWithoutTheRawOption) {
-    FakeRenderer renderer;
-    const FakeSpooler lp(dir_, "echo \"$@\" >> args.txt\ncat >> jobs.txt\necho \"|\" >> jobs.txt");
-    set_port(1, "print:office");
-    printer_set_unattended(10000);
-    ASSERT_TRUE(printer_ready_check());
-    printer_send_command("E");
-    printer_send_text("one\x0c");
-    EXPECT_TRUE(printer_end_job());
-    printer_send_command("E");  // no page: nothing is handed on
-    EXPECT_TRUE(printer_end_job());
-    printer_send_text("two\x0c");  // ended at quit
-    platform::printer_close_all();
-    printer_set_unattended(0);
-    EXPECT_EQ(read_bytes(path("args.txt")), "-d office\n-d office\n");
-    EXPECT_EQ(read_bytes(path("jobs.txt")),
-              "%PDF-\x1b"
-              "Eone\x0c|\n%PDF-two\x0c|\n");
-    EXPECT_TRUE(shown_messages().empty());
-}
-
-TEST_F(RenderedPort, PrintTargetAsksTheSpoolerForTheEnvelopesMediaSideways) {
-    const FakeSpooler lp(dir_, "echo \"$@\" >> args.txt\ncat > /dev/null");
-    set_port(1, "print:office");
+// What each envelope job asks the renderer to cut (the print service is asked for the cut's
+// media, sideways: PrintServiceJobs.PrintPortAsksForTheEnvelopesMediaSidewaysAndNamesTheJob).
+TEST_F(RenderedPort, EnvelopeJobsAreCutToTheEnvelopeAndItsMedia) {
+    set_port(1, "pdf:" + path("cut.pdf"));
     struct Row {
         const char* what;
         void (*choose)();
         bool test_sheet;
-        const char* args;
         platform::PageCut cut;  // what the renderer is asked for; zero size for whole sheets
     };
     const Row rows[] = {
         {"#10, manual feed, centred (the factory setup)",
          [] {},
          false,
-         "-d office -o media=na_number-10_4.125x9.5in -o orientation-requested=4",
          {450, 656, 2850, 1237, "na_number-10_4.125x9.5in"}},
-        {"DL tray",
-         [] { apply_tray(setup, 6); },
-         false,
-         "-d office -o media=iso_dl_110x220mm -o orientation-requested=4",
-         {0, 0, 2598, 1299, "iso_dl_110x220mm"}},
+        {"DL tray", [] { apply_tray(setup, 6); }, false, {0, 0, 2598, 1299, "iso_dl_110x220mm"}},
         {"custom 4 3/8 x 11 7/8, left, stamp last",
          [] {
              setup.envelope_size = custom_envelope_size;
@@ -246,7 +218,6 @@ TEST_F(RenderedPort, PrintTargetAsksTheSpoolerForTheEnvelopesMediaSideways) {
              setup.printer_type = 3;
          },
          false,
-         "-d office -o media=Custom.4.375x11.875in -o orientation-requested=4",
          {0, 1238, 3562, 1312, "Custom.4.375x11.875in"}},
         {"#7, a size without a standard name, automatic feed, left",
          [] {
@@ -257,9 +228,8 @@ TEST_F(RenderedPort, PrintTargetAsksTheSpoolerForTheEnvelopesMediaSideways) {
              setup.printer_type = 0;
          },
          false,
-         "-d office -o media=Custom.3.75x6.75in -o orientation-requested=4",
          {1275, 0, 2025, 1125, "Custom.3.75x6.75in"}},
-        {"the test sheet stays a whole sheet", [] {}, true, "-d office", {}},
+        {"the test sheet stays a whole sheet", [] {}, true, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -269,9 +239,7 @@ TEST_F(RenderedPort, PrintTargetAsksTheSpoolerForTheEnvelopesMediaSideways) {
         for (int16_t& soft : setup.font_is_soft) soft = 0;  // the printer's own fonts
         printer_set_unattended(10000);
         row.choose();
-        ::unlink(path("args.txt").c_str());
         ASSERT_TRUE(print_envelope(row.test_sheet));
-        EXPECT_EQ(read_bytes(path("args.txt")), std::string(row.args) + "\n");
         ASSERT_EQ(renderer.cuts.size(), 1u);
         if (row.cut.width == 0) {
             EXPECT_FALSE(renderer.cuts[0].has_value());

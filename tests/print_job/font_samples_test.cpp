@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "common/fake_spooler.h"
 #include "common/headless_screen.h"
 #include "platform/disk.h"
 #include "platform/scope_guard.h"
@@ -166,18 +165,16 @@ TEST_F(FontSamples, OnlyWholeFontRecordsAreSent) {
 
 TEST_F(FontSamples, TheSheetsAreAJobOfTheirOwn) {
     write_home_file("A.SFL", font_file(40, 52));
-    // The queue's stand-in notes where each job it was handed ends.
-    const FakeSpooler lp(home(), "cat >> jobs.txt\necho '<end>' >> jobs.txt");
-    ::setenv("TARVINEL_LPT1", "lp:office", 1);
+    // A network printer: each job is a connection of its own.
+    RawPrinter printer;
+    ::setenv("TARVINEL_LPT1", printer.target().c_str(), 1);
     printer_set_unattended(10000);
     const ScopeExit attended([] { printer_set_unattended(0); });
     print_font_samples();
-    std::vector<uint8_t> jobs;  // read before anything closes the port
-    ASSERT_TRUE(platform::read_file(home() + "jobs.txt", jobs));
-    const std::string text(jobs.begin(), jobs.end());
-    EXPECT_EQ(count_of(text, "<end>"), 1);
-    EXPECT_NE(text.find("FONT NAME: ---> A.SFL "), std::string::npos);
-    EXPECT_TRUE(text.ends_with("\f" + esc("E") + "<end>\n")) << readable(text);
+    const std::vector<std::string> jobs = printer.jobs();  // before anything closes the port
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_NE(jobs[0].find("FONT NAME: ---> A.SFL "), std::string::npos);
+    EXPECT_TRUE(jobs[0].ends_with("\f" + esc("E"))) << readable(jobs[0]);
 }
 
 TEST_F(FontSamples, NoFontsNoPrinterBytes) {

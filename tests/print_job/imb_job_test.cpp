@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "../print/imb_reader.h"
-#include "common/fake_spooler.h"
 #include "common/headless_screen.h"
 #include "maillist/mail_list.h"
 #include "platform/input.h"
@@ -190,10 +189,13 @@ TEST_F(ImbJob, FimIsUnchanged) {
 }
 
 TEST_F(ImbJob, SerialNumbersAcrossRuns) {
-    const FakeSpooler lp(home(), "cat >> LPT1.PCL");
+    // A network printer (a paper feed, so a run pauses between envelopes) puts each job in the
+    // file port's file.
+    const RawPrinter printer(home() + "LPT1.PCL");
+    const std::string feed = printer.target();
     struct Row {
         const char* what;
-        const char* lpt1;    // null: the file port
+        const char* lpt1;    // null: the file port; "feed": the network printer
         const char* script;  // the answer and what stops the run
         bool breaks;
         std::vector<std::string> serials;
@@ -210,7 +212,7 @@ TEST_F(ImbJob, SerialNumbersAcrossRuns) {
          {"000000007", "000000008", "000000009", "000000010", "000000011"},
          "000000012"},
         {"Esc after the second envelope",
-         "lp:",
+         "feed",
          "key y\nwait 9000\nkey Esc\n",
          false,
          {"000000012", "000000013"},
@@ -222,7 +224,7 @@ TEST_F(ImbJob, SerialNumbersAcrossRuns) {
          {"000000017", "000000018", "000000019", "000000020", "000000021"},
          "000000022"},
         {"Ctrl-Break after the second envelope",
-         "lp:",
+         "feed",
          "key y\nwait 9000\nbreak\n",
          true,
          {"000000022", "000000023"},
@@ -234,7 +236,7 @@ TEST_F(ImbJob, SerialNumbersAcrossRuns) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         load_settings_file();  // as a new start of the program would
-        if (row.lpt1) ::setenv("TARVINEL_LPT1", row.lpt1, 1);
+        if (row.lpt1) ::setenv("TARVINEL_LPT1", feed.c_str(), 1);
         printer_set_unattended(row.lpt1 ? 10000 : 0);
         const ScopeExit attended([] { printer_set_unattended(0); });
         open_screen(row.script);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_spooler.h"
 #include "common/headless_screen.h"
 #include "maillist/mail_list.h"
 #include "platform/clock.h"
@@ -119,7 +118,7 @@ TEST_F(MailListRun, TaggedRunPrintsTheTaggedRecordsInFileOrder) {
 TEST_F(MailListRun, EveryWayOutPutsBackTheAddressTheFlagAndTheList) {
     struct Row {
         const char* what;
-        const char* lpt1;  // null: the file port; "lp:": a paper feed (the spooler's queue)
+        const char* lpt1;  // null: the file port; "feed": a paper feed (a network printer)
         const char* script;
         bool tagged;
         bool breaks;
@@ -131,26 +130,29 @@ TEST_F(MailListRun, EveryWayOutPutsBackTheAddressTheFlagAndTheList) {
         {"2 tagged run to its end", nullptr, "key y\n", true, false, 2, nullptr},
         {"3 N at the question", nullptr, "key n\n", false, false, 0, nullptr},
         {"4 a click at the question", nullptr, "click 320 240\n", false, false, 0, nullptr},
-        {"5 Esc before the second record", "lp:", "key y\nwait 3000\nkey Esc\n", false, false, 1,
+        {"5 Esc before the second record", "feed", "key y\nwait 3000\nkey Esc\n", false, false, 1,
          nullptr},
-        {"6 other keys do not stop it", "lp:", "key y\nwait 3000\nkey x\n", false, false, 3,
+        {"6 other keys do not stop it", "feed", "key y\nwait 3000\nkey x\n", false, false, 3,
          nullptr},
         {"7 printer busy", "none", "", false, false, 0,
          " PRINTER BUSY OR OFFLINE - JOB CANCELLED "},
-        {"8 Ctrl-Break during a tagged run", "lp:", "key y\nwait 3000\nbreak\n", true, true, 1,
+        {"8 Ctrl-Break during a tagged run", "feed", "key y\nwait 3000\nbreak\n", true, true, 1,
          nullptr},
         {"9 Ctrl-Break at the question", nullptr, "break\n", false, true, 0, nullptr},
     };
-    // The queue's stand-in puts each job in the file port's file.
-    const FakeSpooler lp(home(), "cat >> LPT1.PCL");
+    // A network printer (a paper feed) puts each job in the file port's file.
+    const RawPrinter printer(home() + "LPT1.PCL");
+    const std::string feed = printer.target();
     for (const Row& row : rows) {
         write_home_file("TVL.ML", list_of(one_to(3)));
         clear_tags();
         toggle_tag(3);
         toggle_tag(1);
-        if (row.lpt1) ::setenv("TARVINEL_LPT1", row.lpt1, 1);
-        // The spooler's end is awaited on the wall clock, after the script has ended.
-        printer_set_unattended(row.lpt1 && std::string(row.lpt1) == "lp:" ? 10000 : 0);
+        const bool to_feed = row.lpt1 && std::string(row.lpt1) == "feed";
+        if (row.lpt1) ::setenv("TARVINEL_LPT1", to_feed ? feed.c_str() : row.lpt1, 1);
+        // The printer's taking the job's end is awaited on the wall clock, after the script has
+        // ended.
+        printer_set_unattended(to_feed ? 10000 : 0);
         const ScopeExit attended([] { printer_set_unattended(0); });
         const bool broke = run_job(row.script, [&] {
             if (!row.tagged) return print_mail_list_run(false);
@@ -185,14 +187,15 @@ TEST_F(MailListRun, EveryWayOutPutsBackTheAddressTheFlagAndTheList) {
 }
 
 TEST_F(MailListRun, OnlyAPaperFeedGetsThePauseBetweenEnvelopes) {
-    const FakeSpooler lp(home(), "cat >> LPT1.PCL");
+    const RawPrinter printer(home() + "LPT1.PCL");
+    const std::string feed = printer.target();
     struct Row {
         const char* lpt1;            // null: the file port
         uint64_t least_ms, most_ms;  // on the virtual clock, for three envelopes
     };
     const Row rows[] = {
         {nullptr, 0, 5999},
-        {"lp:office", 3 * 6000, 3 * 6000 + 5999},
+        {feed.c_str(), 3 * 6000, 3 * 6000 + 5999},
         {"/dev/null", 3 * 6000, 3 * 6000 + 5999},
     };
     for (const Row& row : rows) {
@@ -215,8 +218,9 @@ TEST_F(MailListRun, OnlyAPaperFeedGetsThePauseBetweenEnvelopes) {
 }
 
 TEST_F(MailListRun, EscAndCtrlBreakInThePauseAnswerAtOnce) {
-    // Pressed three seconds into the six-second pause after the first envelope.
-    const FakeSpooler lp(home(), "cat >> LPT1.PCL");
+    // Pressed three seconds into the six-second pause after the first envelope, on a network
+    // printer (a paper feed).
+    const RawPrinter printer(home() + "LPT1.PCL");
     struct Row {
         const char* what;
         const char* script;
@@ -229,7 +233,7 @@ TEST_F(MailListRun, EscAndCtrlBreakInThePauseAnswerAtOnce) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         write_home_file("TVL.ML", list_of(one_to(3)));
-        ::setenv("TARVINEL_LPT1", "lp:", 1);
+        ::setenv("TARVINEL_LPT1", printer.target().c_str(), 1);
         printer_set_unattended(10000);
         const ScopeExit attended([] { printer_set_unattended(0); });
         uint64_t start = 0;

@@ -12,6 +12,7 @@
 
 #include "app/run_state.h"
 #include "common/home_dir.h"
+#include "common/raw_printer.h"
 #include "platform/backend.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
@@ -62,6 +63,7 @@ protected:
     std::string take_printer_output() {
         platform::printer_flush_all();
         platform::printer_close_all();
+        RawPrinter::settle_all();  // a network printer of the test has what the port sent
         std::string bytes;
         const std::string path = home_ + "LPT1.PCL";
         if (auto file = platform::InputFile::open(path)) {

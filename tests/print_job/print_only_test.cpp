@@ -105,12 +105,6 @@ protected:
         return fd;
     }
 
-    void write_executable(const std::string& name, const std::string& text) {
-        const std::string path = home_ + name;
-        ASSERT_TRUE(platform::write_file_replacing(path, {text.begin(), text.end()}));
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    }
-
     std::string home_;
     std::string stderr_text_;
 };
@@ -220,37 +214,6 @@ TEST_F(PrintOnlyDeathTest, PrinterThatTakesNothingEndsTheRunWithStatusOne) {
         // The job was under way when the printer stopped taking bytes.
         " DOWNLOADING FONT:   TVLTB12\\.SFL .* PRINTER BUSY OR OFFLINE - JOB CANCELLED ");
     ::close(fifo);
-}
-
-TEST_F(PrintOnly, SpoolerQueueGetsOneCommandPerJobAndItsFailureCounts) {
-    const std::string expected = reference_job();
-    struct Row {
-        int number;
-        const char* what;
-        const char* after_input;  // shell text run by the fake "lp"
-        int status;
-        bool job_received;
-    };
-    const Row rows[] = {
-        {1, "the command takes the job", "cat > job.pcl", 0, true},
-        {2, "the command reads the job, then fails", "cat > job.pcl; exit 1", 1, true},
-        {3, "the command fails without reading", "exit 2", 1, false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE("row " + std::to_string(row.number) + ": " + row.what);
-        platform::remove_file(home_ + "runs.txt");
-        platform::remove_file(home_ + "job.pcl");
-        write_executable("lp", "#!/bin/sh\ncd '" + home_ + "'\necho \"$@\" >> runs.txt\n" +
-                                   row.after_input + "\n");
-        EXPECT_EQ(run("--print-envelope", "lp:office"), row.status) << stderr_text_;
-        EXPECT_EQ(read_all(home_ + "runs.txt"), "-d office -o raw\n");  // one command
-        if (row.job_received) {
-            EXPECT_TRUE(read_all(home_ + "job.pcl") == expected);
-        }
-        const bool reported =
-            stderr_text_.find(" PRINTER BUSY OR OFFLINE - JOB CANCELLED ") != std::string::npos;
-        EXPECT_EQ(reported, row.status != 0) << stderr_text_;
-    }
 }
 
 // A network printer on 127.0.0.1 whose receive buffer is small, so that what it does not read

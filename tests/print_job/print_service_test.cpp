@@ -1,257 +1,24 @@
-// Printing to the system's print service, against a real one: a private CUPS scheduler on its
-// own port and folder, with a raw queue (PCL as sent), a queue in front of an IPP printer that
-// takes only PDF (ippeveprinter, keeping each job it gets), and a raw queue whose printer never
-// answers (its jobs wait until cancelled). The scheduler, the printer and the services they
-// need are started by the suite and stopped after it; no other queue of the machine is touched.
+// Printing to the system's print service, against a real one (common/print_service.h): the
+// queues are listed, jobs of cups:, lp: and print: ports arrive whole, and a printer that does
+// not print a job is reported.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cups/cups.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <regex>
-#include <string>
-#include <thread>
-#include <vector>
 
+#include "app/render_command.h"
 #include "common/pdf_info.h"
+#include "common/print_service.h"
 #include "platform/print_service.h"
+#include "platform/printer_port.h"
 #include "tools/printer_ports.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
+using namespace print_service_test;
 
 namespace {
-
-const char* const programs[] = {"/usr/sbin/cupsd",         "/usr/sbin/lpadmin",
-                                "/usr/sbin/ippeveprinter", "/usr/sbin/cupsdisable",
-                                "/usr/sbin/cupsenable",    "/usr/bin/cancel",
-                                "/usr/bin/lpstat",         "/usr/sbin/avahi-daemon",
-                                "/usr/bin/dbus-daemon",    "/usr/bin/qpdf"};
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// A free port on the loopback interface.
-int free_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool port_answers(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return up;
-}
-
-// Starts a program without a shell; its output goes to log.
-pid_t spawn(std::vector<std::string> args, const fs::path& log) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Runs a program to its end; its exit status.
-int run(std::vector<std::string> args, const fs::path& log) {
-    const pid_t pid = spawn(std::move(args), log);
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void stop(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    pid = -1;
-}
-
-template <class Ready>
-bool wait_until(Ready ready, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-// The print service of the suite.
-class PrintService {
-public:
-    PrintService() {
-        for (const char* p : programs)
-            if (::access(p, X_OK) != 0) {
-                missing = p;
-                return;
-            }
-        // The system bus and the discovery service are the machine's: a suite in another
-        // process (ctest runs tests side by side) may have started them and stop them when it
-        // ends, so one suite at a time has a print service.
-        lock = ::open("/tmp/tarvinel-print-service.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-        if (lock >= 0) ::flock(lock, LOCK_EX);
-        std::string pattern = fs::temp_directory_path().string() + "/tvlcupsXXXXXX";
-        dir = ::mkdtemp(pattern.data());
-        for (const char* d : {"conf", "spool", "spool/tmp", "cache", "state", "log", "kept"})
-            fs::create_directories(dir / d);
-        fs::permissions(dir, fs::perms::all);  // the scheduler's helpers run as another user
-        start_bus_and_discovery();
-        port = free_port();
-        write_text(dir / "conf/cupsd.conf",
-                   "Listen 127.0.0.1:" + std::to_string(port) +
-                       "\nLogLevel info\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
-                       "PreserveJobFiles Yes\nMaxJobs 0\n"
-                       "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-                       "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n");
-        const std::string d = dir.string();
-        write_text(dir / "conf/cups-files.conf",
-                   "SystemGroup root\nServerRoot " + d + "/conf\nRequestRoot " + d +
-                       "/spool\nTempDir " + d + "/spool/tmp\nCacheDir " + d + "/cache\nStateDir " +
-                       d + "/state\nErrorLog " + d + "/log/error_log\nAccessLog " + d +
-                       "/log/access_log\nPageLog " + d + "/log/page_log\nFileDevice Yes\n");
-        // What a system with the PDF filters installed converts: a PDF goes to a driverless
-        // printer's queue as it is.
-        write_text(dir / "conf/local.convs", "application/pdf application/vnd.cups-pdf 66 -\n");
-        cupsd = spawn({"/usr/sbin/cupsd", "-f", "-c", d + "/conf/cupsd.conf", "-s",
-                       d + "/conf/cups-files.conf"},
-                      dir / "log/cupsd");
-        const std::string server = "127.0.0.1:" + std::to_string(port);
-        ::setenv("CUPS_SERVER", server.c_str(), 1);
-        if (!wait_until([&] { return port_answers(port); }, 20)) {
-            failure = "the scheduler did not start: " + read_all(dir / "log/error_log");
-            return;
-        }
-        pdf_port = free_port();
-        pdf_printer = spawn(
-            {"/usr/sbin/ippeveprinter", "-k", "-d", d + "/kept", "-p", std::to_string(pdf_port),
-             "-n", "localhost", "-f", "application/pdf", "-m", "PDF Only", "tvl-pdf-printer"},
-            dir / "log/ippeveprinter");
-        if (!wait_until([&] { return port_answers(pdf_port); }, 20)) {
-            failure = "the PDF printer did not start: " + read_all(dir / "log/ippeveprinter");
-            return;
-        }
-        const int silent_port = free_port();  // nothing answers there
-        const fs::path log = dir / "log/lpadmin";
-        if (admin({"-p", "tvl_pcl", "-E", "-v", "file:///dev/null"}) != 0 ||
-            admin({"-p", "tvl_pdf", "-E", "-v",
-                   "ipp://localhost:" + std::to_string(pdf_port) + "/ipp/print", "-m",
-                   "everywhere"}) != 0 ||
-            admin({"-p", "tvl_silent", "-E", "-v",
-                   "ipp://localhost:" + std::to_string(silent_port) + "/ipp/print"}) != 0 ||
-            admin({"-d", "tvl_pdf"}) != 0)
-            failure = "the queues could not be made: " + read_all(log);
-    }
-    ~PrintService() {
-        stop(pdf_printer);
-        stop(cupsd);
-        if (started_avahi) run({"/usr/sbin/avahi-daemon", "-k"}, dir / "log/avahi");
-        if (dbus > 0) {
-            stop(dbus);
-            fs::remove("/run/dbus/system_bus_socket");
-        }
-        ::unsetenv("CUPS_SERVER");
-        if (!dir.empty()) fs::remove_all(dir);
-        if (lock >= 0) ::close(lock);
-    }
-
-    int admin(std::vector<std::string> args) const {
-        args.insert(args.begin(), "/usr/sbin/lpadmin");
-        return run(args, dir / "log/lpadmin");
-    }
-    int command(const std::string& program, const std::string& queue) const {
-        return run({program, queue}, dir / "log/commands");
-    }
-
-    // The document of the newest job the scheduler kept.
-    std::string newest_spooled_document() const {
-        fs::path newest;
-        for (const auto& e : fs::directory_iterator(dir / "spool"))
-            if (e.path().filename().string().starts_with("d") &&
-                (newest.empty() || e.path().filename() > newest.filename()))
-                newest = e.path();
-        return newest.empty() ? std::string() : read_all(newest);
-    }
-    std::vector<fs::path> kept_pdfs() const {
-        std::vector<fs::path> out;
-        for (const auto& e : fs::directory_iterator(dir / "kept"))
-            if (e.path().extension() == ".pdf") out.push_back(e.path());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    // Every job the scheduler has had, finished or not.
-    int job_count() const {
-        const fs::path out = dir / "log/jobs";
-        fs::remove(out);
-        run({"/usr/bin/lpstat", "-W", "all", "-o"}, out);
-        const std::string text = read_all(out);
-        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    }
-
-    std::string missing;  // a program the suite needs that this machine lacks
-    std::string failure;
-    fs::path dir;
-    int port = 0;
-    int pdf_port = 0;
-
-private:
-    // The PDF printer announces itself through the discovery service, which needs the system
-    // bus: each is started when it is not running, and stopped again afterwards.
-    void start_bus_and_discovery() {
-        const fs::path log = dir / "log/services";
-        if (!fs::exists("/run/dbus/system_bus_socket")) {
-            fs::create_directories("/run/dbus");
-            dbus = spawn({"/usr/bin/dbus-daemon", "--system", "--nofork", "--nopidfile"}, log);
-            wait_until([] { return fs::exists("/run/dbus/system_bus_socket"); }, 10);
-        }
-        if (run({"/usr/sbin/avahi-daemon", "--check"}, log) != 0) {
-            started_avahi = run({"/usr/sbin/avahi-daemon", "-D"}, log) == 0;
-            wait_until([&] { return run({"/usr/sbin/avahi-daemon", "--check"}, log) == 0; }, 10);
-        }
-    }
-    pid_t cupsd = -1;
-    pid_t pdf_printer = -1;
-    pid_t dbus = -1;
-    bool started_avahi = false;
-    int lock = -1;
-};
 
 PrintService* service = nullptr;
 
@@ -431,47 +198,229 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FailureRow {
     const char* name;
+    const char* lpt1;  // where LPT1 goes; nullptr: --printer QUEUE
     const char* queue;
+    // What happens to the queue: nothing, "disable" before the job, or while the job waits:
+    // "cancel" it, "stop" the queue, "reasons=..." the printer reports, "wait" for the bound.
+    const char* event;
     const char* message;
 };
 
 class PrintServiceFailures : public PrintServiceJobs,
                              public ::testing::WithParamInterface<FailureRow> {};
 
+// Makes the queue report these printer-state-reasons, as a printer's backend would.
+bool report_reasons(const std::string& queue, const std::string& reasons) {
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
+    const std::string uri = "ipp://localhost/printers/" + queue;
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-state-reasons", nullptr,
+                 reasons.c_str());
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+    return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+}
+
 TEST_P(PrintServiceFailures, NamesThePrinterAndTheReasonAndFails) {
     const FailureRow& row = GetParam();
-    const std::string name = row.name;
+    const std::string event = row.event;
     const int jobs_before = service->job_count();
+    std::vector<std::string> args = {"--print-envelope"};
+    if (!row.lpt1) args.insert(args.end(), {"--printer", row.queue});
+    const std::string lpt1 = row.lpt1 ? row.lpt1 + std::string(row.queue) : std::string();
+    if (event == "wait") write_text(home / "TVL.INI", "PRINT_WAIT_SECONDS=3\r\n");
     int status = -1;
-    if (name == "stopped_queue") {
+    if (event == "disable") {
         ASSERT_EQ(service->command("/usr/sbin/cupsdisable", row.queue), 0);
-        status = tarvinel({"--print-envelope", "--printer", row.queue});
+        status = tarvinel(args, lpt1);
         service->command("/usr/sbin/cupsenable", row.queue);
         EXPECT_EQ(service->job_count(), jobs_before);  // reported before anything was sent
-    } else if (name == "cancelled_job") {
-        // The job waits for a printer that never answers, and is cancelled meanwhile.
-        std::thread canceller([&] {
+    } else if (event.empty()) {
+        status = tarvinel(args, lpt1);
+        EXPECT_EQ(service->job_count(), jobs_before);
+    } else {
+        // The job waits for a printer that never answers; meanwhile the event happens.
+        bool happened = event == "wait";
+        std::thread meanwhile([&] {
+            if (happened) return;
             wait_until([&] { return service->job_count() > jobs_before; }, 30);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            service->command("/usr/bin/cancel", "-a");
+            if (event == "cancel")
+                happened = service->command("/usr/bin/cancel", "-a") == 0;
+            else if (event == "stop")
+                happened = service->command("/usr/sbin/cupsdisable", row.queue) == 0;
+            else
+                happened = report_reasons(row.queue, event.substr(8));
         });
-        status = tarvinel({"--print-envelope", "--printer", row.queue});
-        canceller.join();
-    } else {
-        status = tarvinel({"--print-envelope", "--printer", row.queue});
-        EXPECT_EQ(service->job_count(), jobs_before);
+        status = tarvinel(args, lpt1);
+        meanwhile.join();
+        EXPECT_TRUE(happened);
+        service->command("/usr/bin/cancel", "-a");
+        service->command("/usr/sbin/cupsenable", row.queue);
+        report_reasons(row.queue, "none");
     }
     EXPECT_EQ(status, 1) << err;
     EXPECT_NE(err.find(row.message), std::string::npos) << err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PrintServiceFailures,
-                         ::testing::Values(FailureRow{"stopped_queue", "tvl_pcl",
-                                                      " PRINTER tvl_pcl STOPPED (PAUSED)"},
-                                           FailureRow{"missing_queue", "tvl_gone",
-                                                      " NO PRINTER tvl_gone - JOB NOT SENT "},
-                                           FailureRow{"cancelled_job", "tvl_silent",
-                                                      " PRINTER tvl_silent: JOB CANCELLED "}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PrintServiceFailures,
+    ::testing::Values(
+        FailureRow{"stopped_queue", nullptr, "tvl_pcl", "disable",
+                   " PRINTER tvl_pcl STOPPED (PAUSED)"},
+        FailureRow{"missing_queue", nullptr, "tvl_gone", "",
+                   " NO PRINTER tvl_gone - JOB NOT SENT "},
+        FailureRow{"cancelled_job", nullptr, "tvl_silent", "cancel",
+                   " PRINTER tvl_silent: JOB CANCELLED "},
+        FailureRow{"lp_stopped_queue", "lp:", "tvl_pcl", "disable",
+                   " PRINTER tvl_pcl STOPPED (PAUSED)"},
+        FailureRow{"print_missing_queue", "print:", "tvl_gone", "",
+                   " NO PRINTER tvl_gone - JOB NOT SENT "},
+        FailureRow{"queue_stopped_while_waiting", nullptr, "tvl_silent", "stop",
+                   " PRINTER tvl_silent: PAUSED - JOB LEFT WITH THE PRINT SERVICE "},
+        FailureRow{"media_empty", nullptr, "tvl_silent", "reasons=media-empty-error",
+                   " PRINTER tvl_silent: MEDIA-EMPTY - JOB LEFT WITH THE PRINT SERVICE "},
+        FailureRow{"offline", "lp:", "tvl_silent", "reasons=offline",
+                   " PRINTER tvl_silent: OFFLINE - JOB LEFT WITH THE PRINT SERVICE "},
+        FailureRow{"door_open", "print:", "tvl_silent", "reasons=door-open-error",
+                   " PRINTER tvl_silent: DOOR-OPEN - JOB LEFT WITH THE PRINT SERVICE "},
+        FailureRow{"wait_bound", nullptr, "tvl_silent", "wait",
+                   " PRINTER tvl_silent: NOT PRINTED IN 3 SECONDS - JOB LEFT WITH THE PRINT "
+                   "SERVICE "}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// ---- lp: and print: ports, in this test program: each job to the queue as it is made ----
+
+// Sends a job's bytes to LPT1, each when the port takes it.
+void send_bytes(const std::string& bytes) {
+    for (const char c : bytes)
+        for (int tries = 0; tries < 2000; ++tries) {
+            if (platform::printer_send(0, static_cast<uint8_t>(c)) & platform::printer_not_busy)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+}
+
+// Ends LPT1's job and follows it until the print service has printed it (or a minute passed).
+platform::JobEnd end_job() {
+    for (int i = 0; i < 1200; ++i) {
+        const platform::JobEnd end = platform::printer_end_job(0);
+        if (end != platform::JobEnd::waiting) return end;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return platform::JobEnd::waiting;
+}
+
+// LPT1 goes to the target given while it lives.
+class Lpt1 {
+public:
+    explicit Lpt1(const std::string& target) { ::setenv("TARVINEL_LPT1", target.c_str(), 1); }
+    ~Lpt1() {
+        platform::printer_close_all();
+        ::unsetenv("TARVINEL_LPT1");
+        platform::printer_status(0);  // the port leaves the queue
+    }
+    Lpt1(const Lpt1&) = delete;
+    Lpt1& operator=(const Lpt1&) = delete;
+};
+
+TEST_F(PrintServiceJobs, LpPortHandsEachJobToTheQueueAsSentAndCancelsAJobGivenUp) {
+    const Lpt1 lpt1("lp:tvl_pcl");
+    const int jobs_before = service->job_count();
+    send_bytes(
+        "\x1b"
+        "Ejob text\f");
+    EXPECT_EQ(end_job(), platform::JobEnd::done) << platform::printer_problem(0);
+    EXPECT_EQ(service->newest_spooled_document(),
+              "\x1b"
+              "Ejob text\f");
+    send_bytes("second\f");
+    EXPECT_EQ(end_job(), platform::JobEnd::done) << platform::printer_problem(0);
+    EXPECT_EQ(service->newest_spooled_document(), "second\f");
+    // A job given up half way is cancelled with the service; the next job is one of its own.
+    send_bytes("half a job");
+    platform::printer_flush_all();
+    platform::printer_cancel_job(0);
+    send_bytes("next job");
+    EXPECT_EQ(end_job(), platform::JobEnd::done) << platform::printer_problem(0);
+    EXPECT_EQ(service->newest_spooled_document(), "next job");
+    EXPECT_EQ(service->job_count(), jobs_before + 4);  // one job of the service per job
+}
+
+TEST_F(PrintServiceJobs, PrintPortHandsEachJobToTheQueueAsAPdf) {
+    install_job_renderer();
+    const Lpt1 lpt1("print:tvl_pcl");
+    const int jobs_before = service->job_count();
+    send_bytes(
+        "\x1b"
+        "Eone\f");
+    EXPECT_EQ(end_job(), platform::JobEnd::done) << platform::printer_problem(0);
+    EXPECT_EQ(service->newest_spooled_document().substr(0, 5), "%PDF-");
+    send_bytes(
+        "\x1b"
+        "E");  // no page: nothing goes to the service
+    EXPECT_EQ(end_job(), platform::JobEnd::done);
+    EXPECT_EQ(service->job_count(), jobs_before + 1);
+    send_bytes("two\f");
+    platform::printer_close_all();  // a job not ended goes at exit
+    ASSERT_TRUE(wait_until([&] { return service->job_count() == jobs_before + 2; }, 30));
+    const std::string pdf = service->newest_spooled_document();
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+}
+
+// The newest job the service has had on the queue: its name, media and orientation.
+std::string newest_job_options(const std::string& queue) {
+    static const char* const wanted[] = {"job-id", "media", "orientation-requested"};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    const std::string uri = "ipp://localhost/printers/" + queue;
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(wanted)), nullptr, wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    std::string newest;
+    int newest_id = 0;
+    int id = 0;
+    std::map<std::string, std::string> job;  // in the order of their names
+    for (ipp_attribute_t* a = response ? ippFirstAttribute(response) : nullptr;;
+         a = ippNextAttribute(response)) {
+        if (!a || !ippGetName(a)) {  // a job's group ends
+            if (id > newest_id) {
+                newest_id = id;
+                newest.clear();
+                for (const auto& [name, value] : job) newest += name + "=" + value + " ";
+            }
+            id = 0;
+            job.clear();
+            if (!a) break;
+            continue;
+        }
+        if (ippGetGroupTag(a) != IPP_TAG_JOB) continue;
+        const std::string name = ippGetName(a);
+        char value[256];
+        ippAttributeString(a, value, sizeof value);
+        if (name == "job-id")
+            id = ippGetInteger(a, 0);
+        else
+            job[name] = value;
+    }
+    ippDelete(response);
+    return newest;
+}
+
+TEST_F(PrintServiceJobs, PrintPortAsksForTheEnvelopesMediaSidewaysAndNamesTheJob) {
+    const size_t pdfs_before = service->kept_pdfs().size();
+    ASSERT_EQ(tarvinel({"--print-envelope"}, "print:tvl_pdf"), 0) << err;
+    EXPECT_EQ(newest_job_options("tvl_pdf"),
+              "media=na_number-10_4.125x9.5in orientation-requested=landscape ");
+    const auto pdfs = service->kept_pdfs();
+    ASSERT_EQ(pdfs.size(), pdfs_before + 1);
+    EXPECT_NE(pdfs.back().filename().string().find("tarvinel_envelope"), std::string::npos);
+    EXPECT_EQ(run({"/usr/bin/qpdf", "--check", pdfs.back().string()}, home / "qpdf.txt"), 0)
+        << read_all(home / "qpdf.txt");
+    const PdfInfo info = pdf_info(pdfs.back().string());
+    ASSERT_EQ(info.pages, 1);
+    EXPECT_EQ(info.sizes[0], (std::pair<int, int>{684, 297}));
+}
 
 }  // namespace

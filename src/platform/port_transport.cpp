@@ -1,0 +1,116 @@
+#include "platform/port_transport.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+// A target that says it can take bytes yet takes none (a parallel port) is asked again this
+// often while a wait lasts.
+constexpr int wait_step_ms = 10;
+
+int ms_until(PortClock::time_point until) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - PortClock::now()).count());
+}
+
+}  // namespace
+
+void PortTransport::sleep(int ms) {
+    const auto until = PortClock::now() + std::chrono::milliseconds(ms);
+    for (int left = ms_until(until); left > 0; left = ms_until(until))
+        ::poll(nullptr, 0, std::min(left, wait_step_ms));
+}
+
+FdTransport::~FdTransport() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void FdTransport::wait(int ms) {
+    const auto until = PortClock::now() + std::chrono::milliseconds(ms);
+    for (int left = ms_until(until); left > 0; left = ms_until(until)) {
+        if (!pending_.empty()) {
+            const size_t before = pending_.size();
+            if (fd_ >= 0) {
+                pollfd w{fd_, POLLOUT, 0};
+                ::poll(&w, 1, left);
+            }
+            write_pending();
+            if (pending_.size() < before) return;
+        }
+        left = ms_until(until);
+        if (left > 0) ::poll(nullptr, 0, std::min(left, wait_step_ms));
+    }
+}
+
+void FdTransport::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void FdTransport::fail_job() {
+    job_failed_ = true;
+    pending_.clear();
+    close();
+}
+
+void FdTransport::queue(uint8_t byte) {
+    pending_.push_back(byte);
+    last_byte_ = PortClock::now();
+    if (pending_.size() >= buffer_size) write_pending();
+}
+
+bool FdTransport::write_pending() {
+    if (job_failed_) {
+        pending_.clear();
+        return false;
+    }
+    if (!open()) {
+        open_failed();
+        return false;
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (done < pending_.size()) {
+        const uint8_t* from = pending_.data() + done;
+        const size_t count = pending_.size() - done;
+        const ssize_t n = is_socket_ ? ::send(fd_, from, count, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                     : ::write(fd_, from, count);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            ok = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            break;
+        }
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(done));
+    if (done > 0) progressed();
+    if (!ok) write_failed();
+    return ok;
+}
+
+void FdTransport::drain() {
+    int stalled_ms = 0;
+    while (!pending_.empty() && stalled_ms < drain_stall_ms) {
+        const size_t before = pending_.size();
+        if (!write_pending()) return;
+        if (pending_.size() < before) {
+            stalled_ms = 0;
+            continue;
+        }
+        pollfd w{fd_, POLLOUT, 0};
+        ::poll(&w, 1, 50);
+        stalled_ms += 50;
+    }
+    pending_.clear();
+}
+
+}  // namespace platform
