@@ -9,6 +9,7 @@
 #include <string>
 
 extern int16_t pictures_newly_chosen;
+void reset_picture_menu_state();  // run state back to start-up: no picture newly chosen
 
 // The most bytes a picture's decoded image may take.
 constexpr uint32_t picture_size_limit = 65534;

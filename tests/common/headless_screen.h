@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/program_menus.h"
+#include "app/run_state.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/input.h"
@@ -14,8 +15,8 @@
 #include "ui/menus.h"
 #include "ui/windows.h"
 
-// Starts the screen afresh (desktop drawn, toolkit tables as at start-up) with `script` as the
-// input still to come. A loop that waits past the script's end ends the test program with
+// Starts the screen afresh (desktop drawn, every piece of run state as at start-up) with `script`
+// as the input still to come. A loop that waits past the script's end ends the test program with
 // status 3, so every script holds exactly the events its case needs.
 inline void open_screen(const std::string& script) {
     while (platform::display_open() && platform::key_waiting()) platform::read_key();
@@ -24,11 +25,7 @@ inline void open_screen(const std::string& script) {
     options.headless = true;
     options.script_text = script;
     start_graphics(options);
-    ui_style = initial_ui_style;
-    set_ui_font(4);
-    reset_window_table();
-    define_program_menus();
-    while (message_stack_depth() > 0) close_message();
+    reset_run_state();
     draw_desktop();
 }
 
