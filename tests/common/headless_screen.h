@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/program_menus.h"
-#include "app/run_state.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/input.h"
@@ -15,8 +14,8 @@
 #include "ui/menus.h"
 #include "ui/windows.h"
 
-// Starts the screen afresh (desktop drawn, every piece of run state as at start-up) with `script`
-// as the input still to come. A loop that waits past the script's end ends the test program with
+// Starts the screen afresh (desktop drawn, toolkit tables as at start-up) with `script` as the
+// input still to come. A loop that waits past the script's end ends the test program with
 // status 3, so every script holds exactly the events its case needs.
 inline void open_screen(const std::string& script) {
     while (platform::display_open() && platform::key_waiting()) platform::read_key();
@@ -25,7 +24,12 @@ inline void open_screen(const std::string& script) {
     options.headless = true;
     options.script_text = script;
     start_graphics(options);
-    reset_run_state();
+    // Every test began from reset_run_state(); a new display needs the toolkit's tables afresh
+    // (the messages a test listens for stay heard).
+    reset_ui_style();
+    reset_window_table();
+    define_program_menus();
+    while (message_stack_depth() > 0) close_message();
     draw_desktop();
 }
 
