@@ -379,8 +379,7 @@ int app_main(int argc, char** argv) {
     set_cursor_shape(CURSOR_ARROW);
     platform::set_wait_context("title screen");
     wait_key_or_click();
-    help_text_colour = 0;
-    help_background_colour = 15;
+    reset_help_state();  // the title screen's help colours give way to the run's
     enter_main_screen();
     platform::set_close_handler(quit_program);
     platform::ignore_breaks(false);

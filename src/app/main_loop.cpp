@@ -176,18 +176,15 @@ void discard_waiting_keys() {
 
 // The toolkit values the whole run uses after the title screen.
 void set_run_style() {
-    ui_style.title_text_colour = platform::WHITE;
-    ui_style.title_bar_colour = platform::GREEN;
-    ui_style.corner_mark_down = 0;
-    ui_style.corner_mark_across = 0;
-    panel_colours = {platform::BLACK, platform::LIGHTRED, platform::LIGHTGRAY, platform::BLACK};
+    set_title_colours(platform::WHITE, platform::GREEN);
+    set_corner_marks(0, 0);
 }
 
 // After a break every dialog on the way has put back what it borrowed. What is left is the
 // screen: backgrounds saved from a screen that is now drawn anew are dropped.
 void tidy_after_break() {
-    for (auto& w : window_table) w.saved = {};
-    for (auto& m : menu_table) m.saved = {};
+    forget_window_backgrounds();
+    forget_menu_backgrounds();
     while (message_stack_depth() > 0) close_message();
     redraw_main_screen();
 }
@@ -309,7 +306,7 @@ int main_screen_click() {
     const int code = line >= 0 && line < panel_line_count ? panel_line_action[line] : -1;
     if (Action action = panel_click_action(code)) {
         // The dialog runs menus of its own: the main menu's item area and hook come back after.
-        const KeepValue kept_items(click_regions[REGION_MENU_ITEMS]);
+        const KeptClickRegion kept_items(REGION_MENU_ITEMS);
         const KeepValue no_hook(menu_idle_hook, nullptr);
         action();
     }

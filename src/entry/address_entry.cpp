@@ -30,7 +30,7 @@ bool return_window_drawn = false;
 bool dest_window_drawn = false;
 
 void show_address(int w, bool& drawn, const char (&lines)[address_line_count][address_line_size]) {
-    ui_style.title_bar_colour = platform::GREEN;
+    set_title_bar_colour(platform::GREEN);
     if (!drawn) {
         draw_window(w);
         drawn = true;
@@ -110,9 +110,9 @@ public:
 // Line by line entry of a six-line address, stopping at an empty line, Esc or line 6.
 void enter_address(char (&lines)[address_line_count][address_line_size], const char* prompt_format,
                    EraseTarget target, void (*show)()) {
-    const KeepValue title_bar(ui_style.title_bar_colour);
+    const ScopeExit title_bar([kept = ui_style.title_bar_colour] { set_title_bar_colour(kept); });
     for (int line = 1; line <= address_line_count; ++line) {
-        ui_style.title_bar_colour = platform::RED;
+        set_title_bar_colour(platform::RED);
         char prompt[64];
         std::snprintf(prompt, sizeof prompt, prompt_format, line);
         const int result = [&] {
@@ -244,7 +244,8 @@ void choose_return_address() {
             const KeepColours colours(platform::WHITE, platform::GREEN);
             return ShownMessage(0, 21, 0, " SELECT THE RETURN ADDRESS TO USE (1-6) ");
         }();
-        click_regions[REGION_RETURN_ADDRESSES] = {cards_left, cards_top, cards_right, cards_bottom};
+        set_click_region(REGION_RETURN_ADDRESSES,
+                         {cards_left, cards_top, cards_right, cards_bottom});
         const int chosen = run_card_chooser();
         wait_buttons_released();
         return chosen;
@@ -282,4 +283,10 @@ std::string dest_address_text() {
 void copy_dest_address() {
     const std::string text = dest_address_text();
     if (!text.empty()) platform::set_clipboard_text(text);
+}
+
+void reset_address_entry_state() {
+    mark_address_windows_undrawn();
+    erase_target = EraseTarget::dest;
+    installed_hook = nullptr;
 }

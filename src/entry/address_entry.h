@@ -12,6 +12,8 @@ void enter_attention_line();
 void show_return_address();
 void show_dest_address();
 void mark_address_windows_undrawn();
+// Run state back to start-up: both windows undrawn, no erase hook of ours installed.
+void reset_address_entry_state();
 
 // The destination address as the desktop's text: its lines in UTF-8, one a line, up to the
 // last line that holds anything ("" for an empty address).

@@ -37,9 +37,7 @@ bool names_a_size(const char* codes) {
 
 // Menu 20 opens three rows below the chosen item of menu 13.
 void place_source_menu(int item) {
-    MenuDescriptor& m = menu_table[MENU_FONT_SOURCE];
-    m.top = menu_table[MENU_ENVELOPE_FONTS].top + item + 2;
-    m.bottom = m.top + m.count() - 1;
+    set_menu_top(MENU_FONT_SOURCE, menu_table[MENU_ENVELOPE_FONTS].top + item + 2);
 }
 
 // Items 6 to 10: each ends the font menu.

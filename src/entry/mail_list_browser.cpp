@@ -91,9 +91,9 @@ void draw_button(int x, const Button& b) {
 
 void draw_buttons() {
     hide_mouse();
-    click_regions[REGION_BROWSER_BUTTONS] = {button_left, button_top,
-                                             button_left + button_count * button_width,
-                                             button_top + button_height - 1};
+    set_click_region(REGION_BROWSER_BUTTONS,
+                     {button_left, button_top, button_left + button_count * button_width,
+                      button_top + button_height - 1});
     for (int i = 0; i < button_count; ++i) draw_button(button_left + i * button_width, buttons[i]);
     show_mouse();
 }
@@ -223,9 +223,9 @@ void draw_search_panel() {
     show_message_in(first_colour, platform::RED, 3, 20, 1, first_name_text, 0);
     const PixelRect first_box = last_message_box;
     show_message_in(last_colour, platform::RED, 3, 22, 1, last_name_text, 0);
-    click_regions[REGION_BROWSER_MODE] = {int16_t(first_box.left), int16_t(first_box.top),
-                                          int16_t(last_message_box.right),
-                                          int16_t(last_message_box.bottom)};
+    set_click_region(REGION_BROWSER_MODE,
+                     {int16_t(first_box.left), int16_t(first_box.top),
+                      int16_t(last_message_box.right), int16_t(last_message_box.bottom)});
     cursor_held_hidden = 1;
     hide_mouse();
     PixelRect corner[4];
@@ -240,10 +240,10 @@ void draw_search_panel() {
         if (i == 13) corner[2] = last_message_box;
         if (i == 25) corner[3] = last_message_box;
     }
-    click_regions[REGION_FIRST_LETTERS] = {int16_t(corner[0].left), int16_t(corner[0].top),
-                                           int16_t(corner[1].right), int16_t(corner[1].bottom)};
-    click_regions[REGION_LAST_LETTERS] = {int16_t(corner[2].left), int16_t(corner[2].top),
-                                          int16_t(corner[3].right), int16_t(corner[3].bottom)};
+    set_click_region(REGION_FIRST_LETTERS, {int16_t(corner[0].left), int16_t(corner[0].top),
+                                            int16_t(corner[1].right), int16_t(corner[1].bottom)});
+    set_click_region(REGION_LAST_LETTERS, {int16_t(corner[2].left), int16_t(corner[2].top),
+                                           int16_t(corner[3].right), int16_t(corner[3].bottom)});
     cursor_held_hidden = 0;
     show_mouse();
     use_setup_colours();
@@ -277,7 +277,7 @@ BrowserExit run_browser(uint16_t start) {
         set_search_panel_drawer(nullptr);
         for (int k : {REGION_BROWSER_BUTTONS, REGION_FIRST_LETTERS, REGION_LAST_LETTERS,
                       REGION_BROWSER_MODE}) {
-            click_regions[k] = {};
+            clear_click_region(k);
         }
         use_setup_colours();
     });

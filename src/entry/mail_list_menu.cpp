@@ -84,7 +84,7 @@ void create_list() {
             close_message();
             close_message();
         });
-        ui_style.window_colour = platform::BLUE;
+        set_ui_colours(ui_style.text_colour, platform::BLUE);
         n = input_window(WINDOW_MAIL_LIST_NAME, " ENTER FIRST 8 CHARS OF NEW MAIL LIST FILE NAME ",
                          field, typed_name_limit, 1);
     }

@@ -241,8 +241,8 @@ void copies_dialog() {
     char field[3] = "01";
     int length = 0;
     {
-        ui_style.title_bar_colour = platform::RED;
-        const ScopeExit green([] { ui_style.title_bar_colour = platform::GREEN; });
+        set_title_bar_colour(platform::RED);
+        const ScopeExit green([] { set_title_bar_colour(platform::GREEN); });
         // "01" fills the field: it is kept with Enter or typed over, the first character typed
         // replacing it.
         const KeepValue typing_over(typing_replaces, 1);
@@ -332,7 +332,7 @@ void spacing_menu() {
 }
 
 int choose_leading(int value, const char* caption) {
-    menu_table[MENU_LEADING].title = caption;
+    set_menu_title(MENU_LEADING, caption);
     const int choice = run_saved_menu(MENU_LEADING, value / 10 - 7);
     return is_item(choice, MENU_LEADING) ? (choice + 7) * 10 : value;
 }

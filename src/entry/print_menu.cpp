@@ -68,11 +68,12 @@ std::string label_item_text(const LabelStock* stock, const std::string& name, si
 
 void print_menu() {
     // Item M names the stock the label job prints on, as chosen with L.
-    std::string& label_item = menu_table[MENU_PRINT].items[label_item_index];
     const std::string stock_name = label_stock_name();
-    label_item = label_item_text(stock_name.empty() ? &built_in_label_stock()
-                                                    : find_label_stock(label_library(), stock_name),
-                                 stock_name, label_item.size());
+    set_menu_item(
+        MENU_PRINT, label_item_index,
+        label_item_text(stock_name.empty() ? &built_in_label_stock()
+                                           : find_label_stock(label_library(), stock_name),
+                        stock_name, menu_table[MENU_PRINT].items[label_item_index].size()));
     save_under(MENU_PRINT, 1);
     const int choice = run_menu(MENU_PRINT, 1);
     restore_under(MENU_PRINT, 1);

@@ -22,14 +22,13 @@ namespace {
 constexpr int description_length = description_size - 1;
 
 void fill_slot_list() {
-    MenuDescriptor& menu = menu_table[MENU_SETUP_LIST];
-    for (int k = 1; k <= setup_slot_count && k <= menu.count(); ++k)
-        menu.items[k - 1] = setup_slot_item(k, setup_descriptions[k - 1]);
+    for (int k = 1; k <= setup_slot_count && k <= menu_table[MENU_SETUP_LIST].count(); ++k)
+        set_menu_item(MENU_SETUP_LIST, k - 1, setup_slot_item(k, setup_descriptions[k - 1]));
 }
 
 // The slot list under a title; the chosen slot 0..19, or -1 after Esc.
 int choose_slot(const char* title) {
-    menu_table[MENU_SETUP_LIST].title = title;
+    set_menu_title(MENU_SETUP_LIST, title);
     const int choice = run_menu(MENU_SETUP_LIST, current_setup_number + 1);
     return choice >= 1 && choice <= setup_slot_count ? choice - 1 : -1;
 }
@@ -40,7 +39,7 @@ void recall_setup() {
     // An unreadable slot leaves the live setup and its slot as they were, so that quitting
     // never writes the old setup over another slot.
     if (slot >= 0 && read_setup_slot(slot)) {
-        current_setup_number = slot;
+        set_current_setup_number(slot);
         forget_printer_resources();  // the next job downloads the recalled fonts and pictures
     }
 }
@@ -61,9 +60,8 @@ bool save_setup() {
     if (length < 1) return false;
     const int slot = choose_slot(" SAVE TO SETUP NUMBER ");
     if (slot >= 0) {
-        current_setup_number = slot;
-        std::memset(setup_descriptions[slot], 0, description_size);
-        std::memcpy(setup_descriptions[slot], description, static_cast<size_t>(length));
+        set_current_setup_number(slot);
+        set_setup_description(slot, description, static_cast<size_t>(length));
         save_current_setup();
     }
     return true;

@@ -214,10 +214,10 @@ const char* pick_soft_font(int g) {
     w.bottom = w.top + picker.visible + 1;
     draw_window(WINDOW_FONT_NAMES);
     window_geometry(WINDOW_FONT_NAMES);
-    click_regions[REGION_FONT_LIST] = {static_cast<int16_t>(last_client_rect.left),
-                                       static_cast<int16_t>(last_client_rect.top),
-                                       static_cast<int16_t>(last_client_rect.right),
-                                       static_cast<int16_t>(last_client_rect.bottom)};
+    set_click_region(REGION_FONT_LIST, {static_cast<int16_t>(last_client_rect.left),
+                                        static_cast<int16_t>(last_client_rect.top),
+                                        static_cast<int16_t>(last_client_rect.right),
+                                        static_cast<int16_t>(last_client_rect.bottom)});
     draw_font_list(names, picker);
     if (list.left_out > 0) show_left_out(list.left_out);
 

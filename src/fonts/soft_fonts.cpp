@@ -78,7 +78,7 @@ void download_soft_font(const char* file_name, int font_id) {
     {
         const ShownMessage downloading(0, 10, 0, message);
         for (uint8_t b : bytes) printer_send_byte(b);
-        ++printer_resources_loaded;
+        note_printer_resource_loaded();
     }
     printer_send_command(command);
     printer_send_command("*c4F");
@@ -151,3 +151,11 @@ const FontPreview* load_font_preview(const char* path) {
 }
 
 void release_font_preview() { preview_store.reset(); }
+
+void reset_soft_font_state() {
+    std::fill(std::begin(font_ids), std::end(font_ids), int16_t{0});
+    std::fill(std::begin(group_leading), std::end(group_leading), int16_t{0});
+    std::fill(std::begin(group_ascent), std::end(group_ascent), int16_t{0});
+    std::fill(std::begin(group_descent), std::end(group_descent), int16_t{0});
+    release_font_preview();
+}

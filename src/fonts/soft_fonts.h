@@ -18,6 +18,8 @@ extern int16_t font_ids[font_group_count];
 extern int16_t group_leading[font_group_count];
 extern int16_t group_ascent[font_group_count];
 extern int16_t group_descent[font_group_count];
+// Run state back to start-up: no font ids or metrics, no font preview held.
+void reset_soft_font_state();
 
 // Sends the soft font file `file_name` (a bare name in the program directory) under font_id,
 // unchanged up to its last whole font record, and makes it temporary; adds 1 to

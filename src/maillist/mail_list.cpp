@@ -436,8 +436,18 @@ void clear_tags() {
 void show_tag_count() {
     char text[48];
     std::snprintf(text, sizeof text, tag_count_text, int(tagged_count));
-    ui_style.text_colour = 14;
-    ui_style.window_colour = 0;
+    set_ui_colours(14, 0);
     const ScopeExit setup_colours(use_setup_colours);
     show_message(3, 4, 1, text, 0);
+}
+
+void reset_mail_list_state() {
+    close_mail_list_file();
+    set_search_panel_drawer(nullptr);
+    record_separator = '*';
+    record_count = 0;
+    std::memset(letter_first, 0, sizeof letter_first);
+    std::memset(letter_next, 0, sizeof letter_next);
+    record_span = {};
+    clear_tags();
 }

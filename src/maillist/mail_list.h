@@ -50,6 +50,9 @@ extern uint16_t letter_next[26];   // A..Z: where the next quick search continue
 extern RecordSpan record_span;     // set by load_record
 extern uint16_t tagged_count;      // 0..max_tagged_records
 extern uint16_t tagged_records[max_tagged_records];  // in the order they were tagged
+// Run state back to start-up: the list closed, no index or tags, '*' separates records, no
+// search panel drawer.
+void reset_mail_list_state();
 
 // The active list's path; empty when mail_list_name is not a bare name (lists live in the
 // program directory only).

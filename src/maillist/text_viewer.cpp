@@ -27,10 +27,10 @@ void draw_viewer_line(int number, int row, int width, const std::string& text, b
     if (numbered) {
         char label[24];
         std::snprintf(label, sizeof label, "LINE %04d ->", number);
-        ui_style.text_colour = platform::RED;
+        set_ui_text_colour(platform::RED);
         put_cell_text(WINDOW_SELECT_FILE, 0, row, number_cells, label);
     }
-    ui_style.text_colour = platform::BLACK;
+    set_ui_text_colour(platform::BLACK);
     put_cell_text(WINDOW_SELECT_FILE, text_left, row, width - text_left,
                   expand_viewer_text(text).c_str());
 }
@@ -130,17 +130,18 @@ void view_text(ByteInput& input, const std::string& title, bool numbered) {
             const int16_t across = ui_style.corner_mark_across;
             const int16_t down = ui_style.corner_mark_down;
             if (ui_style.ui_font_kind != kept.ui_font_kind) set_ui_font(kept.ui_font_kind);
-            ui_style = kept;
-            ui_style.corner_mark_across = across;
-            ui_style.corner_mark_down = down;
+            set_ui_style(kept);
+            set_corner_marks(down, across);
             help_text_colour = help_text;
             help_background_colour = help_background;
         });
     set_ui_font(2);
-    ui_style.line_height = 10;
-    ui_style.title_bar_height = 10;
-    ui_style.frame_width = 8;
-    ui_style.margin = 1;
+    UiStyle style = ui_style;
+    style.line_height = 10;
+    style.title_bar_height = 10;
+    style.frame_width = 8;
+    style.margin = 1;
+    set_ui_style(style);
     WindowDescriptor& window = window_table[WINDOW_SELECT_FILE];
     window.left = 3;
     window.top = 2;
@@ -148,17 +149,21 @@ void view_text(ByteInput& input, const std::string& title, bool numbered) {
     window.bottom = 48;
     window.title = title;
     const int rows = window.bottom - window.top - 1;
-    ui_style.text_colour = platform::BLACK;
-    ui_style.window_colour = platform::WHITE;
-    ui_style.title_text_colour = platform::WHITE;
-    ui_style.title_bar_colour = platform::RED;
-    ui_style.text_y_offset = -1;
+    style = ui_style;
+    style.text_colour = platform::BLACK;
+    style.window_colour = platform::WHITE;
+    style.title_text_colour = platform::WHITE;
+    style.title_bar_colour = platform::RED;
+    style.text_y_offset = -1;
+    set_ui_style(style);
     draw_window(WINDOW_SELECT_FILE);
     hide_mouse();
     draw_frame_tag(WINDOW_SELECT_FILE, "UP/DN ARROWS", 0);
     draw_frame_tag(WINDOW_SELECT_FILE, "PG UP/PG DN", 1);
     show_mouse();
-    ui_style.text_y_offset = -2;
+    style = ui_style;
+    style.text_y_offset = -2;
+    set_ui_style(style);
 
     bool waiting = false;
     const ViewerIndex index = index_viewer_lines(input, [&](const ViewerIndex& noted, int n) {

@@ -1,5 +1,6 @@
 #include "pictures/pictures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -111,4 +112,9 @@ void print_picture(const Placement& at, int k) {
     std::snprintf(text, sizeof text, "&f%dY", 207 + k);
     printer_send_command(text);
     printer_send_command("&f2X");
+}
+
+void reset_picture_state() {
+    std::fill(std::begin(picture_height), std::end(picture_height), int16_t{0});
+    std::fill(std::begin(picture_width), std::end(picture_width), int16_t{0});
 }

@@ -11,6 +11,8 @@
 
 extern int16_t picture_height[picture_count];
 extern int16_t picture_width[picture_count];  // bytes per line x 8: whole bytes, for placement
+// Run state back to start-up: no picture sizes known.
+void reset_picture_state();
 
 // Reads the header of the live setup's picture_file[k] into picture_height and picture_width.
 void refresh_picture_size(int k);

@@ -39,7 +39,7 @@ void send_embedded_barcode_font() {
     // goes on (the printer then prints the bar-code text in a font of its own).
     if (expand_barcode_font([](uint8_t b) { printer_send_byte(b); }) == lzw_out_of_memory)
         timed_message(10, " NOT ENOUGH MEMORY ", 3000);
-    ++printer_resources_loaded;
+    note_printer_resource_loaded();
     printer_send_command("*c205D");
     printer_send_command("*c4F");
 }

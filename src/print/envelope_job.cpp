@@ -360,3 +360,5 @@ void printer_select_group_font(int g) {
         printer_send_text(field_text(setup.internal_font_codes[g], codes));
     }
 }
+
+void reset_envelope_job_state() { printer_load = PrinterLoad(); }

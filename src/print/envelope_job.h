@@ -36,6 +36,8 @@ int envelope_pages();
 // The envelope job keeps a record of what it downloaded: when the live setup asks for other
 // fonts, pictures or another port, the next envelope resets the printer and downloads again.
 void download_job_resources();
+// Run state back to start-up: no record of a download.
+void reset_envelope_job_state();
 // The contents of one envelope without reset or page eject, at the places the job worked out
 // from the live setup at its start: both address blocks, bar code and FIM, pictures, attention
 // line, and for the test sheet the envelope's outline.

@@ -187,3 +187,5 @@ int print_run_unattended(bool tagged_only, std::FILE* progress) {
             }
     return send_mail_list_run(count, tagged_only, progress) ? 0 : 1;
 }
+
+void reset_mail_list_run_state() { print_tagged_only = 0; }

@@ -13,6 +13,7 @@
 
 // 1 while a run over the tagged records is in progress (the print menu sets it), else 0.
 extern int print_tagged_only;
+void reset_mail_list_run_state();  // run state back to start-up: no run over tagged records
 
 // One envelope per record; with tagged_only, only the tagged records, in file order.
 void print_mail_list_run(bool tagged_only);

@@ -22,9 +22,6 @@ constexpr int page_full_y = 2190;          // dots; a block starts a new page be
 constexpr int heading_height = 272;
 constexpr uint8_t form_feed = 12;
 
-// Running position on the page, dots from its top.
-int sample_y = 0;
-
 // The landscape letter page every page of the sheet starts with.
 void start_sample_page() { printer_send_command("&l1o8d1E"); }
 
@@ -44,7 +41,7 @@ void print_sample_header() {
     printer_text_at(450, 200, "Envelopes and labels for PCL laser printers - see README.md");
 }
 
-void print_font_sample(const char* name, int index) {
+void print_font_sample(const char* name, int index, int& sample_y) {
     const int id = first_sample_id + index;
     const std::string path = program_file_path(name);
     // The list was made a moment ago; a file changed since then is judged again.
@@ -87,9 +84,9 @@ void print_font_sample(const char* name, int index) {
 
 void print_font_samples() {
     FontList list;
+    int sample_y = 0;  // running position on the page, dots from its top
     {
         const ShownMessage scanning(0, 10, 0, "Scanning for *.SFL FONTS in the TVL Directory");
-        sample_y = 0;
         list = scan_font_files();
     }
     const std::vector<std::string>& names = list.names;
@@ -123,7 +120,7 @@ void print_font_samples() {
                       count, names[i].c_str());
         {
             const ShownMessage printing(0, 10, 0, progress);
-            print_font_sample(names[i].c_str(), i);
+            print_font_sample(names[i].c_str(), i, sample_y);
         }
         if (platform::key_waiting() && key_char(platform::read_key()) == KEY_ESC) break;
     }

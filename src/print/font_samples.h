@@ -8,7 +8,7 @@
 void print_font_samples();
 // The heading block at the top of a page.
 void print_sample_header();
-// The block of the font file `name` at the running position; file `index` of the list gets
-// the ID 1000 + index. A file shorter than 1000 bytes, or one that cannot be read, leaves no
-// trace.
-void print_font_sample(const char* name, int index);
+// The block of the font file `name` at the running position y (dots from the page's top),
+// which it moves past the block; file `index` of the list gets the ID 1000 + index. A file
+// shorter than 1000 bytes, or one that cannot be read, leaves no trace.
+void print_font_sample(const char* name, int index, int& y);

@@ -138,3 +138,5 @@ std::string imb_bars_for_piece(std::string_view routing) {
     if (job.active) ++job.next;
     return bars.bars;
 }
+
+void reset_imb_state() { job = SerialJob(); }

@@ -58,3 +58,6 @@ private:
 // serial number from the job in progress. Outside a job (a capture of the bytes) the serial
 // the next piece would get is used and nothing is taken. Empty when no code can be printed.
 std::string imb_bars_for_piece(std::string_view routing);
+// Run state back to start-up: no job in progress (a job abandoned by a break has let its
+// block go already, in its destructor).
+void reset_imb_state();

@@ -185,3 +185,8 @@ std::vector<uint8_t> lzw_compress(std::span<const uint8_t> input) {
     out.put(0, width);
     return out.take();
 }
+
+void reset_lzw_state() {
+    lzw_release();
+    memory_limit = -1;
+}

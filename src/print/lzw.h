@@ -27,6 +27,8 @@ void lzw_release();
 // Stands in for the free-memory query of a small machine: allocations beyond this many bytes
 // fail (negative: no limit). Lets the out-of-memory path be exercised.
 void lzw_set_memory_limit(long bytes);
+// Run state back to start-up: no tables held, no memory limit.
+void reset_lzw_state();
 
 // read_byte gives the next stored byte, or -1 after the last; write_byte takes each output byte.
 // A damaged stream never writes past the decode stack: a string longer than the stack, a code

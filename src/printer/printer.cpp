@@ -49,7 +49,7 @@ void show_in_alarm_colours(const char* text) {
     // A job the print service holds whole stays with it, and the message says so.
     const std::string left = platform::printer_leave_note(port);
     platform::printer_cancel_job(port);
-    printer_resources_loaded = 0;
+    forget_printer_resources();
     show_in_alarm_colours(left.empty() ? text : left.c_str());
     throw platform::BreakRequested{};
 }
@@ -178,6 +178,14 @@ void printer_send_commandf(const char* pattern, ...) {
 }
 
 void forget_printer_resources() { printer_resources_loaded = 0; }
+
+void note_printer_resource_loaded() { ++printer_resources_loaded; }
+
+void reset_printer_state() {
+    printer_command_count = 0;
+    forget_printer_resources();
+    printer_set_unattended(0);
+}
 
 void printer_reset() {
     printer_send_command("E");

@@ -18,6 +18,10 @@ extern uint16_t printer_resources_loaded;
 // What the printer holds of ours is no longer known (another setup, fonts or pictures changed,
 // a job stopped halfway): the next job resets it and downloads everything again.
 void forget_printer_resources();
+// A font or picture of ours has gone down to the printer.
+void note_printer_resource_loaded();
+// Run state back to start-up: no commands sent, nothing held, waiting with the screen alive.
+void reset_printer_state();
 
 // Waits while the port reports busy, then sends; the status returned by the send. While it
 // waits, Esc abandons the job: a message says so and BreakRequested returns to the main loop.

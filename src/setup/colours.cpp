@@ -5,10 +5,8 @@
 #include "ui/graphics.h"
 
 void use_setup_colours() {
-    ui_style.text_colour = setup.text_colour;
-    ui_style.window_colour = setup.text_background_colour;
-    ui_style.desktop_colour = setup.screen_fill_colour;
-    ui_style.desktop_pattern = setup.screen_fill_pattern;
+    set_ui_colours(setup.text_colour, setup.text_background_colour);
+    set_desktop_style(setup.screen_fill_colour, setup.screen_fill_pattern);
 }
 
 AlarmColours::AlarmColours(AfterAlarm after)

@@ -13,7 +13,7 @@
 #include "ui/windows.h"
 
 PixelRect last_panel_row_rect;
-std::array<int, 4> panel_colours = {0, 12, 7, 0};
+const std::array<int, 4> panel_colours = {0, 12, 7, 0};
 int panel_line_count = 0;
 int panel_line_action[panel_max_lines] = {};
 
@@ -191,7 +191,13 @@ void refresh_settings_panel() {
         last = last_panel_row_rect;
         panel_line_action[panel_line_count++] = line.action;
     }
-    click_regions[REGION_SETTINGS_PANEL] = {
-        static_cast<int16_t>(first.left), static_cast<int16_t>(first.top),
-        static_cast<int16_t>(first.right), static_cast<int16_t>(last.bottom)};
+    set_click_region(REGION_SETTINGS_PANEL,
+                     {static_cast<int16_t>(first.left), static_cast<int16_t>(first.top),
+                      static_cast<int16_t>(first.right), static_cast<int16_t>(last.bottom)});
+}
+
+void reset_panel_state() {
+    panel_line_count = 0;
+    std::fill(std::begin(panel_line_action), std::end(panel_line_action), 0);
+    last_panel_row_rect = {};
 }

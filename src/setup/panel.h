@@ -29,9 +29,11 @@ extern int panel_line_count;
 extern int panel_line_action[panel_max_lines];
 
 // Colours of a panel row: three fields and the label.
-extern std::array<int, 4> panel_colours;
+extern const std::array<int, 4> panel_colours;
 // The rectangle of the panel row drawn last.
 extern PixelRect last_panel_row_rect;
+// Run state back to start-up: no panel lines, no row drawn.
+void reset_panel_state();
 // One indicator row of the panel in fixed 8 x 14 cells.
 void draw_panel_row(int col, int row, int width, const char* label);
 

@@ -73,3 +73,8 @@ std::string take_first_job_note(int port) {
     if (port != 0) return {};
     return std::exchange(first_job_note, std::string());
 }
+
+void reset_printer_settings_state() {
+    first_job_note.clear();
+    apply_printer_settings();
+}

@@ -29,3 +29,6 @@ std::string choose_first_start_queue();
 // Once, after LPT1's first job to the queue choose_first_start_queue gave: the message that says
 // where it went; empty otherwise.
 std::string take_first_job_note(int port);
+// Run state back to start-up (after the settings file's copy was emptied): no note to say,
+// and the ports get the choices that are left (the environment's, or the factory file).
+void reset_printer_settings_state();

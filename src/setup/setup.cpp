@@ -1,5 +1,6 @@
 #include "setup/setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -378,3 +379,20 @@ void set_default_positions() { set_default_positions(setup); }
 void set_default_soft_fonts() { set_default_soft_fonts(setup); }
 void set_default_internal_fonts(bool usa) { set_default_internal_fonts(setup, usa); }
 int count_dest_lines() { return count_dest_lines(setup); }
+
+void reset_setup_state() {
+    reset_setup_to_defaults();
+    copies = 1;
+    current_setup_number = 0;
+    std::memset(setup_descriptions, 0, sizeof setup_descriptions);
+}
+
+void set_current_setup_number(int slot) {
+    if (slot >= 0 && slot < setup_slot_count) current_setup_number = slot;
+}
+
+void set_setup_description(int slot, const char* text, size_t length) {
+    if (slot < 0 || slot >= setup_slot_count) return;
+    std::memset(setup_descriptions[slot], 0, description_size);
+    std::memcpy(setup_descriptions[slot], text, std::min(length, size_t{description_size - 1}));
+}

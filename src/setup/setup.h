@@ -7,6 +7,7 @@
 //   current_setup_number   slot 0..19 of the setups file the live setup belongs to
 //   setup_descriptions     the 20 slot descriptions (23 characters and a terminator each)
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -90,6 +91,12 @@ extern Setup setup;
 extern int copies;
 extern int current_setup_number;
 extern char setup_descriptions[setup_slot_count][description_size];
+// Run state back to start-up: the factory setup, one copy, slot 0, no descriptions.
+void reset_setup_state();
+// The live setup belongs to slot `slot` (0..19) from now on.
+void set_current_setup_number(int slot);
+// Slot `slot`'s description becomes the first `length` bytes of `text` (at most 23).
+void set_setup_description(int slot, const char* text, size_t length);
 
 // Byte layout: little-endian words, text fields copied whole. `bytes` holds setup_record_size.
 // deserialize_setup copies the bytes as they are; sanitize_setup makes such a record safe.

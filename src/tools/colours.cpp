@@ -25,8 +25,8 @@ constexpr int column_cell_width = 75;
 constexpr int last_pattern = 11;
 
 void set_region(int k, int left, int top, int right, int bottom) {
-    click_regions[k] = {static_cast<int16_t>(left), static_cast<int16_t>(top),
-                        static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
+    set_click_region(k, {static_cast<int16_t>(left), static_cast<int16_t>(top),
+                         static_cast<int16_t>(right), static_cast<int16_t>(bottom)});
 }
 
 // Grey, black-or-white and grey rectangles inset 0, 1 and 2: the frame of every cell.
@@ -104,10 +104,8 @@ void draw_headings(const ColourChoice& c) {
 }
 
 void store(const ColourChoice& c) {
-    ui_style.text_colour = static_cast<int16_t>(c.text);
-    ui_style.window_colour = static_cast<int16_t>(c.background);
-    ui_style.desktop_colour = static_cast<int16_t>(c.desktop);
-    ui_style.desktop_pattern = static_cast<int16_t>(c.pattern);
+    set_ui_colours(c.text, c.background);
+    set_desktop_style(c.desktop, c.pattern);
 }
 
 int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }

@@ -146,17 +146,15 @@ std::string status_text(const Listing& listing) {
 void show_selector_status(const Listing& listing) {
     const int16_t text = ui_style.text_colour;
     const int16_t background = ui_style.window_colour;
-    ui_style.text_colour = platform::WHITE;
-    ui_style.window_colour = platform::GREEN;
+    set_ui_colours(platform::WHITE, platform::GREEN);
     put_cell_text(WINDOW_SELECT_FILE, 0, status_row, line_cells, status_text(listing).c_str());
-    ui_style.text_colour = platform::RED;
-    ui_style.window_colour = background;
+    set_ui_colours(platform::RED, background);
     const std::string where =
         listing.unreadable
             ? std::string(" == CAN'T READ THE FLOPPY == ")
             : text_tail(platform::cp437_from_utf8(listing.directory), directory_cells);
     put_cell_text(WINDOW_SELECT_FILE, 0, directory_row, line_cells, where.c_str());
-    ui_style.text_colour = text;
+    set_ui_text_colour(text);
 }
 
 // What the user did in one step of the listing.
@@ -447,7 +445,7 @@ std::optional<std::string> select_file(const char* title, const std::string& pat
     const KeepValue keep_right(window.right, 66);
     const KeepValue keep_bottom(window.bottom, 21);
     const KeepValue keep_title(window.title);
-    const KeepValue keep_region(click_regions[REGION_FILE_LIST]);
+    const KeptClickRegion keep_region(REGION_FILE_LIST);
     const ScopeExit back_home(
         [directory = platform::current_directory()] { platform::change_directory(directory); });
     if (title != nullptr) window.title = title;
@@ -457,13 +455,15 @@ std::optional<std::string> select_file(const char* title, const std::string& pat
     draw_window(WINDOW_SELECT_FILE);
     const int left = window.left * ui_style.char_width;
     const int top = window.top * ui_style.line_height;
-    click_regions[REGION_FILE_LIST] = {
-        static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1),
-        static_cast<int16_t>(left + line_cells * ui_style.char_width),
-        static_cast<int16_t>(top + listing_rows * ui_style.line_height)};
+    set_click_region(REGION_FILE_LIST,
+                     {static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1),
+                      static_cast<int16_t>(left + line_cells * ui_style.char_width),
+                      static_cast<int16_t>(top + listing_rows * ui_style.line_height)});
 
     Listing listing;
     std::optional<std::string> chosen = run_listing(listing, pattern);
     if (chosen && want_full_path) return listing.directory + *chosen;
     return chosen;
 }
+
+void reset_file_selector_state() { files_only_listing = 0; }

@@ -13,6 +13,7 @@
 // Set by a caller around one call: only files are listed, and only names a setup's bare-name
 // field can hold (no path, at most bare_name_limit characters).
 extern int files_only_listing;
+void reset_file_selector_state();  // run state back to start-up: every name listed
 constexpr size_t bare_name_limit = 12;
 
 // Title null keeps " SELECT FILE ". The pattern may begin with a directory ("/home/x/*.PCX");

@@ -120,7 +120,7 @@ void draw_preview(const PreviewGeometry& g, const EditorItem (&items)[item_count
         platform::set_colour(platform::BLACK);
         platform::rectangle(g.left, g.top, right, bottom);
         for (int i = 0; i < item_count; ++i) {
-            click_regions[REGION_LAYOUT_ITEMS + i] = {};
+            clear_click_region(REGION_LAYOUT_ITEMS + i);
             if (!items[i].shown) continue;
             const ItemBox& b = items[i].current;
             const int x1 = g.left + b.x, y1 = g.top + b.y, x2 = x1 + b.w, y2 = y1 + b.h;
@@ -131,9 +131,9 @@ void draw_preview(const PreviewGeometry& g, const EditorItem (&items)[item_count
             platform::set_colour(platform::WHITE);
             platform::rectangle(x1, y1, x2, y2);
             draw_label(x1, y1, x2, i);
-            click_regions[REGION_LAYOUT_ITEMS + i] = {
-                static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-                static_cast<int16_t>(y2)};
+            set_click_region(REGION_LAYOUT_ITEMS + i,
+                             {static_cast<int16_t>(x1), static_cast<int16_t>(y1),
+                              static_cast<int16_t>(x2), static_cast<int16_t>(y2)});
         }
         const KeepColours colours(platform::WHITE, platform::GREEN);
         show_message(0, 20, 0,

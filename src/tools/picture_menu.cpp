@@ -142,3 +142,5 @@ void define_picture_menu() {
                                  " 7 - REMOVE THIRD  .PCX PICTURE from envelope ",
                                  " 8 - REMOVE FOURTH .PCX PICTURE from envelope "}});
 }
+
+void reset_picture_menu_state() { pictures_newly_chosen = 0; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 extern int16_t pictures_newly_chosen;
+void reset_picture_menu_state();  // run state back to start-up: no picture newly chosen
 
 // first_item 1..4 is the item highlighted first.
 void picture_menu(int first_item);

@@ -255,11 +255,12 @@ void printer_ports_dialog(int port) {
     const ScopeExit restore([] { restore_under(WINDOW_PRINTER_PORTS, 0); });
     draw_window(WINDOW_PRINTER_PORTS);
     window_geometry(WINDOW_PRINTER_PORTS);
-    click_regions[REGION_PRINTER_PORT_LIST] = {
-        static_cast<int16_t>(last_client_rect.left), static_cast<int16_t>(last_client_rect.top),
-        static_cast<int16_t>(last_client_rect.right),
-        static_cast<int16_t>(last_client_rect.top +
-                             (first_list_row + list_rows) * ui_style.line_height - 1)};
+    set_click_region(
+        REGION_PRINTER_PORT_LIST,
+        {static_cast<int16_t>(last_client_rect.left), static_cast<int16_t>(last_client_rect.top),
+         static_cast<int16_t>(last_client_rect.right),
+         static_cast<int16_t>(last_client_rect.top +
+                              (first_list_row + list_rows) * ui_style.line_height - 1)});
     for (;;) {
         draw(st);
         platform::set_wait_context("printer ports dialog");

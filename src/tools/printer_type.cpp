@@ -63,9 +63,9 @@ void draw_choice(int i) {
     const int x = printer_type_box_x(i);
     const int y = printer_type_box_y(i);
     const bool current = i == setup.printer_type;
-    click_regions[REGION_PRINTER_TYPES + i] = {static_cast<int16_t>(x), static_cast<int16_t>(y),
-                                               static_cast<int16_t>(x + 100),
-                                               static_cast<int16_t>(y + 100)};
+    set_click_region(REGION_PRINTER_TYPES + i,
+                     {static_cast<int16_t>(x), static_cast<int16_t>(y),
+                      static_cast<int16_t>(x + 100), static_cast<int16_t>(y + 100)});
 
     platform::set_fill_style(platform::SOLID_FILL, current ? platform::WHITE : platform::LIGHTGRAY);
     platform::bar(x, y, x + 100, y + 100);

@@ -73,3 +73,43 @@ void draw_desktop() {
 
 const char* graphics_driver_name() { return platform::display_name(); }
 const char* graphics_mode_name() { return "640 x 480 VGA"; }
+
+void reset_ui_style() {
+    ui_style = initial_ui_style;
+    if (platform::display_open()) set_ui_font(4);  // the metrics the open display gives
+}
+
+void set_ui_style(const UiStyle& style) { ui_style = style; }
+
+void set_ui_colours(int text_colour, int window_colour) {
+    ui_style.text_colour = static_cast<int16_t>(text_colour);
+    ui_style.window_colour = static_cast<int16_t>(window_colour);
+}
+
+void set_ui_text_colour(int text_colour) {
+    ui_style.text_colour = static_cast<int16_t>(text_colour);
+}
+
+void set_title_colours(int title_text_colour, int title_bar_colour) {
+    ui_style.title_text_colour = static_cast<int16_t>(title_text_colour);
+    ui_style.title_bar_colour = static_cast<int16_t>(title_bar_colour);
+}
+
+void set_title_bar_colour(int title_bar_colour) {
+    ui_style.title_bar_colour = static_cast<int16_t>(title_bar_colour);
+}
+
+void set_desktop_style(int desktop_colour, int desktop_pattern) {
+    ui_style.desktop_colour = static_cast<int16_t>(desktop_colour);
+    ui_style.desktop_pattern = static_cast<int16_t>(desktop_pattern);
+}
+
+void set_corner_marks(int down, int across) {
+    ui_style.corner_mark_down = static_cast<int16_t>(down);
+    ui_style.corner_mark_across = static_cast<int16_t>(across);
+}
+
+KeptUiStyle::~KeptUiStyle() {
+    if (ui_style.ui_font_kind != kept_.ui_font_kind) set_ui_font(kept_.ui_font_kind);
+    ui_style = kept_;
+}

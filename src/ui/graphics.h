@@ -41,7 +41,33 @@ struct UiStyle {
 // The record as it stands before start-up.
 constexpr UiStyle initial_ui_style = {0,  15, 1,  1, 11, 15, 7,  15, 1, 1,
                                       22, 17, 14, 8, 1,  8,  14, 8,  0, 1};
+// Read by every drawing; written only by this module's functions below.
 extern UiStyle ui_style;
+
+// Run state back to start-up: the initial record, with the open display's font metrics.
+void reset_ui_style();
+// The whole record at once, for a dialog that draws in a style of its own.
+void set_ui_style(const UiStyle& style);
+// The text and window colours of the boxes drawn from now on.
+void set_ui_colours(int text_colour, int window_colour);
+void set_ui_text_colour(int text_colour);
+void set_title_colours(int title_text_colour, int title_bar_colour);
+void set_title_bar_colour(int title_bar_colour);
+void set_desktop_style(int desktop_colour, int desktop_pattern);
+void set_corner_marks(int down, int across);
+
+// Keeps the whole record as it is and puts it back on every way out, the UI font included.
+class KeptUiStyle {
+public:
+    KeptUiStyle() : kept_(ui_style) {}
+    ~KeptUiStyle();
+    KeptUiStyle(const KeptUiStyle&) = delete;
+    KeptUiStyle& operator=(const KeptUiStyle&) = delete;
+    const UiStyle& kept() const { return kept_; }
+
+private:
+    UiStyle kept_;
+};
 
 // Opens the display (a window, or headless as the options say), clears it, chooses the UI font
 // (kind 4) and resets the mouse. Does not return when no display can be opened: prints the

@@ -134,12 +134,14 @@ void show_help(int page) {
     window.right = window.left + 77;
     window.bottom = window.top + rows + 1;
 
-    const KeepValue kept_style(ui_style);
-    ui_style.text_colour = static_cast<int16_t>(help_text_colour);
-    ui_style.window_colour = static_cast<int16_t>(help_background_colour);
-    ui_style.title_text_colour = platform::RED;
-    ui_style.title_bar_colour = platform::WHITE;
-    ui_style.title_bar_pattern = platform::SOLID_FILL;
+    const KeptUiStyle kept_style;
+    UiStyle style = ui_style;
+    style.text_colour = static_cast<int16_t>(help_text_colour);
+    style.window_colour = static_cast<int16_t>(help_background_colour);
+    style.title_text_colour = platform::RED;
+    style.title_bar_colour = platform::WHITE;
+    style.title_bar_pattern = platform::SOLID_FILL;
+    set_ui_style(style);
 
     {
         const KeepScreenUnder kept_screen(WINDOW_HELP, 0);
@@ -190,4 +192,9 @@ void show_display_info() {
             m = platform::mouse_read();
         }
     }
+}
+
+void reset_help_state() {
+    help_text_colour = 0;
+    help_background_colour = 15;
 }

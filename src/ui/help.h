@@ -55,6 +55,8 @@ void show_display_info();
 // The help viewer's text and background colours.
 extern int help_text_colour;
 extern int help_background_colour;
+// Run state back to start-up: black text on white.
+void reset_help_state();
 
 // The lines of page `page` of a help file's bytes: at most 40 lines, each without its line end.
 // A page past the last separator line is empty.

@@ -218,3 +218,9 @@ int input_window(int w, const char* title, char* buffer, int maxlen, int close) 
     draw_window(w);
     return edit_line(w, buffer, maxlen);
 }
+
+void reset_input_state() {
+    edit_key_hook = nullptr;
+    escape_is_text = 0;
+    typing_replaces = 0;
+}

@@ -13,6 +13,8 @@ extern int escape_is_text;
 // that offers a value to keep or to type over); any other first key but F1 edits the text as
 // shown.
 extern int typing_replaces;
+// Run state back to start-up: no key hook, Esc cancels, typing edits.
+void reset_input_state();
 
 // Edits buffer (room for maxlen characters and the terminator) in window w: retitles the window
 // when title is not null, widens it when the field does not fit, saves the screen under it,

@@ -104,9 +104,9 @@ int run_menu(int m, int current) {
     current_menu = m;
     menu_geometry(m);
     const PixelRect client = last_client_rect;
-    click_regions[REGION_MENU_ITEMS] = {
-        static_cast<int16_t>(client.left), static_cast<int16_t>(client.top),
-        static_cast<int16_t>(client.right), static_cast<int16_t>(client.bottom)};
+    set_click_region(REGION_MENU_ITEMS,
+                     {static_cast<int16_t>(client.left), static_cast<int16_t>(client.top),
+                      static_cast<int16_t>(client.right), static_cast<int16_t>(client.bottom)});
 
     hide_mouse();
     draw_box(client.left, client.top, client.right, client.bottom, d.title);
@@ -200,4 +200,30 @@ unsigned long available_memory() {
     const long pages = sysconf(_SC_AVPHYS_PAGES);
     const long page_size = sysconf(_SC_PAGESIZE);
     return pages > 0 && page_size > 0 ? static_cast<unsigned long>(pages) * page_size : 0;
+}
+
+void reset_menu_state() {
+    for (MenuDescriptor& m : menu_table) m = {};
+    current_menu = 0;
+    menu_idle_hook = nullptr;
+}
+
+void set_menu_title(int m, const std::string& title) {
+    if (valid_menu(m)) menu_table[m].title = title;
+}
+
+void set_menu_item(int m, int index, const std::string& text) {
+    if (valid_menu(m) && index >= 0 && index < menu_table[m].count())
+        menu_table[m].items[index] = text;
+}
+
+void set_menu_top(int m, int top) {
+    if (!valid_menu(m)) return;
+    MenuDescriptor& menu = menu_table[m];
+    menu.top = top;
+    menu.bottom = menu.top + menu.count() - 1;
+}
+
+void forget_menu_backgrounds() {
+    for (MenuDescriptor& m : menu_table) m.saved = {};
 }

@@ -64,6 +64,16 @@ struct MenuDefinition {
 // Puts menu m in the table as the definition says, its box not yet computed and nothing saved.
 // Each dialog module defines the menus it runs.
 void define_menu(int m, const MenuDefinition& definition);
+// Run state back to start-up: every menu emptied (the program's menus are defined again by
+// define_program_menus), no menu started, no idle hook.
+void reset_menu_state();
+// What the dialogs change of their menus at run time.
+void set_menu_title(int m, const std::string& title);
+void set_menu_item(int m, int index, const std::string& text);  // index from 0
+// Moves menu m so that item 1 is on row `top`, the box keeping its height.
+void set_menu_top(int m, int top);
+// Drops every menu's saved background (the screen it was saved from is gone).
+void forget_menu_backgrounds();
 
 // Results of run_menu besides the item numbers.
 constexpr int menu_escape = 27;

@@ -130,3 +130,16 @@ void wait_buttons_released() {
         platform::idle();
     }
 }
+
+void set_click_region(int k, const ClickRegion& region) {
+    if (k >= 0 && k < click_region_count) click_regions[k] = region;
+}
+
+void clear_click_region(int k) { set_click_region(k, {}); }
+
+void reset_mouse_state() {
+    for (ClickRegion& region : click_regions) region = {};
+    cursor_held_hidden = 0;
+    region_cell_row = 0;
+    region_cell_col = 0;
+}

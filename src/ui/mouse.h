@@ -41,7 +41,26 @@ struct ClickRegion {
     int16_t bottom;
 };
 constexpr int click_region_count = 16;
+// Read by the hit tests; written only through set_click_region and the keeper below.
 extern ClickRegion click_regions[click_region_count];
+void set_click_region(int k, const ClickRegion& region);
+void clear_click_region(int k);
+// Keeps region k as it is and puts it back on every way out.
+class [[nodiscard]] KeptClickRegion {
+public:
+    explicit KeptClickRegion(int k) : k_(k), kept_(click_regions[k]) {}
+    ~KeptClickRegion() { set_click_region(k_, kept_); }
+    KeptClickRegion(const KeptClickRegion&) = delete;
+    KeptClickRegion& operator=(const KeptClickRegion&) = delete;
+
+private:
+    int k_;
+    ClickRegion kept_;
+};
+
+// Run state back to start-up: no click regions, the cursor not held hidden, no region cell.
+// The mouse itself (presence, pointer, shown or hidden) is the display's and stays.
+void reset_mouse_state();
 
 enum CursorShape { CURSOR_ARROW = 0, CURSOR_HAND = 1, CURSOR_HOURGLASS = 2, CURSOR_INVERTING = 3 };
 // Each shape: 16 screen-mask words, then 16 cursor-mask words (bit 15 leftmost).

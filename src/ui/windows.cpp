@@ -117,6 +117,23 @@ void reset_window_table() {
     for (int w = 0; w < window_count; ++w) window_table[w] = initial_window(w);
 }
 
+void reset_window_state() {
+    if (platform::display_open())
+        while (message_count > 0) close_message();
+    for (SavedMessage& entry : message_stack) entry = {};
+    message_count = 0;
+    message_listener = nullptr;
+    reset_window_table();
+    last_client_rect = {};
+    last_outer_rect = {};
+    last_message_box = {};
+    current_help_topic = 0;
+}
+
+void forget_window_backgrounds() {
+    for (WindowDescriptor& w : window_table) w.saved = {};
+}
+
 void set_box_geometry(int xl, int yt, int xr, int yb) {
     const int edge = ui_style.frame_width + ui_style.margin;
     last_client_rect = {xl, yt, xr, yb};
@@ -427,8 +444,7 @@ KeepColours::KeepColours(int text_colour, int window_colour, void (*put_back)())
     : text_colour_(ui_style.text_colour),
       window_colour_(ui_style.window_colour),
       put_back_(put_back) {
-    ui_style.text_colour = static_cast<int16_t>(text_colour);
-    ui_style.window_colour = static_cast<int16_t>(window_colour);
+    set_ui_colours(text_colour, window_colour);
 }
 
 KeepColours::~KeepColours() {
@@ -436,8 +452,7 @@ KeepColours::~KeepColours() {
         put_back_();
         return;
     }
-    ui_style.text_colour = text_colour_;
-    ui_style.window_colour = window_colour_;
+    set_ui_colours(text_colour_, window_colour_);
 }
 
 int message_stack_depth() { return message_count; }
@@ -482,9 +497,7 @@ void show_message_in(int text_colour, int window_colour, int col, int row, int p
                      const char* text, int save) {
     const int16_t saved_text = ui_style.text_colour;
     const int16_t saved_window = ui_style.window_colour;
-    ui_style.text_colour = static_cast<int16_t>(text_colour);
-    ui_style.window_colour = static_cast<int16_t>(window_colour);
+    set_ui_colours(text_colour, window_colour);
     show_message(col, row, placed, text, save);
-    ui_style.text_colour = saved_text;
-    ui_style.window_colour = saved_window;
+    set_ui_colours(saved_text, saved_window);
 }

@@ -86,6 +86,12 @@ extern int current_help_topic;
 // Puts every window back to its place, title and help topic as the program starts, with
 // nothing saved.
 void reset_window_table();
+// Run state back to start-up: messages still shown taken down (while the style they were drawn
+// in holds), no message listener, the window table as the program starts, no rectangles
+// computed, help topic 0.
+void reset_window_state();
+// Drops every window's saved background (the screen it was saved from is gone).
+void forget_window_backgrounds();
 
 // Leaves a client rectangle and the box around it in last_client_rect / last_outer_rect.
 void set_box_geometry(int xl, int yt, int xr, int yb);

@@ -24,8 +24,9 @@ inline void open_screen(const std::string& script) {
     options.headless = true;
     options.script_text = script;
     start_graphics(options);
-    ui_style = initial_ui_style;
-    set_ui_font(4);
+    // Every test began from reset_run_state(); a new display needs the toolkit's tables afresh
+    // (the messages a test listens for stay heard).
+    reset_ui_style();
     reset_window_table();
     define_program_menus();
     while (message_stack_depth() > 0) close_message();

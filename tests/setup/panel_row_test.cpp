@@ -8,7 +8,6 @@ namespace {
 
 TEST(PanelRow, FieldsAndRectangle) {
     open_screen("");
-    panel_colours = {0, 12, 7, 0};
     draw_panel_row(2, 3, 10, "LABEL");
     const int x = 16, y = 42;
     EXPECT_EQ(last_panel_row_rect.left, x);
