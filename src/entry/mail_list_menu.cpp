@@ -235,3 +235,8 @@ void define_mail_list_menu() {
                   " 7 - FORCE MAIL LIST to add new addresses ALPHABETICALLY     ",
                   " 8 - IMPORT addresses from a CSV or vCard file               "}});
 }
+
+void define_mail_list_window() {
+    define_window(WINDOW_MAIL_LIST_NAME,
+                  {20, 10, 60, 12, HELP_MAIL_LIST_NAME, " NEW MAIL LIST NAME "});
+}

@@ -673,3 +673,7 @@ int print_labels_unattended(const LabelStock& stock, uint32_t start, bool cut_al
                      static_cast<unsigned long>(check.without_barcode));
     return send_label_sheets(stock, start, count, err) ? 0 : 1;
 }
+
+void define_mail_list_run_window() {
+    define_window(WINDOW_PRINTING, {15, 8, 65, 19, HELP_NONE, " CURRENTLY PRINTING "});
+}

@@ -86,3 +86,6 @@ struct LabelPlace {
     int y;
 };
 LabelPlace label_place(uint32_t label_index, int horizontal_adjust, int vertical_adjust);
+// Puts the window a mail-list run shows each record in in the window table as the program
+// starts.
+void define_mail_list_run_window();
