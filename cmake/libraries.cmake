@@ -75,6 +75,17 @@ foreach(folder ${top_folders})
   target_link_libraries(tarvinel_core INTERFACE tvl_${folder})
 endforeach()
 
+# Each folder's library linked whole into a program of its own with only the libraries below
+# it: any call into a folder beside it or above it is an undefined symbol, whichever members
+# the real programs happen to pull in. Built with everything else; never run.
+foreach(folder ${TARVINEL_FOLDERS})
+  add_executable(tvl_${folder}_links ${CMAKE_SOURCE_DIR}/cmake/link_check_main.cpp)
+  target_link_libraries(tvl_${folder}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,tvl_${folder}>")
+  target_link_options(tvl_${folder}_links PRIVATE -Wl,--strip-debug)
+  set_target_properties(tvl_${folder}_links PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                        ${CMAKE_BINARY_DIR}/link-checks)
+endforeach()
+
 # A reference that the linker resolves from a library named earlier on the line is a call
 # against the layer order: lld warns of it with --warn-backrefs, and the warning stops the link.
 if(TARVINEL_HAVE_LLD)
