@@ -43,7 +43,7 @@ void reset_run_state() {
     if (platform::display_open()) set_ui_font(4);  // the metrics the open display gives
     help_text_colour = 0;
     help_background_colour = 15;
-    reset_window_table();
+    define_program_windows();
     define_program_menus();
     current_menu = 0;
     current_help_topic = 0;

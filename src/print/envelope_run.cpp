@@ -16,6 +16,7 @@
 #include "ui/graphics.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
+#include "ui/help.h"
 #include "ui/windows.h"
 
 int print_tagged_only = 0;
@@ -186,4 +187,8 @@ int print_run_unattended(bool tagged_only, std::FILE* progress) {
                 return 1;
             }
     return send_mail_list_run(count, tagged_only, progress) ? 0 : 1;
+}
+
+void define_mail_list_run_window() {
+    define_window(WINDOW_PRINTING, {15, 8, 65, 19, HELP_NONE, " CURRENTLY PRINTING "});
 }

@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "setup/colours.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
@@ -466,4 +467,8 @@ std::optional<std::string> select_file(const char* title, const std::string& pat
     std::optional<std::string> chosen = run_listing(listing, pattern);
     if (chosen && want_full_path) return listing.directory + *chosen;
     return chosen;
+}
+
+void define_file_selector_window() {
+    define_window(WINDOW_SELECT_FILE, {0, 0, 0, 0, HELP_NONE, " SELECT FILE "});
 }

@@ -191,3 +191,5 @@ void show_display_info() {
         }
     }
 }
+
+void define_help_window() { define_window(WINDOW_HELP, {5, 3, 75, 20, HELP_NONE, "   HELP   "}); }

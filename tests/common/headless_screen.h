@@ -26,7 +26,7 @@ inline void open_screen(const std::string& script) {
     start_graphics(options);
     ui_style = initial_ui_style;
     set_ui_font(4);
-    reset_window_table();
+    define_program_windows();
     define_program_menus();
     while (message_stack_depth() > 0) close_message();
     draw_desktop();
