@@ -351,6 +351,7 @@ int app_main(int argc, char** argv) {
         for (int port = 0; port < 3; ++port)
             platform::set_port_override(port, "cups:" + *command.printer);
     define_program_menus();
+    define_program_windows();
     platform::set_copy_handler(copy_dest_address);
     if (mode == Mode::import) return run_import(command.file, command.list, command.merge);
     if (mode == Mode::export_) return run_export(command.list, command.file);

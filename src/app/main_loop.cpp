@@ -386,3 +386,10 @@ void define_main_menus() {
                             " R - Printer Alignment Menu  ", " C - Customer Support Lines  "}});
     define_menu(MENU_SPARE, {2, 2, HELP_PRINTER_TYPES, "spare", "spare", {}});
 }
+
+void define_main_windows() {
+    define_window(WINDOW_WELCOME, {15, 4, 65, 21, HELP_NONE, " WELCOME "});
+    define_window(WINDOW_TOP_LINE, {10, 1, 70, 3, HELP_NONE, " "});
+    define_window(WINDOW_CURRENT_SETTINGS, {49, 4, 78, 12, HELP_NONE, " CURRENT SETTINGS "});
+    define_window(WINDOW_SPARE, {20, 5, 70, 24, HELP_NONE, " "});
+}

@@ -23,3 +23,6 @@ void enter_main_screen();
 [[noreturn]] void quit_program();
 // Puts the main menu, menu two and the spare menu in the menu table as the program starts.
 void define_main_menus();
+// Puts the windows that no dialog opens (the welcome, the top line, the current settings and
+// the spare window) in the window table as the program starts, so their numbers keep a place.
+void define_main_windows();

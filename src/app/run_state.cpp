@@ -40,6 +40,7 @@ void reset_run_state() {
     reset_ui_style();
     reset_help_state();
     reset_menu_state();
+    define_program_windows();
     define_program_menus();
     reset_mouse_state();
     reset_input_state();

@@ -13,6 +13,7 @@
 #include "setup/panel.h"
 #include "setup/setup.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
@@ -289,4 +290,11 @@ void reset_address_entry_state() {
     mark_address_windows_undrawn();
     erase_target = EraseTarget::dest;
     installed_hook = nullptr;
+}
+
+void define_address_windows() {
+    define_window(WINDOW_ADDRESS_LINE,
+                  {20, 10, 60, 12, HELP_ADDRESS_LINE, " ENTER RETURN ADDRESS: LINE # n "});
+    define_window(WINDOW_RETURN_ADDRESS, {4, 19, 43, 26, HELP_NONE, " RETURN ADDRESS "});
+    define_window(WINDOW_DESTINATION_ADDRESS, {48, 19, 88, 26, HELP_NONE, " DESTINATION ADDRESS "});
 }

@@ -21,3 +21,6 @@ std::string dest_address_text();
 // Puts the destination address shown in its window on the clipboard (Ctrl+Insert); an empty
 // address leaves the clipboard as it was.
 void copy_dest_address();
+// Puts the address line window and the return and destination address windows in the window
+// table as the program starts.
+void define_address_windows();

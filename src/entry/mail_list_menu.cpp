@@ -243,3 +243,8 @@ void define_mail_list_menu() {
                   " D - find DUPLICATE addresses: keep one, delete or tag       ",
                   " K - CHECK the addresses (all or TAGGED) before a mailing    "}});
 }
+
+void define_mail_list_window() {
+    define_window(WINDOW_MAIL_LIST_NAME,
+                  {20, 10, 60, 12, HELP_MAIL_LIST_NAME, " NEW MAIL LIST NAME "});
+}

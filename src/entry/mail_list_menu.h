@@ -15,3 +15,6 @@ int mail_list_menu(int first_item);
 std::string new_list_file_name(std::string_view name);
 // Puts the mail list menu in the menu table as the program starts.
 void define_mail_list_menu();
+// Puts the window that asks for a new mail list's name in the window table as the program
+// starts.
+void define_mail_list_window();

@@ -454,3 +454,10 @@ void define_option_menus() {
                                 " 4 - 110 Percent of Normal  interline spacing ",
                                 " 5 - 120 Percent of Normal  interline spacing "}});
 }
+
+void define_option_windows() {
+    define_window(WINDOW_NUMBER_ENTRY,
+                  {20, 10, 60, 12, HELP_NUMBER_ENTRY, " ENTER NUMBER OF COPIES (DIGITS ONLY) "});
+    define_window(WINDOW_SPACING, {15, 6, 65, 18, HELP_SPACING, " SELECT YOUR NEW SPACING "});
+    define_window(WINDOW_IMB_FIELD, {20, 10, 60, 12, HELP_INTELLIGENT_MAIL, " MAILER ID "});
+}

@@ -39,3 +39,6 @@ bool apply_barcode_item(Setup& s, int item);
 // Puts the menus of the envelope, printer and spacing options in the menu table as the program
 // starts.
 void define_option_menus();
+// Puts the number entry window (the number of copies; other dialogs borrow it), the spacing
+// window and the mailer ID window in the window table as the program starts.
+void define_option_windows();

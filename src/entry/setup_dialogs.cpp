@@ -137,3 +137,8 @@ void define_setup_menus() {
                   " Q - XXXXXXXXXXXXXXXXXXXXXXX ", " R - XXXXXXXXXXXXXXXXXXXXXXX ",
                   " S - XXXXXXXXXXXXXXXXXXXXXXX ", " T - XXXXXXXXXXXXXXXXXXXXXXX "}});
 }
+
+void define_setup_window() {
+    define_window(WINDOW_SETUP_DESCRIPTION,
+                  {33, 13, 57, 15, HELP_SETUP_DESCRIPTION, " SETUP DESCRIPTON "});
+}

@@ -14,3 +14,6 @@ std::string setup_slot_item(int k, const char* description);
 bool mail_list_changed(const char* before, const char* after);
 // Puts the setup load/save menu and the list of setups in the menu table as the program starts.
 void define_setup_menus();
+// Puts the window that asks for a setup's description in the window table as the program
+// starts.
+void define_setup_window();

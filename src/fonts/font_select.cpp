@@ -251,3 +251,7 @@ const char* pick_soft_font(int g) {
     show_current_font(g);
     return field;
 }
+
+void define_font_select_window() {
+    define_window(WINDOW_FONT_NAMES, {3, 3, 16, 28, HELP_FONT_NAMES, " FONT NAME "});
+}

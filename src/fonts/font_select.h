@@ -27,3 +27,5 @@ void preview_soft_font(const char* name, int g);
 // choice or there is no font file. Left without a choice, group g's box shows its own font
 // again.
 const char* pick_soft_font(int g);
+// Puts the font name list's window in the window table as the program starts.
+void define_font_select_window();

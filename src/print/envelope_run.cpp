@@ -16,6 +16,7 @@
 #include "ui/graphics.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
+#include "ui/help.h"
 #include "ui/windows.h"
 
 int print_tagged_only = 0;
@@ -189,3 +190,7 @@ int print_run_unattended(bool tagged_only, std::FILE* progress) {
 }
 
 void reset_mail_list_run_state() { print_tagged_only = 0; }
+
+void define_mail_list_run_window() {
+    define_window(WINDOW_PRINTING, {15, 8, 65, 19, HELP_NONE, " CURRENTLY PRINTING "});
+}

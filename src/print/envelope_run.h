@@ -33,3 +33,6 @@ bool confirm_mail_list_run(uint32_t records);
 // The lines of the confirmation window, each ending in "\n" but the question; pure.
 std::vector<std::string> run_confirmation_lines(const Setup& s, const char* list_name,
                                                 uint32_t records, int copy_count);
+// Puts the window an envelope run shows each record in in the window table as the program
+// starts.
+void define_mail_list_run_window();

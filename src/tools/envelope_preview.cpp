@@ -11,6 +11,7 @@
 #include "print/envelope_job.h"
 #include "setup/placement.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
 
@@ -204,4 +205,8 @@ void preview_envelope() {
     const PictureSize room = preview_room();
     const PictureSize size = fit_picture(area.width, area.height, room.width, room.height);
     show_preview_picture(preview_picture(sheet, area, size.width, size.height));
+}
+
+void define_envelope_preview_window() {
+    define_window(WINDOW_WHAT_WILL_PRINT, {15, 8, 65, 19, HELP_NONE, " THIS IS WHAT WILL PRINT "});
 }

@@ -56,3 +56,6 @@ void show_preview_picture(const ScreenPicture& picture);
 
 // Print menu V: the envelope of the live setup, captured, rendered and shown.
 void preview_envelope();
+// Puts the preview's window in the window table as the program starts (the mail-list run's
+// confirmation borrows it).
+void define_envelope_preview_window();

@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "setup/colours.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
@@ -467,3 +468,7 @@ std::optional<std::string> select_file(const char* title, const std::string& pat
 }
 
 void reset_file_selector_state() { files_only_listing = 0; }
+
+void define_file_selector_window() {
+    define_window(WINDOW_SELECT_FILE, {0, 0, 0, 0, HELP_NONE, " SELECT FILE "});
+}

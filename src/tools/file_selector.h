@@ -61,3 +61,6 @@ bool move_in_listing(ListingPosition& at, uint16_t key, int count);
 // the result is false.
 bool find_entry_from_cursor(ListingPosition& at, const std::vector<FileEntry>& entries,
                             std::string_view prefix);
+// Puts the file selector's window in the window table as the program starts (the text viewer
+// borrows it); the selector gives it its place each time it opens.
+void define_file_selector_window();

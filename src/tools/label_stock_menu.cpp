@@ -212,3 +212,7 @@ void label_stock_menu() {
         }
     }
 }
+
+void define_label_stock_window() {
+    define_window(WINDOW_LABEL_STOCK, {2, 4, 78, 25, HELP_LABEL_STOCK, " SELECT THE LABEL STOCK "});
+}

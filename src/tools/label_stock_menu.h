@@ -21,3 +21,5 @@ std::string label_stock_details(const LabelStock& stock);
 // with it, else whose "BRAND PART" holds it, else whose description does (ignoring case); -1
 // when none does.
 int find_label_stock_typed(const std::vector<LabelStock>& stocks, std::string_view text);
+// Puts the label stock chooser's window in the window table as the program starts.
+void define_label_stock_window();

@@ -312,3 +312,9 @@ void printer_ports_dialog(int port) {
         }
     }
 }
+
+void define_printer_ports_windows() {
+    define_window(WINDOW_TEXT_ENTRY, {10, 10, 70, 12, HELP_TEXT_ENTRY, " "});
+    define_window(WINDOW_PRINTER_PORTS,
+                  {2, 4, 78, 25, HELP_PRINTER_PORTS, " WHERE THE PRINTER PORTS PRINT "});
+}

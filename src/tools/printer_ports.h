@@ -31,3 +31,6 @@ std::string queue_row(const platform::PrintQueue& queue, size_t width);
 // Where a target prints, in words for the dialog ("PRINT QUEUE Office", "PDF FILE a.pdf");
 // the empty target is port's factory file.
 std::string target_description(const std::string& target, int port);
+// Puts the printer ports window and the text entry window it asks for a target in in the
+// window table as the program starts.
+void define_printer_ports_windows();

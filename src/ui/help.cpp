@@ -198,3 +198,5 @@ void reset_help_state() {
     help_text_colour = 0;
     help_background_colour = 15;
 }
+
+void define_help_window() { define_window(WINDOW_HELP, {5, 3, 75, 20, HELP_NONE, "   HELP   "}); }

@@ -66,3 +66,6 @@ std::vector<std::string> help_page_lines(std::string_view file, int page);
 // The viewer's scrolling on its own: the first visible line after a key word, for a page of
 // line_count lines (14 visible rows at most). Returns -1 for a key that closes the page.
 int help_scroll(int first, int line_count, unsigned key);
+// Puts the help viewer's window in the window table as the program starts (show_warning
+// and the display information borrow it).
+void define_help_window();

@@ -21,35 +21,6 @@ int current_help_topic = 0;
 
 namespace {
 
-struct InitialWindow {
-    int left, top, right, bottom, help_topic;
-    const char* title;
-};
-
-// Cells, help topic and title of every window as the program starts.
-constexpr InitialWindow initial_windows[window_count] = {
-    {5, 3, 75, 20, HELP_NONE, "   HELP   "},
-    {0, 0, 0, 0, HELP_NONE, " SELECT FILE "},
-    {15, 4, 65, 21, HELP_NONE, " WELCOME "},
-    {10, 1, 70, 3, HELP_NONE, " "},
-    {20, 10, 60, 12, HELP_ADDRESS_LINE, " ENTER RETURN ADDRESS: LINE # n "},
-    {4, 19, 43, 26, HELP_NONE, " RETURN ADDRESS "},
-    {48, 19, 88, 26, HELP_NONE, " DESTINATION ADDRESS "},
-    {49, 4, 78, 12, HELP_NONE, " CURRENT SETTINGS "},
-    {20, 10, 60, 12, HELP_NUMBER_ENTRY, " ENTER NUMBER OF COPIES (DIGITS ONLY) "},
-    {10, 10, 70, 12, HELP_TEXT_ENTRY, " "},
-    {15, 8, 65, 19, HELP_NONE, " THIS IS WHAT WILL PRINT "},
-    {15, 8, 65, 19, HELP_NONE, " CURRENTLY PRINTING "},
-    {20, 5, 70, 24, HELP_NONE, " "},
-    {20, 10, 60, 12, HELP_MAIL_LIST_NAME, " NEW MAIL LIST NAME "},
-    {15, 6, 65, 18, HELP_SPACING, " SELECT YOUR NEW SPACING "},
-    {33, 13, 57, 15, HELP_SETUP_DESCRIPTION, " SETUP DESCRIPTON "},
-    {3, 3, 16, 28, HELP_FONT_NAMES, " FONT NAME "},
-    {20, 10, 60, 12, HELP_INTELLIGENT_MAIL, " MAILER ID "},
-    {2, 4, 78, 25, HELP_LABEL_STOCK, " SELECT THE LABEL STOCK "},
-    {2, 4, 78, 25, HELP_PRINTER_PORTS, " WHERE THE PRINTER PORTS PRINT "},
-};
-
 const char* const top_offscreen_text = "WARNING: TOP OF BOX OFFSCREEN";
 const char* const too_large_text = " ERROR: WINDOW IS TOO LARGE TO SAVE ";
 const char* const no_memory_text = " ERROR: NOT ENOUGH MEMORY TO SAVE THIS SCREEN ";
@@ -91,30 +62,22 @@ void notify(const char* text) {
 
 }  // namespace
 
-namespace {
-
-WindowDescriptor initial_window(int w) {
-    const InitialWindow& init = initial_windows[w];
-    WindowDescriptor d;
-    d.left = init.left;
-    d.top = init.top;
-    d.right = init.right;
-    d.bottom = init.bottom;
-    d.help_topic = init.help_topic;
-    d.title = init.title;
-    return d;
-}
-
-}  // namespace
-
-std::array<WindowDescriptor, window_count> window_table = [] {
-    std::array<WindowDescriptor, window_count> table;
-    for (int w = 0; w < window_count; ++w) table[w] = initial_window(w);
-    return table;
-}();
+std::array<WindowDescriptor, window_count> window_table;
 
 void reset_window_table() {
-    for (int w = 0; w < window_count; ++w) window_table[w] = initial_window(w);
+    for (WindowDescriptor& d : window_table) d = WindowDescriptor{};
+}
+
+void define_window(int w, const WindowDefinition& definition) {
+    if (!valid_window(w)) return;
+    WindowDescriptor d;
+    d.left = definition.left;
+    d.top = definition.top;
+    d.right = definition.right;
+    d.bottom = definition.bottom;
+    d.help_topic = definition.help_topic;
+    d.title = definition.title;
+    window_table[w] = std::move(d);
 }
 
 void reset_window_state() {

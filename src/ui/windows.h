@@ -83,8 +83,8 @@ extern PixelRect last_message_box;
 // Help page that F1 opens: the topic of the menu or window in use.
 extern int current_help_topic;
 
-// Puts every window back to its place, title and help topic as the program starts, with
-// nothing saved.
+// Empties every window: no place, no title, no help topic, nothing saved. The windows are then
+// defined again by the dialogs that own them.
 void reset_window_table();
 // Run state back to start-up: messages still shown taken down (while the style they were drawn
 // in holds), no message listener, the window table as the program starts, no rectangles
@@ -92,6 +92,20 @@ void reset_window_table();
 void reset_window_state();
 // Drops every window's saved background (the screen it was saved from is gone).
 void forget_window_backgrounds();
+
+// A window as the program starts: its cells (as in WindowDescriptor), its help page and its
+// title.
+struct WindowDefinition {
+    int left;
+    int top;
+    int right;
+    int bottom;
+    int help_topic;
+    const char* title;
+};
+// Puts window w in the table as the definition says, with its cursor home and nothing saved.
+// Each dialog module defines the windows it opens, beside its menus.
+void define_window(int w, const WindowDefinition& definition);
 
 // Leaves a client rectangle and the box around it in last_client_rect / last_outer_rect.
 void set_box_geometry(int xl, int yt, int xr, int yb);

@@ -28,6 +28,7 @@ inline void open_screen(const std::string& script) {
     // (the messages a test listens for stay heard).
     reset_ui_style();
     reset_window_table();
+    define_program_windows();
     define_program_menus();
     while (message_stack_depth() > 0) close_message();
     draw_desktop();

@@ -265,6 +265,7 @@ TEST(ShippedHelpFile, EveryTopicHasAPage) {
     std::set<int> topics = {HELP_PRINTER_TYPES, HELP_NEW_FONTS, HELP_MAIL_LIST_MISSING,
                             HELP_NOT_A_MAIL_LIST, HELP_MAIL_LIST_BROWSER};
     define_program_menus();
+    define_program_windows();
     for (const MenuDescriptor& m : menu_table) topics.insert(m.help_topic);
     for (const WindowDescriptor& w : window_table) {
         if (w.help_topic != 0) topics.insert(w.help_topic);
