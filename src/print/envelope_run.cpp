@@ -14,9 +14,9 @@
 #include "printer/printer.h"
 #include "setup/barcode_settings.h"
 #include "ui/graphics.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
-#include "ui/help.h"
 #include "ui/windows.h"
 
 int print_tagged_only = 0;

@@ -371,5 +371,3 @@ int print_labels_unattended(const LabelStock& stock, uint32_t start, bool cut_al
                      static_cast<unsigned long>(check.without_barcode));
     return send_label_sheets(stock, start, count, err) ? 0 : 1;
 }
-
-void reset_mail_list_run_state() { print_tagged_only = 0; }

@@ -22,11 +22,13 @@
 
 #include "common/headless_screen.h"
 #include "common/home_dir.h"
+#include "entry/mail_list_view.h"
 #include "fonts/soft_fonts.h"
 #include "maillist/mail_list.h"
 #include "pictures/pictures.h"
+#include "platform/printer_port.h"
+#include "print/envelope_run.h"
 #include "print/lzw.h"
-#include "print/mail_list_run.h"
 #include "printer/printer.h"
 #include "setup/panel.h"
 #include "setup/settings_file.h"
@@ -105,12 +107,12 @@ std::vector<Symbol> writable_objects(const std::string& dump, bool skip_test_fil
     return found;
 }
 
-// The program's libraries in the build tree (one library, or one per folder).
+// The program's libraries in the build tree, one per folder of src/.
 std::vector<std::string> program_libraries() {
     std::vector<std::string> libraries;
     for (const auto& entry : fs::recursive_directory_iterator(TARVINEL_BUILD_DIR)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name.starts_with("libtarvinel") && name.ends_with(".a"))
+        if (entry.is_regular_file() && name.starts_with("libtvl_") && name.ends_with(".a"))
             libraries.push_back(entry.path().string());
     }
     return libraries;
@@ -328,6 +330,14 @@ const std::vector<Piece>& pieces() {
         {"mail_list.cpp", "(anonymous namespace)::search_panel_drawer",
          [] { set_search_panel_drawer(some_drawer); },
          [] { return bytes_of(private_state<void*>("mail_list.cpp", "search_panel_drawer")); }},
+        {"", "list_find_text[abi:cxx11]", [] { list_find_text = "SMITH"; },
+         [] { return list_find_text; }},
+        {"service_transport.cpp", "platform::(anonymous namespace)::wait_limit_s",
+         [] { platform::set_print_wait_limit(5); },
+         [] {
+             return std::to_string(*static_cast<int*>(private_object(
+                 "service_transport.cpp", "platform::(anonymous namespace)::wait_limit_s")));
+         }},
         {"", "print_tagged_only", [] { print_tagged_only = 1; },
          [] { return std::to_string(print_tagged_only); }},
         {"envelope_job.cpp", "(anonymous namespace)::printer_load",
@@ -400,12 +410,12 @@ const std::map<std::string, const char*>& kept() {
         {"disk.cpp platform::(anonymous namespace)::fault_reads", "a test's disk fault"},
         {"disk.cpp platform::(anonymous namespace)::fault_writes", "a test's disk fault"},
         {"printer_port.cpp platform::(anonymous namespace)::ports", "the printer ports"},
-        {"printer_port.cpp platform::(anonymous namespace)::job_renderer",
+        {"pdf_transport.cpp platform::(anonymous namespace)::job_renderer",
          "installed by app at start-up"},
         {"stop_signals.cpp platform::(anonymous namespace)::caught_signal", "the process's"},
         {"stop_signals.cpp platform::(anonymous namespace)::scopes", "the process's"},
         {"stop_signals.cpp platform::(anonymous namespace)::former", "the process's"},
-        {"label_stock.cpp (anonymous namespace)::library_slot()::library",
+        {"label_library.cpp (anonymous namespace)::library_slot()::library",
          "the system's label library, read once"},
         {"label_stock.cpp built_in_label_stock()::stock", "a constant made on first use"},
         {"label_stock.cpp label_spot(LabelStock const&, unsigned long, int, int)::corners",
@@ -414,6 +424,21 @@ const std::map<std::string, const char*>& kept() {
          "int)::layouts_of_corners",
          "a constant made on first use"},
         {"barcode_settings.cpp barcode_setting_rules()::rules", "a constant made on first use"},
+        {"check_settings.cpp check_setting_rules()::rules", "a constant made on first use"},
+        {"postal_tables.cpp standard_directional(std::basic_string_view<char, "
+         "std::char_traits<char> >)::table",
+         "a constant made on first use"},
+        {"postal_tables.cpp standard_suffix(std::basic_string_view<char, "
+         "std::char_traits<char> >)::table",
+         "a constant made on first use"},
+        {"postal_tables.cpp standard_unit(std::basic_string_view<char, "
+         "std::char_traits<char> >)::table",
+         "a constant made on first use"},
+        {"mail_list.cpp (anonymous namespace)::tag_bits",
+         "a cache of the tag list, made again whenever the tag list is not the one it was made of"},
+        {"mail_list.cpp (anonymous namespace)::tag_bits_count", "the tag list's cache"},
+        {"mail_list.cpp (anonymous namespace)::tag_bits_last", "the tag list's cache"},
+        {"mail_list.cpp (anonymous namespace)::tag_bits_valid", "the tag list's cache"},
         {"label_settings.cpp label_setting_rules()::rules", "a constant made on first use"},
         {"printer_settings.cpp printer_setting_rules()::rules", "a constant made on first use"},
         {"printer_type.cpp envelope_picture(bool)::a", "a constant picture made on first use"},
@@ -444,7 +469,7 @@ protected:
 };
 
 TEST(RunStateSymbols, EveryMutableGlobalOfTheProgramIsRunStateOrKeptOnPurpose) {
-    ASSERT_FALSE(program_libraries().empty()) << "no libtarvinel*.a under " TARVINEL_BUILD_DIR;
+    ASSERT_FALSE(program_libraries().empty()) << "no libtvl_*.a under " TARVINEL_BUILD_DIR;
     std::set<std::string> listed;
     for (const Piece& p : pieces()) listed.insert(key(p.file, p.name));
     for (const auto& [name, why] : kept()) listed.insert(name);
