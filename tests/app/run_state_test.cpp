@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -504,8 +505,12 @@ TEST_P(RunStatePiece, IsDirtiedByARunAndPutBackByTheReset) {
 
 std::string row_name(const ::testing::TestParamInfo<Piece>& info) {
     std::string name = info.param.name;
+    // A symbol's tags (a string's "[abi:cxx11]") are no part of its name.
+    name = name.substr(0, name.find('['));
     const size_t colons = name.rfind("::");
     if (colons != std::string::npos) name = name.substr(colons + 2);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 }
 
