@@ -40,14 +40,14 @@ std::string fold_text(std::string_view cp437) {
     return out;
 }
 
-ZipCode find_zip(const std::vector<std::string_view>& lines) {
+ListZip find_zip(const std::vector<std::string_view>& lines) {
     for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i) {
         const std::string_view word = last_word(lines[static_cast<size_t>(i)]);
         const std::string_view five = word.substr(0, 5);
         if (word.size() != 5 && word.size() != 10) continue;
         if (!all_digits(five)) continue;
         if (word.size() == 10 && (word[5] != '-' || !all_digits(word.substr(6)))) continue;
-        ZipCode zip;
+        ListZip zip;
         zip.five = std::string(five);
         if (word.size() == 10) zip.plus4 = std::string(word.substr(6));
         zip.line = i;

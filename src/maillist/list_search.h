@@ -16,12 +16,12 @@ std::string fold_text(std::string_view cp437);
 
 // A record's ZIP code: the last word of a line, "12345" or "12345-6789", looked for from the
 // record's last line up.
-struct ZipCode {
+struct ListZip {
     std::string five;   // empty when the record has none
     std::string plus4;  // empty when it has no +4
     int line = -1;      // the line that holds it (the town's line), -1 when none
 };
-ZipCode find_zip(const std::vector<std::string_view>& lines);
+ListZip find_zip(const std::vector<std::string_view>& lines);
 
 struct ListEntry {
     std::string lines;  // the record's lines (39-character cut), '\n' between them
@@ -30,7 +30,7 @@ struct ListEntry {
     mutable bool folded_made = false;
     uint64_t first_byte = 0;  // its own first line in the list's bytes
     uint64_t end_byte = 0;    // just after its last line's line end
-    ZipCode zip;
+    ListZip zip;
     std::vector<std::string_view> line_views() const;
     std::string_view line(int i) const;  // empty past its last line
 };

@@ -77,8 +77,7 @@ private:
         last_byte_ = PortClock::now();
         // A printer device or pipe whose reader went away must fail the write, not end the
         // program.
-        static const bool pipe_signal_ignored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
-        (void)pipe_signal_ignored;
+        ::signal(SIGPIPE, SIG_IGN);  // the same every time: nothing to remember
         const int fd =
             ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
         if (fd < 0) return false;

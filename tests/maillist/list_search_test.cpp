@@ -91,7 +91,7 @@ class ZipTable : public ::testing::TestWithParam<ZipRow> {};
 
 TEST_P(ZipTable, FindsTheZipCodeOnTheTownLine) {
     const ZipRow& row = GetParam();
-    const ZipCode zip = find_zip(row.lines);
+    const ListZip zip = find_zip(row.lines);
     EXPECT_EQ(zip.five, row.five);
     EXPECT_EQ(zip.plus4, row.plus4);
     EXPECT_EQ(zip.line, row.line);
