@@ -8,6 +8,7 @@
 #include "pictures/pictures.h"
 #include "platform/backend.h"
 #include "platform/disk.h"
+#include "platform/printer_port.h"
 #include "print/envelope_job.h"
 #include "print/envelope_run.h"
 #include "print/imb.h"
@@ -52,6 +53,7 @@ void reset_run_state() {
     reset_list_view_state();
     reset_mail_list_run_state();
 
+    platform::reset_printer_port_state();
     reset_printer_state();
     reset_envelope_job_state();
     reset_imb_state();

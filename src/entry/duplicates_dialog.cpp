@@ -20,10 +20,11 @@ namespace {
 constexpr int window_cells = 76;
 constexpr int column_cells = 37;
 constexpr int record_rows = 7;  // a record's number and its six lines
-constexpr int keys_row = 17;
+constexpr int group_keys_row = 17;
 constexpr int note_row = 18;
 
-const char* const keys_text = "1-4 KEEP IT, DELETE THE OTHERS  T TAG ALL  PGDN/PGUP GROUP  ESC";
+const char* const group_keys_text =
+    "1-4 KEEP IT, DELETE THE OTHERS  T TAG ALL  PGDN/PGUP GROUP  ESC";
 
 bool answered_yes(const char* question) {
     const AlarmColours alarm(AfterAlarm::colours_before);
@@ -89,7 +90,7 @@ void draw_group(const ListBytes& list, const std::vector<uint32_t>& group, size_
 std::vector<std::string> duplicate_group_rows(const std::vector<AddressRecord>& records,
                                               const std::vector<uint32_t>& group, size_t index,
                                               size_t groups) {
-    std::vector<std::string> rows(keys_row + 1, std::string(window_cells, ' '));
+    std::vector<std::string> rows(group_keys_row + 1, std::string(window_cells, ' '));
     char head[100];
     std::snprintf(head, sizeof head, "GROUP %zu OF %zu: %zu RECORDS, THE SAME ADDRESS", index + 1,
                   groups, group.size());
@@ -113,9 +114,9 @@ std::vector<std::string> duplicate_group_rows(const std::vector<AddressRecord>& 
         std::string more = "AND RECORDS";
         for (size_t k = shown; k < group.size(); ++k) more += " " + std::to_string(group[k]);
         more.resize(std::min(more.size(), size_t(window_cells)));
-        rows[keys_row - 1].replace(0, more.size(), more);
+        rows[group_keys_row - 1].replace(0, more.size(), more);
     }
-    rows[keys_row].replace(0, std::string_view(keys_text).size(), keys_text);
+    rows[group_keys_row].replace(0, std::string_view(group_keys_text).size(), group_keys_text);
     return rows;
 }
 

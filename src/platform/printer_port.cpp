@@ -168,4 +168,9 @@ void printer_close_all() {
         if (p.transport) p.transport->finish();
 }
 
+void reset_printer_port_state() {
+    printer_close_all();
+    for (Port& p : ports) p = Port{};
+}
+
 }  // namespace platform

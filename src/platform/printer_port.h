@@ -128,5 +128,7 @@ void set_print_wait_limit(int seconds);
 
 void printer_flush_all();
 void printer_close_all();
+// Ends every port's job and forgets each port's choices, as the program starts.
+void reset_printer_port_state();
 
 }  // namespace platform

@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-constexpr int connect_timeout_ms = 2000;
+constexpr int printer_connect_timeout_ms = 2000;
 // A network printer ends its job when we close: after this long without bytes the job is over
 // (every job ends its page itself).
 constexpr auto job_idle_close = std::chrono::seconds(10);
@@ -93,7 +93,7 @@ private:
                 pollfd w{fd, POLLOUT, 0};
                 int error = 0;
                 socklen_t len = sizeof error;
-                up = ::poll(&w, 1, connect_timeout_ms) == 1 &&
+                up = ::poll(&w, 1, printer_connect_timeout_ms) == 1 &&
                      ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
             }
             if (up) {

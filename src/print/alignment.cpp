@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int form_feed = 12;
-
 const char refusal[] = " ERROR: ENTER A NUMBER FROM -120 TO 120 - NOTHING CHANGED ";
 constexpr int refusal_row = 10;
 constexpr int refusal_ms = 3000;

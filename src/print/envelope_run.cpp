@@ -24,7 +24,6 @@ int print_tagged_only = 0;
 namespace {
 
 constexpr int pause_between_envelopes_ms = 6000;
-constexpr int form_feed = 12;
 
 void show_progress(uint32_t n) {
     clear_window(WINDOW_PRINTING);

@@ -20,7 +20,6 @@ constexpr int first_sample_id = 1000;
 constexpr long long shortest_font = 1000;  // bytes; anything shorter holds no usable font
 constexpr int page_full_y = 2190;          // dots; a block starts a new page below this
 constexpr int heading_height = 272;
-constexpr uint8_t form_feed = 12;
 
 // The landscape letter page every page of the sheet starts with.
 void start_sample_page() { printer_send_command("&l1o8d1E"); }

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int form_feed = 12;
-
 // The lines a record prints: the destination lines from the first to the first empty one.
 std::vector<std::string> record_lines() {
     std::vector<std::string> lines;

@@ -27,6 +27,8 @@ void reset_printer_state();
 // waits, Esc abandons the job: a message says so and BreakRequested returns to the main loop.
 // An unattended run gives the job up instead when the printer takes nothing for too long.
 uint8_t printer_send_byte(uint8_t byte);
+// The byte that ends a page (form feed).
+inline constexpr uint8_t form_feed = 12;
 // Every job ends here after its last byte: waits as printer_send_byte does until the printer
 // has taken the whole job, then hands it on (a spooler command gets the end of its input and
 // its result is read). False, after the busy message, when the printer did not take the job.

@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -71,22 +70,39 @@ std::string run(const std::string& command) {
 // the compiler places after relocation (.data.rel.ro), nor what the toolchain adds (guard
 // variables of statics, personality references, sanitizer records).
 std::vector<Symbol> writable_objects(const std::string& dump, bool skip_test_files) {
-    static const std::regex line(R"(^([0-9a-f]+) (.{7}) (\S+)\t[0-9a-f]+\s+(?:\.hidden )?(.+)$)");
-    static const std::regex member(R"(^(\S+)\.o:\s+file format)");
+    // Lines are "ADDRESS FLAGS(7) SECTION<tab>SIZE [.hidden ]NAME"; an archive member starts
+    // with "MEMBER.o:     file format ...". Split by hand: a regular expression over the
+    // hundreds of thousands of lines of the sanitizer build costs seconds in every row.
     std::vector<Symbol> found;
-    std::istringstream in(dump);
-    std::string text;
     std::string file;
-    while (std::getline(in, text)) {
-        std::smatch m;
-        if (std::regex_search(text, m, member)) {
-            file = fs::path(m[1].str()).filename().string();
+    size_t at = 0;
+    while (at < dump.size()) {
+        size_t end = dump.find('\n', at);
+        if (end == std::string::npos) end = dump.size();
+        const std::string_view text(dump.data() + at, end - at);
+        at = end + 1;
+        const size_t format = text.find(":     file format");
+        if (format != std::string_view::npos && text.substr(0, format).ends_with(".o")) {
+            file = fs::path(std::string(text.substr(0, format - 2))).filename().string();
             continue;
         }
-        if (!std::regex_match(text, m, line)) continue;
-        const std::string flags = m[2];
-        const std::string section = m[3];
-        const std::string name = m[4];
+        const size_t space = text.find(' ');
+        if (space == std::string_view::npos || space == 0 || text.size() < space + 10) continue;
+        if (text.substr(0, space).find_first_not_of("0123456789abcdef") != std::string_view::npos)
+            continue;
+        const std::string flags(text.substr(space + 1, 7));
+        if (text[space + 8] != ' ') continue;
+        const size_t tab = text.find('\t', space + 9);
+        if (tab == std::string_view::npos) continue;
+        const std::string section(text.substr(space + 9, tab - space - 9));
+        size_t name_at = text.find_first_of(" ", tab + 1);
+        if (name_at == std::string_view::npos) continue;
+        name_at = text.find_first_not_of(' ', name_at);
+        if (name_at == std::string_view::npos) continue;
+        std::string_view rest = text.substr(name_at);
+        if (rest.starts_with(".hidden ")) rest.remove_prefix(8);
+        const std::string name(rest);
+        const uint64_t address = std::stoull(std::string(text.substr(0, space)), nullptr, 16);
         if (flags[5] == 'd' && flags[6] == 'f') {  // the source file of the symbols after it
             file = fs::path(name).filename().string();
             continue;
@@ -103,7 +119,7 @@ std::vector<Symbol> writable_objects(const std::string& dump, bool skip_test_fil
                                 file == "run_state_reset.cpp"))
             continue;
         const bool local = flags[0] == 'l';
-        found.push_back({local ? file : "", name, std::stoull(m[1].str(), nullptr, 16)});
+        found.push_back({local ? file : "", name, address});
     }
     return found;
 }
@@ -129,6 +145,42 @@ std::set<Symbol> program_globals() {
     return globals;
 }
 
+// In a unity build a folder's sources are compiled in batches ("unity_0_cxx.cxx", which
+// includes several sources) and a file-private symbol carries its batch's name: the sources a
+// symbol's file may stand for (itself when it is no batch). Batches of several folders share a
+// name, so a batch name stands for the sources of all of them.
+const std::set<std::string>& sources_of(const std::string& symbol_file) {
+    static const std::map<std::string, std::set<std::string>> batches = [] {
+        std::map<std::string, std::set<std::string>> found;
+        const fs::path objects = fs::path(TARVINEL_BUILD_DIR) / "CMakeFiles";
+        std::error_code error;
+        for (const auto& library : fs::directory_iterator(objects, error)) {
+            const fs::path unity = library.path() / "Unity";
+            if (!library.path().filename().string().starts_with("tvl_") || !fs::is_directory(unity))
+                continue;
+            for (const auto& batch : fs::directory_iterator(unity)) {
+                if (batch.path().extension() != ".cxx") continue;
+                std::ifstream in(batch.path());
+                std::string line;
+                while (std::getline(in, line)) {
+                    const size_t open = line.find("#include \"");
+                    if (open == std::string::npos) continue;
+                    const std::string path = line.substr(open + 10, line.rfind('"') - open - 10);
+                    found[batch.path().filename().string()].insert(
+                        fs::path(path).filename().string());
+                }
+            }
+        }
+        return found;
+    }();
+    static std::map<std::string, std::set<std::string>> single;
+    const auto batch = batches.find(symbol_file);
+    if (batch != batches.end()) return batch->second;
+    auto& own = single[symbol_file];
+    own = {symbol_file};
+    return own;
+}
+
 // Where a file-private object of the program lives in this process.
 void* private_object(const std::string& file, const std::string& name) {
     static const std::vector<Symbol> own = writable_objects(
@@ -141,7 +193,7 @@ void* private_object(const std::string& file, const std::string& name) {
     }();
     void* where = nullptr;
     for (const Symbol& s : own) {
-        if (s.name != name || s.file != file) continue;
+        if (s.name != name || (s.file != file && !sources_of(s.file).count(file))) continue;
         if (where != nullptr) ADD_FAILURE() << file << " " << name << " is not one object";
         where = reinterpret_cast<void*>(static_cast<intptr_t>(s.address) + bias);
     }
@@ -351,6 +403,10 @@ const std::vector<Piece>& pieces() {
          [] { return std::to_string(private_state<void*>("lzw.cpp", "tables") != nullptr); }},
         {"lzw.cpp", "(anonymous namespace)::memory_limit", [] { lzw_set_memory_limit(100); },
          [] { return std::to_string(private_state<long>("lzw.cpp", "memory_limit")); }},
+        // The ports' choices and their open jobs.
+        {"printer_port.cpp", "platform::(anonymous namespace)::ports",
+         [] { platform::set_port_override(1, "/dev/null"); },
+         [] { return platform::port_target(1); }},
         // printer/, fonts/, pictures/
         {"", "printer_command_count", [] { printer_send_command("E"); },
          [] { return std::to_string(printer_command_count); }},
@@ -410,7 +466,6 @@ const std::map<std::string, const char*>& kept() {
         {"disk.cpp platform::(anonymous namespace)::fault_path", "a test's disk fault"},
         {"disk.cpp platform::(anonymous namespace)::fault_reads", "a test's disk fault"},
         {"disk.cpp platform::(anonymous namespace)::fault_writes", "a test's disk fault"},
-        {"printer_port.cpp platform::(anonymous namespace)::ports", "the printer ports"},
         {"pdf_transport.cpp platform::(anonymous namespace)::job_renderer",
          "installed by app at start-up"},
         {"stop_signals.cpp platform::(anonymous namespace)::caught_signal", "the process's"},
@@ -476,16 +531,21 @@ TEST(RunStateSymbols, EveryMutableGlobalOfTheProgramIsRunStateOrKeptOnPurpose) {
     for (const auto& [name, why] : kept()) listed.insert(name);
     std::set<std::string> found;
     for (const Symbol& s : program_globals()) {
-        // A file-private symbol is named with its source file (in a library of one object per
-        // source file: "imb.cpp.o").
+        // A file-private symbol is named with its source file ("imb.cpp"), or in a unity build
+        // with its batch, which stands for each of the batch's sources.
         std::string file = s.file;
         if (file.ends_with(".o")) file.resize(file.size() - 2);
-        found.insert(key(file, s.name));
+        bool has_row = false;
+        for (const std::string& source :
+             file.empty() ? std::set<std::string>{""} : sources_of(file))
+            if (listed.count(key(source, s.name))) {
+                found.insert(key(source, s.name));
+                has_row = true;
+            }
+        EXPECT_TRUE(has_row) << key(file, s.name)
+                             << ": a mutable global with no row in the run state table (reset it "
+                                "in its module's reset)";
     }
-    for (const std::string& name : found)
-        EXPECT_TRUE(listed.count(name)) << name
-                                        << ": a mutable global with no row in the run state "
-                                           "table (reset it in its module's reset)";
     for (const std::string& name : listed)
         EXPECT_TRUE(found.count(name)) << name << ": a row for a global the program no longer has";
 }
