@@ -18,17 +18,6 @@
 
 namespace {
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 using AddressCommand = CommandTest;
 
 TEST_F(AddressCommand, ImportWritesTheListAndSummarises) {

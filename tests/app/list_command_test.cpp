@@ -16,17 +16,6 @@
 
 namespace {
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 const std::string three =
     "*\r\n*\r\nTOM YOUNG\r\nSPRINGFIELD IL 62701\r\n*\r\n*\r\nANN M\x81LLER\r\nAUSTIN TX "
     "73301\r\n*\r\n*\r\nDR BOB KING JR\r\nDECATUR IL 62521";

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "common/home_dir.h"
@@ -14,6 +16,18 @@ inline std::string stream_text(std::FILE* f) {
     std::string text;
     for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
     return text;
+}
+
+// A whole file's bytes, and a file made of some.
+inline std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 class CommandTest : public ::testing::Test {

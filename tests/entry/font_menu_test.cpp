@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../print_job/print_fixture.h"
 #include "common/headless_screen.h"
+#include "common/print_fixture.h"
 #include "fonts/soft_fonts.h"
 #include "print/envelope_job.h"
 #include "printer/printer.h"

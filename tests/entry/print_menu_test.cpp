@@ -8,11 +8,11 @@
 
 #include "common/headless_screen.h"
 #include "common/label_templates.h"
+#include "common/print_fixture.h"
 #include "maillist/mail_list.h"
 #include "platform/scope_guard.h"
 #include "print/envelope_run.h"
 #include "print/label_stock.h"
-#include "print_job/print_fixture.h"
 #include "setup/check_settings.h"
 #include "setup/settings_file.h"
 #include "ui/menus.h"

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "../print_job/print_fixture.h"
 #include "../ui/numbered_help.h"
 #include "common/headless_screen.h"
+#include "common/print_fixture.h"
 #include "fonts/font_list.h"
 #include "ui/keys.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "../print_job/print_fixture.h"
+#include "common/print_fixture.h"
 
 namespace {
 

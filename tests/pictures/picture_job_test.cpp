@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../print_job/print_fixture.h"
 #include "common/pcx_file.h"
+#include "common/print_fixture.h"
 #include "pictures/pcx.h"
 
 namespace {

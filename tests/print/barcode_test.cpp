@@ -3,8 +3,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "common/printer_fixture.h"
 #include "font_glyphs.h"
-#include "print_fixture.h"
 #include "printer/printer.h"
 #include "setup/placement.h"
 

@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "common/headless_screen.h"
+#include "common/printer_fixture.h"
 #include "entry/options.h"
 #include "platform/printer_port.h"
 #include "print/envelope_job.h"
-#include "print_fixture.h"
 #include "printer/printer.h"
 
 namespace {

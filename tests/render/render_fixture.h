@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "print_job/print_fixture.h"
+#include "common/print_fixture.h"
 #include "render/bitmap_png.h"
 #include "render/page.h"
 

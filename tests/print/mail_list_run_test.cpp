@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "common/headless_screen.h"
+#include "common/print_fixture.h"
 #include "maillist/mail_list.h"
 #include "platform/clock.h"
 #include "platform/scope_guard.h"
 #include "print/label_run.h"
-#include "print_fixture.h"
 #include "setup/check_settings.h"
 
 namespace {

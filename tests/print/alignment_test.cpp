@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/headless_screen.h"
-#include "print_fixture.h"
+#include "common/print_fixture.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <chrono>
 #include <thread>
 
+#include "common/printer_fixture.h"
 #include "platform/backend.h"
 #include "platform/disk.h"
 #include "platform/input.h"
-#include "print_fixture.h"
 
 namespace {
 

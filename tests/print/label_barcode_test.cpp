@@ -12,13 +12,13 @@
 
 #include "common/headless_screen.h"
 #include "common/label_templates.h"
+#include "common/print_fixture.h"
 #include "maillist/mail_list.h"
 #include "platform/scope_guard.h"
 #include "print/imb_reader.h"
 #include "print/label_library.h"
 #include "print/label_run.h"
 #include "print/label_stock.h"
-#include "print_fixture.h"
 #include "setup/settings_file.h"
 
 namespace {

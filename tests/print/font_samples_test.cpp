@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/headless_screen.h"
+#include "common/print_fixture.h"
 #include "platform/disk.h"
 #include "platform/scope_guard.h"
-#include "print_fixture.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "common/pcx_file.h"
+#include "common/print_fixture.h"
 #include "fonts/soft_fonts.h"
 #include "pictures/pictures.h"
 #include "platform/backend_impl.h"
 #include "platform/input.h"
 #include "print/barcode_font.h"
-#include "print_fixture.h"
 
 namespace {
 

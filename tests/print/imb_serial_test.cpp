@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/print_fixture.h"
 #include "common/spawned_program.h"
 #include "print/envelope_job.h"
 #include "print/imb_reader.h"
-#include "print_fixture.h"
 #include "render/page.h"
 #include "setup/barcode_settings.h"
 #include "setup/settings_file.h"
