@@ -296,6 +296,9 @@ void show_mailing_report(const MailingReport& report, const std::string& title) 
     const std::string text = report.text();
     MemoryInput input(text);
     const KeepScreen screen;
+    // The viewer leaves window 1 placed and titled for its caller: a question that shows the
+    // report before a job puts the window back as it found it.
+    const KeepWindowPlace place(WINDOW_SELECT_FILE);
     view_text(input, title, false);
 }
 
