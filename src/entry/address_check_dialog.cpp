@@ -11,6 +11,7 @@
 #include "platform/scope_guard.h"
 #include "print/mailing_check.h"
 #include "setup/colours.h"
+#include "ui/graphics.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
@@ -43,6 +44,9 @@ uint32_t record_to_open(const char* typed, const std::vector<uint32_t>& reported
 }
 
 int check_mail_list_addresses() {
+    // Its messages are shown in the setup's colours; the style it found comes back however it
+    // ends.
+    const KeptUiStyle kept_style;
     const int which = which_records();
     if (which == 0) return 0;
     const std::optional<MailingReport> report = check_active_list(MailingJob::both, which == 2);

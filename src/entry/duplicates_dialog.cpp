@@ -10,6 +10,7 @@
 #include "platform/disk.h"
 #include "platform/scope_guard.h"
 #include "setup/colours.h"
+#include "ui/graphics.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
@@ -129,6 +130,9 @@ std::vector<uint32_t> records_deleted_by_keep(const std::vector<uint32_t>& group
 }
 
 void find_duplicate_addresses() {
+    // The dialog shows its windows and messages in the setup's colours; the style it found
+    // comes back however it ends.
+    const KeptUiStyle kept_style;
     ListBytes list;
     if (!read_list(list)) return;
     const std::vector<uint32_t> repeats = exact_repeats(list.records);

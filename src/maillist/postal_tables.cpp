@@ -131,7 +131,7 @@ const Spellings street_suffixes[] = {
     {"MEWS", "MEWS"},
     {"ML", "MILL ML"},
     {"MLS", "MILLS MLS"},
-    {"MSN", "MISSN MSSN MSN"},
+    {"MSN", "MISSION MISSN MSSN MSN"},
     {"MTWY", "MOTORWAY MTWY"},
     {"MT", "MNT MT MOUNT"},
     {"MTN", "MNTAIN MNTN MOUNTAIN MOUNTIN MTIN MTN"},

@@ -86,17 +86,23 @@ bool confirm_mail_list_run(uint32_t records) {
     std::memcpy(name, setup.mail_list_name, file_name_size);
     name[file_name_size] = '\0';
     const uint32_t shown = print_tagged_only == 1 ? tagged_count : records;
-    save_under(WINDOW_WHAT_WILL_PRINT, 0);
+    bool yes = false;
+    bool right_down = false;
     {
-        KeepValue red_title_bar(ui_style.title_bar_colour, int16_t{4});  // the question's colour
-        draw_window(WINDOW_WHAT_WILL_PRINT);
+        // The screen under the question comes back however it is left, a break included.
+        save_under(WINDOW_WHAT_WILL_PRINT, 0);
+        const ScopeExit put_back([] { restore_under(WINDOW_WHAT_WILL_PRINT, 0); });
+        {
+            KeepValue red_title_bar(ui_style.title_bar_colour,
+                                    int16_t{4});  // the question's colour
+            draw_window(WINDOW_WHAT_WILL_PRINT);
+        }
+        for (const std::string& line : run_confirmation_lines(setup, name, shown, copies))
+            window_print(WINDOW_WHAT_WILL_PRINT, line.c_str());
+        const uint16_t answer = wait_key_or_click();
+        yes = answer != 0 && ((answer & 0xFF) == 'Y' || (answer & 0xFF) == 'y');
+        right_down = yes && right_button_down();
     }
-    for (const std::string& line : run_confirmation_lines(setup, name, shown, copies))
-        window_print(WINDOW_WHAT_WILL_PRINT, line.c_str());
-    const uint16_t answer = wait_key_or_click();
-    const bool yes = answer != 0 && ((answer & 0xFF) == 'Y' || (answer & 0xFF) == 'y');
-    const bool right_down = yes && right_button_down();
-    restore_under(WINDOW_WHAT_WILL_PRINT, 0);
     if (!yes) return false;
     wait_buttons_released();
     return !right_down;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "platform/program_dir.h"
 #include "platform/scope_guard.h"
 #include "print/envelope_job.h"
+#include "render/printer_font_widths.h"
 #include "setup/barcode_settings.h"
 #include "setup/check_settings.h"
 #include "setup/colours.h"
@@ -32,8 +34,8 @@ constexpr int envelope_edge_clear = dots_per_inch / 4;
 constexpr uint64_t longest_list = uint64_t{128} << 20;
 
 // Width of an average character of an internal font, dots: a fixed font's pitch from its "h"
-// command; for a proportional font (or a text without a pitch) the printer's widths are not
-// known here, so 0.6 of the point size, about the width of a capital.
+// command; for a proportional font (or a text without a pitch) whose faces cannot be read, 0.6
+// of the point size, about the width of a capital.
 int internal_char_width(const char* codes) {
     FontMetrics metrics;
     const int points = internal_font_metrics(codes, metrics);
@@ -56,11 +58,17 @@ int internal_char_width(const char* codes) {
     return (points * dots_per_inch * 6 + 360) / 720;
 }
 
-// The width of a line in one font: a soft font's own widths, else an internal font's.
+// The width of a line in one font: a soft font's own widths, a proportional internal font's
+// advances as the printer's faces give them, else an internal font's pitch.
 struct GroupMeasure {
-    std::shared_ptr<FontPreview> soft;  // null for an internal font
+    std::shared_ptr<FontPreview> soft;                   // null for an internal font
+    std::shared_ptr<render::PrinterFontWidths> printer;  // a proportional internal font's
     int char_width = 0;
     int width(std::string_view line) const {
+        if (printer) {
+            if (const std::optional<double> w = printer->width(line))
+                return static_cast<int>(std::lround(*w));
+        }
         if (!soft) return static_cast<int>(line.size()) * char_width;
         int w = 0;
         for (const char ch : line) {
@@ -95,6 +103,8 @@ GroupMeasure group_measure(const Setup& s, int g) {
     char codes[font_codes_size + 1] = {};
     std::memcpy(codes, s.internal_font_codes[g], font_codes_size);
     m.char_width = internal_char_width(codes);
+    auto printer = std::make_shared<render::PrinterFontWidths>(codes);
+    if (printer->proportional()) m.printer = std::move(printer);
     return m;
 }
 
@@ -296,6 +306,9 @@ void show_mailing_report(const MailingReport& report, const std::string& title) 
     const std::string text = report.text();
     MemoryInput input(text);
     const KeepScreen screen;
+    // The viewer leaves window 1 placed and titled for its caller: a question that shows the
+    // report before a job puts the window back as it found it.
+    const KeepWindowPlace place(WINDOW_SELECT_FILE);
     view_text(input, title, false);
 }
 

@@ -70,5 +70,6 @@ std::string problem_question(size_t records);
 // they print anyway (P) or cancel (C, Esc, any other key or a click); L shows the report in
 // the text viewer (and writes it to its file) and asks again.
 bool mailing_may_print(MailingJob job, bool tagged_only);
-// The report in the text viewer, the screen under it put back afterwards.
+// The report in the text viewer, the screen under it and the viewer's window put back
+// afterwards.
 void show_mailing_report(const MailingReport& report, const std::string& title);

@@ -36,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordRow{"apartment", "APARTMENT", "APT"}, WordRow{"building", "BUILDING", "BLDG"},
         WordRow{"penthouse", "PENTHOUSE", "PH"}, WordRow{"floor", "FLOOR", "FL"},
         WordRow{"northwest", "NORTHWEST", "NW"}, WordRow{"north", "NORTH", "N"},
+        WordRow{"mission", "MISSION", "MSN"}, WordRow{"mission_missn", "MISSN", "MSN"},
         WordRow{"plain_word", "OAK", ""}, WordRow{"lower_case_is_not_read", "street", ""}),
     [](const auto& row) { return std::string(row.param.name); });
 

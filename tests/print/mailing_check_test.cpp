@@ -2,10 +2,13 @@
 // job.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/table_rows.h"
 #include "print/mailing_check.h"
+#include "setup/setup.h"
 #include "ui/keys.h"
 
 namespace {
@@ -35,6 +38,43 @@ TEST(RoomProblems, LinesWiderThanTheEnvelopesBlockUpToTheFirstEmptyLine) {
     // The first line is measured in its own font.
     EXPECT_EQ(room_problems(long_record, envelope_room(179)).size(), 2u);
 }
+
+// A proportional internal font is measured by the advances of the face the printer draws it
+// with, not by 0.6 of its point size (30 dots a character at 12 points): capitals W are far
+// wider than that, small i far narrower. Each row's line is as long as the estimate says fits
+// (or one character more), and the real widths say the opposite.
+struct ProportionalRow {
+    const char* name;
+    char letter;
+    int more;  // characters past what fits by the estimate
+    bool fits;
+};
+
+class ProportionalRoom : public testing::TestWithParam<ProportionalRow> {};
+
+TEST_P(ProportionalRoom, LinesMeasuredByThePrintersAdvances) {
+    const ProportionalRow& row = GetParam();
+    reset_setup_to_defaults();
+    ::Setup s = setup;
+    for (const int g : {2, 3}) {
+        std::snprintf(s.internal_font_codes[g], font_codes_size, "%s",
+                      "\x1B(10U\x1B(s1p12v0s0b4101T");  // CG Times 12 points
+        s.font_is_soft[g] = 0;
+    }
+    const RoomRules rules = room_rules(s, MailingJob::envelopes, nullptr);
+    const int estimate = 30;
+    const int count = rules.envelope_room / estimate + row.more;
+    const AddressRecord record{1, {"ANNA", std::string(static_cast<size_t>(count), row.letter)}};
+    // By the estimate the line fits exactly when no character is added.
+    EXPECT_EQ(count * estimate <= rules.envelope_room, row.more == 0);
+    EXPECT_EQ(room_problems(record, rules).empty(), row.fits) << count << " x " << row.letter;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProportionalRoom,
+    testing::Values(ProportionalRow{"CapitalsFitByTheEstimateButNotOnPaper", 'W', 0, false},
+                    ProportionalRow{"NarrowLettersTooManyByTheEstimateFitOnPaper", 'i', 10, true}),
+    table_rows::name_of<ProportionalRow>);
 
 TEST(RoomProblems, LinesTheLabelCutsEvenInItsSmallestPrint) {
     RoomRules rules;

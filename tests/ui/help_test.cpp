@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -288,6 +289,27 @@ TEST(ShippedHelpFile, EveryTopicHasAPage) {
         if (end == std::string::npos) end = file.size();
         run = file[at] == file[0] ? 0 : run + 1;
         EXPECT_LE(run, 40) << "near byte " << at;
+    }
+}
+
+// The mail list menu's page names each of its items by its key, at the start of a line, as
+// " 8  IMPORT ...": an item added to the menu is added to its page.
+TEST(ShippedHelpFile, MailListMenuPageNamesEveryItem) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::read_file(std::string(TARVINEL_BUILD_HOME) + "/TVL.HLP", bytes));
+    const std::vector<std::string> lines =
+        help_page_lines(std::string(bytes.begin(), bytes.end()), HELP_MAIL_LIST_MENU);
+    define_program_menus();
+    const MenuDescriptor& menu = menu_table[MENU_MAIL_LIST];
+    ASSERT_EQ(menu.help_topic, HELP_MAIL_LIST_MENU);
+    ASSERT_EQ(menu.hot_keys.size(), menu.items.size());
+    for (const char key : menu.hot_keys) {
+        const std::string start = std::string(" ") + key + "  ";
+        const bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.compare(0, start.size(), start) == 0 && line.size() > start.size() &&
+                   line[start.size()] != ' ';
+        });
+        EXPECT_TRUE(named) << "no line of the page starts with \"" << start << "\"";
     }
 }
 
