@@ -1,6 +1,7 @@
 // The mail list reader on arbitrary files: no crash, no record line over 39 characters, every
 // record at most six lines, and deleting a record leaves every other record as it was.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,21 +16,34 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-using Record = std::vector<std::string>;
+// A record's six lines, each as the reader gives it (its bytes up to the terminator, zeros after),
+// kept without a heap allocation per line: a long list costs a fuzzing run its reads, not the
+// allocator.
+struct Record {
+    std::array<std::array<char, record_line_size>, record_line_count> lines{};
+    bool operator==(const Record&) const = default;
+    bool blank() const {
+        return std::all_of(lines.begin(), lines.end(), [](const auto& l) { return l[0] == 0; });
+    }
+};
 
-std::vector<Record> read_all(const std::string& bytes, char separator) {
+Record record_of(const RecordLines& lines) {
+    Record r;
+    for (int i = 0; i < record_line_count; ++i) {
+        const size_t n = strnlen(lines[i], record_line_size);
+        check(n <= size_t(record_line_max));
+        std::memcpy(r.lines[size_t(i)].data(), lines[i], n);
+    }
+    return r;
+}
+
+std::vector<Record> read_all(const std::string& bytes, char separator, size_t expected = 0) {
     MemoryInput input(bytes);
     LineReader reader(input);
     std::vector<Record> records;
+    records.reserve(expected);
     RecordLines lines;
-    while (read_record(reader, separator, lines)) {
-        Record r;
-        for (const auto& line : lines) {
-            check(strnlen(line, record_line_size) <= size_t(record_line_max));
-            r.emplace_back(line);
-        }
-        records.push_back(r);
-    }
+    while (read_record(reader, separator, lines)) records.push_back(record_of(lines));
     return records;
 }
 
@@ -37,15 +51,28 @@ std::vector<Record> read_all(const std::string& bytes, char separator) {
 // follow them, and removing the records after that line makes that so: the marks, and the
 // records of blank lines that then follow them, are left out when records are compared across
 // a deletion.
-std::vector<Record> without_closing_end_marks(std::vector<Record> records) {
-    for (auto& r : records)
-        for (auto& line : r)
-            while (!line.empty() && line.back() == '\x1A') line.pop_back();
-    auto blank = [](const Record& r) {
-        return std::all_of(r.begin(), r.end(), [](const std::string& l) { return l.empty(); });
-    };
-    while (!records.empty() && blank(records.back())) records.pop_back();
-    return records;
+Record without_closing_end_marks(Record r) {
+    for (auto& line : r.lines)
+        for (size_t n = strnlen(line.data(), line.size()); n > 0 && line[n - 1] == '\x1A';)
+            line[--n] = 0;
+    return r;
+}
+
+// after holds the records of `records` less number `deleted` (from 1), compared so. Compared in
+// place: a long list is never copied for it.
+bool same_less_one(const std::vector<Record>& after, const std::vector<Record>& records,
+                   size_t deleted) {
+    auto expected = [&](size_t i) -> const Record& { return records[i + 1 < deleted ? i : i + 1]; };
+    size_t after_size = after.size();
+    while (after_size > 0 && without_closing_end_marks(after[after_size - 1]).blank()) --after_size;
+    size_t expected_size = records.size() - 1;
+    while (expected_size > 0 && without_closing_end_marks(expected(expected_size - 1)).blank())
+        --expected_size;
+    if (after_size != expected_size) return false;
+    for (size_t i = 0; i < after_size; ++i)
+        if (without_closing_end_marks(after[i]) != without_closing_end_marks(expected(i)))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -59,10 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto records = read_all(bytes, separator);
     for (const auto& r : records) {
-        check(r.size() == size_t(record_line_count));
-        char letter = key_letter(r[0].c_str(), 0);
+        char letter = key_letter(r.lines[0].data(), 0);
         check(letter == 0 || (letter >= 'A' && letter <= 'Z'));
-        letter = key_letter(r[0].c_str(), 1);
+        letter = key_letter(r.lines[0].data(), 1);
         check(letter == 0 || (letter >= 'A' && letter <= 'Z'));
     }
 
@@ -85,14 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RecordLines lines;
         RecordSpan span;
         check(find_record(reader, separator, uint32_t(n), lines, span) == 1);
-        for (int i = 0; i < record_line_count; ++i) check(records[n - 1][i] == lines[i]);
+        check(record_of(lines) == records[n - 1]);
         check(deletion_range(reader, separator, uint32_t(n), span));
         check(span.first_byte <= span.end_byte && span.end_byte <= bytes.size());
-        auto after =
-            read_all(bytes.substr(0, span.first_byte) + bytes.substr(span.end_byte), separator);
-        auto expected = records;
-        expected.erase(expected.begin() + long(n - 1));
-        check(without_closing_end_marks(after) == without_closing_end_marks(expected));
+        const auto after = read_all(bytes.substr(0, span.first_byte) + bytes.substr(span.end_byte),
+                                    separator, records.size());
+        check(same_less_one(after, records, n));
     }
     {
         MemoryInput input(bytes);
@@ -108,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         RecordLines fresh = {};
         if (!records.empty())
-            std::strncpy(fresh[0], records[0][0].c_str(), record_line_max);
+            std::memcpy(fresh[0], records[0].lines[0].data(),
+                        strnlen(records[0].lines[0].data(), record_line_max));
         else
             std::strcpy(fresh[0], "FIRST");
         std::strcpy(fresh[1], "NEW LINE");
@@ -124,11 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             at < 0 ? text + append_bytes(fresh, separator, text.empty() ? -1 : uint8_t(text.back()))
                    : text.substr(0, size_t(at)) + insert_bytes(fresh, separator) +
                          text.substr(size_t(at));
+        // The new record's lines that hold text, in order, and then empty lines.
         Record added;
+        size_t filled = 0;
         for (const auto& line : fresh)
-            if (line[0]) added.emplace_back(line);
-        added.resize(record_line_count);
-        auto after = read_all(changed, separator);
+            if (line[0]) std::memcpy(added.lines[filled++].data(), line, strlen(line));
+        const auto after = read_all(changed, separator, records.size() + 1);
         check(after.size() == records.size() + 1);
         size_t k = 0;
         while (k < records.size() && after[k] == records[k]) ++k;

@@ -46,8 +46,12 @@ uint64_t text_end(ByteInput& input) {
     return end;
 }
 
+// The buffer holds up to 64 kB of the text at a time: a shorter text costs only its own size
+// (merges, checks and searches make a reader for each pass over a list).
 LineReader::LineReader(ByteInput& input)
-    : input_(input), end_(text_end(input)), buffer_(64 * 1024) {
+    : input_(input),
+      end_(text_end(input)),
+      buffer_(static_cast<size_t>(std::clamp<uint64_t>(end_, 1, 64 * 1024))) {
     input_.seek(0);
 }
 

@@ -1,5 +1,6 @@
 #include "pictures/pcx.h"
 
+#include <algorithm>
 #include <cstring>
 
 PcxHeader read_pcx_header(const uint8_t* data, size_t size) {
@@ -72,17 +73,32 @@ bool decode_pcx_bytes(PcxReader& r, uint8_t* destination, size_t length) {
     return decode_runs(r, destination, length, 0) == length;
 }
 
+// Eight picture lines of one byte column at a time: the 8 x 8 block of bits is turned in a
+// 64-bit word (three exchanges of bit fields), and a blank block costs nothing more.
 std::vector<uint8_t> turn_pcx_image(const uint8_t* image, int bytes_per_line, int height) {
-    const int row_bytes = turned_row_bytes(height);
-    const int rows = 8 * bytes_per_line;
-    std::vector<uint8_t> out(static_cast<size_t>(rows) * row_bytes, 0);
-    for (int j = 0; j < rows; ++j) {
-        const int column_byte = bytes_per_line - 1 - j / 8;
-        const uint8_t mask = static_cast<uint8_t>(1u << (j % 8));
-        uint8_t* row = out.data() + static_cast<size_t>(j) * row_bytes;
-        for (int i = 0; i < height; ++i) {
-            if (image[static_cast<size_t>(i) * bytes_per_line + column_byte] & mask)
-                row[i / 8] |= static_cast<uint8_t>(0x80u >> (i % 8));
+    const size_t row_bytes = static_cast<size_t>(turned_row_bytes(height));
+    std::vector<uint8_t> out(8 * static_cast<size_t>(bytes_per_line) * row_bytes, 0);
+    for (int group = 0; group * 8 < height; ++group) {
+        const int lines = std::min(8, height - group * 8);
+        for (int column = 0; column < bytes_per_line; ++column) {
+            // Line k of the group in byte 7 - k, the picture's leftmost dot in bit 7.
+            uint64_t x = 0;
+            for (int k = 0; k < lines; ++k)
+                x |= uint64_t{image[static_cast<size_t>(group * 8 + k) * bytes_per_line + column]}
+                     << (56 - 8 * k);
+            if (x == 0) continue;
+            uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
+            x = x ^ t ^ (t << 7);
+            t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
+            x = x ^ t ^ (t << 14);
+            t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
+            x = x ^ t ^ (t << 28);
+            // Turned row m of the column's eight holds the dots of bit m, the group's first
+            // line in bit 7; the picture's last byte column turns into the first rows.
+            const size_t first_row = 8 * static_cast<size_t>(bytes_per_line - 1 - column);
+            for (int m = 0; m < 8; ++m)
+                out[(first_row + static_cast<size_t>(m)) * row_bytes + static_cast<size_t>(group)] =
+                    static_cast<uint8_t>(x >> (8 * m));
         }
     }
     return out;

@@ -315,8 +315,21 @@ WriteTrouble write_trouble(const std::string& path) {
     const std::string dir = directory_of(target);
     if (!is_directory(dir))
         return target != path ? WriteTrouble::link_to_nowhere : WriteTrouble::missing_folder;
-    if (::access(dir.c_str(), W_OK) != 0) return WriteTrouble::folder_read_only;
+    if (::access(dir.c_str(), W_OK) != 0 || write_fault(dir)) return WriteTrouble::folder_read_only;
     return WriteTrouble::none;
+}
+
+const char* write_trouble_words(WriteTrouble trouble) {
+    switch (trouble) {
+        case WriteTrouble::folder: return "IT IS A FOLDER";
+        case WriteTrouble::not_a_file: return "IT IS NOT A FILE";
+        case WriteTrouble::read_only: return "IT IS READ-ONLY";
+        case WriteTrouble::link_to_nowhere: return "ITS LINK LEADS NOWHERE";
+        case WriteTrouble::missing_folder: return "ITS FOLDER IS GONE";
+        case WriteTrouble::folder_read_only: return "ITS FOLDER IS READ-ONLY";
+        case WriteTrouble::none: break;
+    }
+    return "";
 }
 
 ReplacementFile::ReplacementFile(std::string target, std::string temporary,

@@ -114,6 +114,8 @@ enum class WriteTrouble {
     folder_read_only,  // the folder it would be in may not be written
 };
 WriteTrouble write_trouble(const std::string& path);
+// The cause in words for a message ("IT IS A FOLDER"); empty for none.
+const char* write_trouble_words(WriteTrouble trouble);
 
 // Reading files (added with the setups file). read_file: the whole file; false when it cannot be
 // opened or read, or is not a regular file (a FIFO or a device is refused, never waited for).
@@ -128,8 +130,8 @@ bool path_exists(const std::string& path);
 
 // Tests only: every read (or write) of exactly this path fails from now on, as on a damaged or
 // protected disk; an empty path ends the fault. Lets tests reach error paths even as root. A
-// write fault on a directory (path ending in '/') stops new copies being made in it; on a file,
-// the rename of a copy over it fails.
+// write fault on a directory (path ending in '/') stops new copies being made in it (and
+// write_trouble calls it a read-only folder); on a file, the rename of a copy over it fails.
 void inject_disk_fault(const std::string& path, bool reads_fail, bool writes_fail);
 
 // Directory search: entries of dir whose names match pattern ('*' and '?', ignoring case),

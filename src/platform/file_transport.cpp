@@ -8,11 +8,30 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/disk.h"
+
 namespace platform {
 
 namespace {
 
 constexpr unsigned parallel_port_major = 6;
+
+// What keeps bytes from being appended to a plain file at path: write_trouble's causes, less
+// those that are no trouble here. A device or a pipe is opened as it is (a printer that does not
+// answer is the printer's own trouble, as is a device that is not there), and a file that is
+// there is written in place, whatever its folder allows.
+WriteTrouble append_trouble(const std::string& path) {
+    if (path.starts_with("/dev/")) return WriteTrouble::none;
+    const WriteTrouble trouble = write_trouble(path);
+    if (trouble == WriteTrouble::not_a_file) return WriteTrouble::none;
+    if (trouble == WriteTrouble::folder_read_only && path_exists(path)) return WriteTrouble::none;
+    return trouble;
+}
+
+// A write that failed because the disk or the file's size limit is full: the job cannot go on.
+bool disk_is_full(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 class FileTransport final : public FdTransport {
 public:
@@ -71,10 +90,29 @@ public:
         return !plain;  // a device or a pipe to one
     }
 
+    // The file's trouble, or the disk's, when a plain file could not be written; empty for a
+    // device or a pipe (the printer's own message then).
+    std::string problem() const override { return problem_; }
+
 private:
+    // A full disk fails the job (the rest of it is dropped); anything else is tried again.
+    void write_failed() override {
+        if (!disk_is_full(write_error_)) {
+            close();
+            return;
+        }
+        problem_ = file_write_problem(path_, WriteTrouble::none);
+        fail_job();
+    }
+
     bool open() override {
         if (fd_ >= 0) return true;
         last_byte_ = PortClock::now();
+        problem_.clear();
+        if (const WriteTrouble trouble = append_trouble(path_); trouble != WriteTrouble::none) {
+            problem_ = file_write_problem(path_, trouble);
+            return false;
+        }
         // A printer device or pipe whose reader went away must fail the write, not end the
         // program.
         ::signal(SIGPIPE, SIG_IGN);  // the same every time: nothing to remember
@@ -94,6 +132,7 @@ private:
     std::string path_;
     bool parallel_device_ = false;
     bool regular_file_ = false;
+    std::string problem_;  // why the file could not be written
 };
 
 // Takes nothing, ever.

@@ -1,7 +1,5 @@
 #include "platform/pdf_transport.h"
 
-#include <unistd.h>
-
 #include <utility>
 
 #include "platform/disk.h"
@@ -13,12 +11,11 @@ namespace {
 
 JobRenderer job_renderer;
 
-// A PDF can be written there: a file that may be replaced, in a directory that exists.
-bool pdf_writable(const std::string& path) {
-    if (path.empty() || path.back() == '/') return false;
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    return may_write(path) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+// Why no PDF can be written at path: the file's or its folder's trouble (write_trouble), none
+// when it can be. A path naming no file (empty, or a folder's with '/' at its end) is a folder.
+WriteTrouble pdf_trouble(const std::string& path) {
+    if (path.empty() || path.back() == '/') return WriteTrouble::folder;
+    return write_trouble(path);
 }
 
 class PdfFileTransport final : public PortTransport {
@@ -29,8 +26,12 @@ public:
     // ready when the renderer is installed and the PDF can be written where the port says.
     uint8_t status() override {
         if (job_failed_ || pdf_.active()) return port_ready_status;
+        problem_.clear();
         if (!job_renderer_installed()) return port_busy_status;
-        return pdf_writable(path_) ? port_ready_status : port_busy_status;
+        const WriteTrouble trouble = pdf_trouble(path_);
+        if (trouble == WriteTrouble::none) return port_ready_status;
+        problem_ = file_write_problem(path_, trouble);
+        return port_busy_status;
     }
 
     void take(uint8_t byte) override {
@@ -57,6 +58,10 @@ public:
         job_failed_ = false;
     }
 
+    // The file's trouble, or the disk's, when the PDF could not be written; empty when the
+    // renderer failed or is missing (the printer's own message then).
+    std::string problem() const override { return problem_; }
+
     void finish() override {
         if (pdf_.active()) render();
         drop();
@@ -69,9 +74,13 @@ public:
 private:
     // The job's PDF goes into a new copy of the file. False when none can be made.
     bool start() {
+        problem_.clear();
         if (!job_renderer_installed()) return false;
         copy_ = ReplacementFile::begin(path_);
-        if (!copy_) return false;
+        if (!copy_) {
+            problem_ = file_write_problem(path_, pdf_trouble(path_));
+            return false;
+        }
         PdfSink sink = [file = &copy_->file()](const uint8_t* data, size_t n) {
             file->write(data, n);
         };
@@ -89,7 +98,9 @@ private:
         if (pages == 0)
             return JobEnd::done;  // a job without a page (a lone reset) replaces nothing
         // A file the user made read-only while the job ran is not replaced either.
-        return copy && may_write(path_) && copy->commit() ? JobEnd::done : JobEnd::failed;
+        if (copy && may_write(path_) && copy->commit()) return JobEnd::done;
+        problem_ = file_write_problem(path_, pdf_trouble(path_));
+        return JobEnd::failed;
     }
 
     // The rendering and the new copy are dropped: the file stays as it was.
@@ -103,6 +114,7 @@ private:
     JobPdf pdf_;
     std::unique_ptr<ReplacementFile> copy_;
     bool job_failed_ = false;
+    std::string problem_;  // why the last job failed, or the port is not ready
 };
 
 }  // namespace

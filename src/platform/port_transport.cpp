@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/disk.h"
+
 namespace platform {
 
 namespace {
@@ -20,7 +22,26 @@ int ms_until(PortClock::time_point until) {
         std::chrono::duration_cast<std::chrono::milliseconds>(until - PortClock::now()).count());
 }
 
+// A file's name in a message: its end when long, with "..." before it; bytes that do not print
+// shown as '?'.
+constexpr size_t shown_name_cells = 28;
+
+std::string shown_file_name(const std::string& path) {
+    std::string out = path.size() <= shown_name_cells
+                          ? path
+                          : "..." + path.substr(path.size() - (shown_name_cells - 3));
+    for (char& c : out)
+        if (c < ' ' || c > '~') c = '?';
+    return out;
+}
+
 }  // namespace
+
+std::string file_write_problem(const std::string& path, WriteTrouble trouble) {
+    const std::string words = write_trouble_words(trouble);
+    return " ERROR: CAN'T WRITE " + shown_file_name(path) + ".. " +
+           (words.empty() ? "IS DISK FULL?" : words) + " ";
+}
 
 void PortTransport::sleep(int ms) {
     const auto until = PortClock::now() + std::chrono::milliseconds(ms);
@@ -88,6 +109,7 @@ bool FdTransport::write_pending() {
             continue;
         } else {
             ok = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            write_error_ = n < 0 ? errno : 0;
             break;
         }
     }

@@ -17,6 +17,12 @@ using PortClock = std::chrono::steady_clock;
 constexpr uint8_t port_ready_status = 0x90;  // not busy, selected
 constexpr uint8_t port_busy_status = 0x00;
 
+enum class WriteTrouble;
+
+// The message for a job whose file (a pdf: file, a plain file) could not be written: the file's
+// name (its end, when long) and the cause (write_trouble's), the disk when there is none.
+std::string file_write_problem(const std::string& path, WriteTrouble trouble);
+
 class PortTransport {
 public:
     PortTransport() : last_progress_(PortClock::now()) {}
@@ -73,8 +79,8 @@ protected:
 
     // Opens the target when it is not open; false when it cannot be.
     virtual bool open() = 0;
-    // The target failed while writing: by default it is closed and opened afresh on the next
-    // use, the bytes it did not take staying queued.
+    // The target failed while writing (write_error_ says why): by default it is closed and
+    // opened afresh on the next use, the bytes it did not take staying queued.
     virtual void write_failed() { close(); }
     // The target could not be opened for queued bytes.
     virtual void open_failed() {}
@@ -90,6 +96,7 @@ protected:
 
     int fd_ = -1;
     bool is_socket_ = false;
+    int write_error_ = 0;  // errno of the last write that failed
     // The target failed during this job: the rest of it is dropped and its end reports it.
     bool job_failed_ = false;
     std::vector<uint8_t> pending_;

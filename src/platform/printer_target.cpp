@@ -62,14 +62,18 @@ PrinterTarget parse_printer_target(std::string_view v) {
 
 bool printer_target_valid(std::string_view v) {
     if (v.size() > 255 ||
-        std::any_of(v.begin(), v.end(), [](char c) { return c < ' ' || c == 127; }))
+        std::any_of(v.begin(), v.end(), [](char c) { return c < ' ' || c == 127 || c == ';'; }))
         return false;
+    // The settings file keeps a value without the blanks around it.
+    if (!v.empty() && (v.front() == ' ' || v.back() == ' ')) return false;
     if (v.starts_with("socket://")) {
         std::string_view rest = v.substr(9);
+        std::string_view host;
         std::string_view service;
         if (rest.starts_with('[')) {
             const size_t close = rest.find(']');
             if (close == std::string_view::npos || close == 1) return false;
+            host = rest.substr(1, close - 1);
             if (close + 1 < rest.size()) {
                 if (rest[close + 1] != ':') return false;
                 service = rest.substr(close + 2);
@@ -78,11 +82,16 @@ bool printer_target_valid(std::string_view v) {
         } else {
             const size_t colon = rest.rfind(':');
             if (colon == 0 || rest.empty()) return false;
+            host = rest.substr(0, colon);
             if (colon != std::string_view::npos) {
                 service = rest.substr(colon + 1);
                 if (service.empty()) return false;
             }
+            // An address with colons is written in brackets.
+            if (host.find(':') != std::string_view::npos) return false;
         }
+        // A host name or address: no blank, path, user or bracket in it.
+        if (host.find_first_of(" /@[]") != std::string_view::npos) return false;
         if (!service.empty()) {
             if (service.size() > 5 ||
                 service.find_first_not_of("0123456789") != std::string_view::npos)

@@ -33,9 +33,11 @@ struct PrinterTarget {
 // The target a text names; the empty text is the factory file.
 PrinterTarget parse_printer_target(std::string_view text);
 
-// A target text of the forms above: "socket://" with a host and a port from 1 to 65535,
-// "pdf:" with a file name, queue names the print service allows after "lp:", "print:" and
-// "cups:", no other "scheme://", no control characters.
+// A target text of the forms above: "socket://" with a host (no blank, '/', '@' or bracket in
+// it; a colon only in an address in brackets) and a port from 1 to 65535, "pdf:" with a file
+// name, queue names the print service allows after "lp:", "print:" and "cups:", no other
+// "scheme://", no control characters; and a text the settings file keeps as it is (no ';',
+// no blank at either end).
 bool printer_target_valid(std::string_view target);
 
 }  // namespace platform

@@ -70,17 +70,8 @@ std::string save_failure_message(SettingsUpdate result) {
         return " ERROR: CAN'T SAVE MY TVL.INI FILE.. ANOTHER PROGRAM IS SAVING IT ";
     if (result == SettingsUpdate::not_read && platform::file_length(path) > largest_settings_file)
         return too_large;
-    const char* cause = nullptr;
-    switch (platform::write_trouble(path)) {
-        case platform::WriteTrouble::folder: cause = "IT IS A FOLDER"; break;
-        case platform::WriteTrouble::not_a_file: cause = "IT IS NOT A FILE"; break;
-        case platform::WriteTrouble::read_only: cause = "IT IS READ-ONLY"; break;
-        case platform::WriteTrouble::link_to_nowhere: cause = "ITS LINK LEADS NOWHERE"; break;
-        case platform::WriteTrouble::missing_folder: cause = "ITS FOLDER IS GONE"; break;
-        case platform::WriteTrouble::folder_read_only: cause = "ITS FOLDER IS READ-ONLY"; break;
-        case platform::WriteTrouble::none: break;
-    }
-    if (cause) return std::string(" ERROR: CAN'T SAVE MY TVL.INI FILE.. ") + cause + " ";
+    const std::string cause = platform::write_trouble_words(platform::write_trouble(path));
+    if (!cause.empty()) return " ERROR: CAN'T SAVE MY TVL.INI FILE.. " + cause + " ";
     if (result == SettingsUpdate::not_read) {
         std::vector<uint8_t> bytes;
         return platform::read_file(path, bytes) ? not_text : read_error;

@@ -172,6 +172,36 @@ TEST_F(PrintOnly, TestSheetAndBusyPrinter) {
     }
 }
 
+// A command-line job whose pdf: file or plain file cannot be written ends with status 1 and a
+// message naming the file and the cause; nothing is written.
+TEST_F(PrintOnly, AFileThatCannotBeWrittenIsNamedWithItsCause) {
+    ASSERT_EQ(::mkdir((home_ + "f.pdf").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink((home_ + "gone/real.pdf").c_str(), (home_ + "l.pdf").c_str()), 0);
+    struct Row {
+        const char* what;
+        const char* option;
+        std::string lpt1;
+        const char* in_stderr;  // the end of the message: the file's name and the cause
+    };
+    const Row rows[] = {
+        {"a pdf: file that is a folder", "--print-envelope", "pdf:" + home_ + "f.pdf",
+         "f.pdf.. IT IS A FOLDER "},
+        {"a pdf: link that leads nowhere", "--print-test-sheet", "pdf:" + home_ + "l.pdf",
+         "l.pdf.. ITS LINK LEADS NOWHERE "},
+        {"a plain file in a folder that is gone", "--print-envelope", home_ + "g/o.pcl",
+         "g/o.pcl.. ITS FOLDER IS GONE "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(run(row.option, row.lpt1.c_str()), 1) << stderr_text_;
+        EXPECT_NE(stderr_text_.find(" ERROR: CAN'T WRITE "), std::string::npos) << stderr_text_;
+        EXPECT_NE(stderr_text_.find(row.in_stderr), std::string::npos) << stderr_text_;
+        EXPECT_EQ(stderr_text_.find("PRINTER BUSY"), std::string::npos) << stderr_text_;
+        EXPECT_FALSE(std::filesystem::exists(home_ + "gone"));
+        EXPECT_FALSE(std::filesystem::exists(home_ + "g"));
+    }
+}
+
 TEST_F(PrintOnly, SlowPrinterGetsTheWholeJob) {
     const std::string expected = reference_job();
     ASSERT_GT(expected.size(), 20000u);

@@ -1,16 +1,24 @@
 // The pdf: and print: ports: each job rendered as it goes and, at its end, written as a PDF or
 // handed to the spooler; and which ports pause for a paper feed.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "common/headless_screen.h"
 #include "common/printer_fixture.h"
+#include "common/table_rows.h"
 #include "entry/options.h"
+#include "platform/backend.h"
+#include "platform/disk.h"
 #include "platform/printer_port.h"
+#include "platform/scope_guard.h"
 #include "print/envelope_job.h"
 #include "printer/printer.h"
 
@@ -64,6 +72,8 @@ private:
 };
 
 using RenderedPort = PrinterTest;
+
+std::string tail_of(const std::string& text, size_t n) { return text.substr(text.size() - n); }
 
 TEST_F(RenderedPort, PdfTargetReplacesItsFileWithEachJobThatPrintsAPage) {
     FakeRenderer renderer;
@@ -127,7 +137,11 @@ TEST_F(RenderedPort, AJobThatCannotBeRenderedOrWrittenFailsAndKeepsTheFile) {
         EXPECT_FALSE(printer_end_job());
         EXPECT_EQ(read_bytes(path("kept.pdf")), "old");
         ASSERT_EQ(shown_messages().size(), 1u);
-        EXPECT_EQ(shown_messages()[0], " PRINTER BUSY OR OFFLINE - JOB CANCELLED ");
+        // The renderer is the port's printer: its failure keeps the printer's message.
+        EXPECT_EQ(shown_messages()[0], row.read_only ? " ERROR: CAN'T WRITE ..." +
+                                                           tail_of(path("kept.pdf"), 25) +
+                                                           ".. IT IS READ-ONLY "
+                                                     : " PRINTER BUSY OR OFFLINE - JOB CANCELLED ");
         EXPECT_EQ(printer_resources_loaded, 0);
         EXPECT_EQ(renderer.jobs, std::vector<std::string>{"page\x0c"});
     }
@@ -322,5 +336,183 @@ TEST_F(RenderedPort, OnlyPaperFeedsPauseBetweenEnvelopes) {
     ::unsetenv("TARVINEL_LPT2");  // LPT2.PCL in the program directory
     EXPECT_FALSE(platform::printer_port_feeds_paper(1));
 }
+
+// A pdf: file or a plain file that cannot be written: the job fails (or never starts) with a
+// message naming the file and the cause, and nothing is left where the file would be. The
+// printer's own message stays where the printer is the cause (a pipe nobody reads). Paths are
+// relative to the scratch folder, so that each message is whole.
+struct TroubleRow {
+    const char* name;
+    bool pdf;  // a pdf: port, else a plain file
+    // Makes the trouble in the current folder; the file the port is given.
+    std::function<std::string()> make;
+    const char* message;
+    bool disk_fills = false;  // the job is written while files may grow to 4 kB only
+};
+using table_rows::PrintTo;
+
+// A full disk: files may grow to 4 kB only while it lives (the size limit fails a write as a
+// full disk does), then the limit is as it was.
+class SmallFileLimit {
+public:
+    SmallFileLimit() {
+        ::getrlimit(RLIMIT_FSIZE, &kept_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{4096, kept_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~SmallFileLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &kept_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    SmallFileLimit(const SmallFileLimit&) = delete;
+    SmallFileLimit& operator=(const SmallFileLimit&) = delete;
+
+private:
+    rlimit kept_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+class OutputFileTrouble : public PrinterTest, public ::testing::WithParamInterface<TroubleRow> {};
+
+// A read-only folder: its write bits off, and a disk fault standing in for them when the test
+// runs as the superuser, whom the bits do not stop.
+std::string in_read_only_folder() {
+    ::mkdir("ro", 0755);
+    ::chmod("ro", 0555);
+    platform::inject_disk_fault("ro/", false, true);
+    return "ro/out.pdf";
+}
+
+TEST_P(OutputFileTrouble, TheMessageNamesTheFileAndTheCause) {
+    const TroubleRow& row = GetParam();
+    const std::string kept_dir = platform::current_directory();
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    const ScopeExit back([&] {
+        platform::inject_disk_fault("", false, false);
+        ::chmod((dir_ / "ro").c_str(), 0755);
+        EXPECT_EQ(::chdir(kept_dir.c_str()), 0);
+    });
+    FakeRenderer renderer;
+    const std::string file = row.make();
+    set_port(1, row.pdf ? "pdf:" + file : file);
+    shown_messages().clear();
+    // A port that stays busy is given up after a while, as a command-line job gives it up.
+    printer_set_unattended(300);
+    const ScopeExit attended([] { printer_set_unattended(0); });
+    bool printed = false;
+    try {
+        std::optional<SmallFileLimit> limit;
+        if (row.disk_fills) limit.emplace();
+        if (printer_ready_check()) {
+            printer_send_text(std::string(20000, 'x').c_str());
+            printer_send_text("\x0c");
+            printed = printer_end_job();
+        }
+    } catch (const platform::BreakRequested&) {
+    }
+    platform::inject_disk_fault("", false, false);
+    EXPECT_FALSE(printed);
+    ASSERT_EQ(shown_messages().size(), 1u);
+    EXPECT_EQ(shown_messages()[0], row.message);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_))
+        EXPECT_NE(e.path().extension(), ".TMP") << e.path();
+    if (row.disk_fills) {
+        EXPECT_EQ(read_bytes("out.pdf"), "old");
+    }
+}
+
+const TroubleRow trouble_rows[] = {
+    {"pdf_folder", true,
+     [] {
+         ::mkdir("out.pdf", 0755);
+         return std::string("out.pdf");
+     },
+     " ERROR: CAN'T WRITE out.pdf.. IT IS A FOLDER "},
+    {"pdf_fifo", true,
+     [] {
+         ::mkfifo("out.pdf", 0600);
+         return std::string("out.pdf");
+     },
+     " ERROR: CAN'T WRITE out.pdf.. IT IS NOT A FILE "},
+    {"pdf_read_only_file", true,
+     [] {
+         auto f = platform::OutputFile::create("out.pdf");
+         f->write("old", 3);
+         f->finish();
+         ::chmod("out.pdf", 0444);
+         return std::string("out.pdf");
+     },
+     " ERROR: CAN'T WRITE out.pdf.. IT IS READ-ONLY "},
+    {"pdf_read_only_folder", true, in_read_only_folder,
+     " ERROR: CAN'T WRITE ro/out.pdf.. ITS FOLDER IS READ-ONLY "},
+    {"pdf_dangling_link", true,
+     [] {
+         ::symlink("gone/real.pdf", "out.pdf");
+         return std::string("out.pdf");
+     },
+     " ERROR: CAN'T WRITE out.pdf.. ITS LINK LEADS NOWHERE "},
+    {"pdf_disk_full", true,
+     [] {
+         auto f = platform::OutputFile::create("out.pdf");
+         f->write("old", 3);
+         f->finish();
+         return std::string("out.pdf");
+     },
+     " ERROR: CAN'T WRITE out.pdf.. IS DISK FULL? ", true},
+    {"pdf_missing_folder", true, [] { return std::string("gone/out.pdf"); },
+     " ERROR: CAN'T WRITE gone/out.pdf.. ITS FOLDER IS GONE "},
+    {"pdf_long_name", true,
+     [] {
+         ::mkdir("a_folder_with_a_long_name", 0755);
+         ::mkdir("a_folder_with_a_long_name/envelopes_of_june.pdf", 0755);
+         return std::string("a_folder_with_a_long_name/envelopes_of_june.pdf");
+     },
+     " ERROR: CAN'T WRITE ...ame/envelopes_of_june.pdf.. IT IS A FOLDER "},
+    {"file_folder", false,
+     [] {
+         ::mkdir("out.pcl", 0755);
+         return std::string("out.pcl");
+     },
+     " ERROR: CAN'T WRITE out.pcl.. IT IS A FOLDER "},
+    {"file_read_only_file", false,
+     [] {
+         auto f = platform::OutputFile::create("out.pcl");
+         f->finish();
+         ::chmod("out.pcl", 0444);
+         return std::string("out.pcl");
+     },
+     " ERROR: CAN'T WRITE out.pcl.. IT IS READ-ONLY "},
+    {"file_read_only_folder", false,
+     [] {
+         in_read_only_folder();
+         return std::string("ro/out.pcl");
+     },
+     " ERROR: CAN'T WRITE ro/out.pcl.. ITS FOLDER IS READ-ONLY "},
+    {"file_dangling_link", false,
+     [] {
+         ::symlink("gone/real.pcl", "out.pcl");
+         return std::string("out.pcl");
+     },
+     " ERROR: CAN'T WRITE out.pcl.. ITS LINK LEADS NOWHERE "},
+    {"file_missing_folder", false, [] { return std::string("gone/out.pcl"); },
+     " ERROR: CAN'T WRITE gone/out.pcl.. ITS FOLDER IS GONE "},
+    {"file_disk_full", false,
+     [] {
+         ::symlink("/dev/full", "out.pcl");
+         return std::string("out.pcl");
+     },
+     " ERROR: CAN'T WRITE out.pcl.. IS DISK FULL? "},
+    // Nobody reads the pipe: the printer is not there, and the message says so.
+    {"file_fifo_nobody_reads", false,
+     [] {
+         ::mkfifo("out.pcl", 0600);
+         return std::string("out.pcl");
+     },
+     " PRINTER BUSY OR OFFLINE - JOB CANCELLED "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, OutputFileTrouble, ::testing::ValuesIn(trouble_rows),
+                         table_rows::name_of<TroubleRow>);
 
 }  // namespace

@@ -49,6 +49,20 @@ TEST(PrinterTarget, FormsTheEnvironmentTakesAreValid) {
         {"cups:Office#1", false},
         {"ipp://printer/ipp/print", false},
         {"out\x01.pcl", false},
+        // Found by fuzzing: texts the settings file cannot keep as they are (';' starts its
+        // comment, blanks around a value are dropped), and hosts no printer can have.
+        {"lp:;u", false},
+        {"pdf:/tmp/a;b.pdf", false},
+        {" pz8s", false},
+        {"out.pcl ", false},
+        {"socket://print:/per:65535", false},
+        {"socket://printerlp::61536", false},
+        {"socket://fd00::5", false},
+        {"socket://[fd00::5]", true},
+        {"socket://a]:b:1", false},
+        {"socket://[a]b]:1", false},
+        {"socket://office printer", false},
+        {"socket://me@printer", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.target);

@@ -41,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         TargetRow{"PclFileLikeAQueue", file_target(false, "cups:x"), "./cups:x"},
         TargetRow{"PclFileLikeNetwork", file_target(false, "socket://h"), ""},
         TargetRow{"PclFileNamedNone", file_target(false, "none"), "./none"},
-        TargetRow{"PclFileControlCharacter", file_target(false, "a\tb"), ""}),
+        TargetRow{"PclFileControlCharacter", file_target(false, "a\tb"), ""},
+        // The settings file would keep "pdf:ab.pdf" or "out.pcl": another file.
+        TargetRow{"PdfFileWithSemicolon", file_target(true, "a;b.pdf"), ""},
+        TargetRow{"PclFileEndingInABlank", file_target(false, "out.pcl "), ""}),
     [](const ::testing::TestParamInfo<TargetRow>& row) { return std::string(row.param.name); });
 
 struct DescriptionRow {
