@@ -1,5 +1,6 @@
 // The mail list reader on arbitrary files: no crash, no record line over 39 characters, every
-// record at most six lines, and deleting a record leaves every other record as it was.
+// record at most six lines, deleting a record leaves every other record as it was, and the
+// list index reads the records as the reader does.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "maillist/list_search.h"
 #include "maillist/record_format.h"
 
 namespace {
@@ -125,6 +127,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RecordSpan span;
         check(find_record(reader, separator, uint32_t(records.size() + 1), lines, span) == 0);
         for (const auto& line : lines) check(line[0] == 0);
+    }
+
+    // The index of the list view, find and sort sees the same records with the same lines, and
+    // finding the text of one of a record's lines finds that record.
+    {
+        ListIndex index;
+        check(read_list_index(bytes, index));
+        check(index.entries.size() == std::min(records.size(), size_t(max_record_count)));
+        for (size_t i = 0; i < index.entries.size(); ++i) {
+            const ListRecordText text = index.record_text(i);
+            for (int k = 0; k < record_line_count; ++k)
+                check(text.line(k) == records[i][size_t(k)]);
+        }
+        if (!index.entries.empty()) {
+            const size_t n = data[size / 3] % index.entries.size();
+            for (const std::string& line : records[n]) {
+                if (line.empty()) continue;
+                const std::vector<uint16_t> found = find_records(index, line);
+                check(std::find(found.begin(), found.end(), uint16_t(n + 1)) != found.end());
+                break;
+            }
+        }
     }
 
     // A new record, inserted at its sorted place or appended, reads back whole as one more

@@ -1,5 +1,6 @@
 #include "app/list_command.h"
 
+#include <string>
 #include <vector>
 
 #include "app/address_command.h"
@@ -29,7 +30,7 @@ int run_find(const std::string& text, const std::string& list, std::FILE* out, s
         return 2;
     }
     ListIndex index;
-    if (!read_list_index(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()),
+    if (!read_list_index(std::string(reinterpret_cast<const char*>(raw.data()), raw.size()),
                          index)) {
         std::fprintf(err, "tarvinel: %s: not a mail list\n", list.c_str());
         return 2;

@@ -258,12 +258,22 @@ struct BrowserExit {
 };
 
 // Opens the list; when it holds no record, says so and draws the main screen. False then.
-bool list_has_records() {
+// Opens the list; a list without records is said so and the main screen redrawn. Reading the
+// list empties the destination address: keep_address puts it back however this ends, and
+// before the redraw, so that the screen shows it as it was.
+bool list_has_records(bool keep_address = false) {
+    RecordLines kept;
+    std::memcpy(kept, setup.dest_address, sizeof kept);
+    const auto put_back = [&] {
+        if (keep_address) std::memcpy(setup.dest_address, kept, sizeof kept);
+    };
+    const ScopeExit put_back_on_leaving(put_back);
     if (open_mail_list() != 0) return true;
     close_mail_list_file();
     use_setup_colours();
     show_message(0, 10, 0, empty_list_text, 0);
     platform::delay(4000);
+    put_back();
     redraw_screen();
     return false;
 }
@@ -360,12 +370,8 @@ void draw_list_heading() {
 
 void browse_mail_list(uint16_t start, bool list_view_first) {
     if (list_view_first) {
-        // Opening the list reads its records through dest_address: the view leaves it as it was.
-        RecordLines kept;
-        std::memcpy(kept, setup.dest_address, sizeof kept);
-        const bool has_records = list_has_records();
-        std::memcpy(setup.dest_address, kept, sizeof kept);
-        if (!has_records) return;
+        // The view leaves the destination address as it was, on the screen too.
+        if (!list_has_records(true)) return;
         close_mail_list_file();
     }
     for (bool view = list_view_first;; view = true) {

@@ -60,7 +60,7 @@ bool read_active_list(ListIndex& index) {
     std::vector<uint8_t> raw;
     const std::string path = mail_list_path();
     if (path.empty() || !platform::read_file(path, raw)) return false;
-    return read_list_index(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()),
+    return read_list_index(std::string(reinterpret_cast<const char*>(raw.data()), raw.size()),
                            index);
 }
 
@@ -71,20 +71,19 @@ std::string fitted(std::string_view s, size_t width) {
 }
 
 // The town's line of a record without its ZIP code: the line that holds the ZIP, else its last.
-std::string town_text(const ListEntry& e) {
-    const std::vector<std::string_view> lines = e.line_views();
-    if (lines.empty()) return {};
-    std::string_view town = e.zip.line >= 0 ? lines[static_cast<size_t>(e.zip.line)] : lines.back();
-    if (e.zip.line >= 0) {
-        const size_t at = town.rfind(e.zip.five);
+std::string_view town_text(const ListRecordText& r) {
+    if (r.line_count == 0) return {};
+    std::string_view town = r.line(r.zip.line >= 0 ? r.zip.line : r.line_count - 1);
+    if (r.zip.line >= 0) {
+        const size_t at = town.rfind(r.zip.five);
         if (at != std::string_view::npos) town = town.substr(0, at);
         while (!town.empty() && (town.back() == ' ' || town.back() == ',')) town.remove_suffix(1);
     }
-    return std::string(town);
+    return town;
 }
 
-std::string zip_text(const ListEntry& e) {
-    return e.zip.plus4.empty() ? e.zip.five : e.zip.five + "-" + e.zip.plus4;
+std::string zip_text(const ListRecordText& r) {
+    return r.zip.plus4.empty() ? r.zip.five : r.zip.five + "-" + r.zip.plus4;
 }
 
 struct View {
@@ -100,12 +99,12 @@ void draw_row(const View& v, int i) {
     if (row < 0 || row >= list_rows) return;
     std::string text(row_cells, ' ');
     if (i < v.count()) {
-        const ListEntry& e = v.index.entries[static_cast<size_t>(i)];
+        const ListRecordText r = v.index.record_text(static_cast<size_t>(i));
         char number[16];
         std::snprintf(number, sizeof number, "%6d", i + 1);
         text = std::string(is_tagged(static_cast<uint16_t>(i + 1)) ? "\xFE" : " ") + number + " " +
-               fitted(e.line(0), first_line_cells) + " " + fitted(town_text(e), town_cells) + " " +
-               zip_text(e);
+               fitted(r.line(0), first_line_cells) + " " + fitted(town_text(r), town_cells) + " " +
+               zip_text(r);
         text.resize(row_cells, ' ');
     }
     const bool highlighted = i == v.cursor;

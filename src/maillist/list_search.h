@@ -1,7 +1,8 @@
-// A whole mail list in memory for the views that show many records at once: each record's
-// lines and bytes, its text folded for finding, its ZIP code. Finding text in every line
-// ignoring case and accents, the next and previous match, envelopes per 3-digit ZIP area, and
-// adding many records to the tag list at once. Pure work: no files, no screen.
+// A whole mail list in memory for the views that show many records at once: the list's bytes
+// and where each record stands in them, each record's lines and ZIP code read from there when
+// asked for, the text folded for finding. Finding text in every line ignoring case and
+// accents, the next and previous match, envelopes per 3-digit ZIP area, and adding many
+// records to the tag list at once. Pure work: no files, no screen.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,7 +12,7 @@
 #include "maillist/record_format.h"
 
 // Text as finding compares it: letters in upper case, accented Latin letters (code page 437)
-// as their plain letter; every other byte as it is.
+// as their plain letter; every other byte as it is. Each byte gives one byte.
 std::string fold_text(std::string_view cp437);
 
 // A record's ZIP code: the last word of a line, "12345" or "12345-6789", looked for from the
@@ -22,28 +23,43 @@ struct ListZip {
     int line = -1;      // the line that holds it (the town's line), -1 when none
 };
 ListZip find_zip(const std::vector<std::string_view>& lines);
+ListZip find_zip(const std::string_view* lines, int count);
 
+// Where a record stands in the list's bytes.
 struct ListEntry {
-    std::string lines;  // the record's lines (39-character cut), '\n' between them
-    // fold_text(lines), made by the first find that looks in the record.
-    mutable std::string folded;
-    mutable bool folded_made = false;
-    uint64_t first_byte = 0;  // its own first line in the list's bytes
+    uint64_t first_byte = 0;  // its own first line
     uint64_t end_byte = 0;    // just after its last line's line end
+};
+
+// A record's lines as a list read shows them (each cut at 39 characters), pointing into the
+// index's bytes, and its ZIP code.
+struct ListRecordText {
+    int line_count = 0;
+    std::string_view lines[record_line_count];
     ListZip zip;
-    std::vector<std::string_view> line_views() const;
-    std::string_view line(int i) const;  // empty past its last line
+    std::string_view line(int i) const {  // empty past its last line
+        return i >= 0 && i < line_count ? lines[i] : std::string_view();
+    }
 };
 
 struct ListIndex {
+    std::string bytes;  // the list's bytes as read
     char separator = '*';
     std::vector<ListEntry> entries;  // record n is entries[n - 1]; at most max_record_count
     bool over_limit = false;         // the list holds more records than a list may
+    // The lines and ZIP code of entries[i], read from the bytes.
+    ListRecordText record_text(size_t i) const;
+    // fold_text(bytes), made by the first find or sort that needs it: the same offsets.
+    std::string_view folded() const;
+
+private:
+    mutable std::string folded_;
+    mutable bool folded_made_ = false;
 };
 
-// Reads a list's bytes; false when they are not a mail list (no separator character first).
-// An empty input is a list without records.
-bool read_list_index(std::string_view bytes, ListIndex& index);
+// Reads a list's bytes, kept in the index; false when they are not a mail list (no separator
+// character first). An empty input is a list without records.
+bool read_list_index(std::string bytes, ListIndex& index);
 
 // The numbers (from 1) of the records with text in any line, case and accents ignored; none
 // for an empty text.

@@ -6,6 +6,7 @@
 
 #include "maillist/address_exchange.h"
 #include "platform/disk.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ const std::array<std::string_view, 10> titles = {"MR", "MRS",  "MS",  "MISS", "M
                                                  "DR", "PROF", "REV", "SIR",  "HON"};
 const std::array<std::string_view, 10> suffixes = {"JR",  "SR",  "II", "III", "IV",
                                                    "ESQ", "PHD", "MD", "DDS", "CPA"};
-
-template <size_t N>
-bool one_of(const std::array<std::string_view, N>& words, std::string_view w) {
-    return std::find(words.begin(), words.end(), w) != words.end();
-}
 
 // A word without its full stops and commas, folded.
 std::string bare_word(std::string_view w) {
@@ -27,25 +23,62 @@ std::string bare_word(std::string_view w) {
     return fold_text(out);
 }
 
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t at = 0;
-    while (at < line.size()) {
-        const size_t start = line.find_first_not_of(' ', at);
-        if (start == std::string_view::npos) break;
-        size_t end = line.find(' ', start);
-        if (end == std::string_view::npos) end = line.size();
-        words.push_back(line.substr(start, end - start));
-        at = end;
+// The word without its full stops and commas, folded, is one of words (all short).
+template <size_t N>
+bool bare_one_of(const std::array<std::string_view, N>& words, std::string_view w) {
+    char bare[8];
+    size_t n = 0;
+    for (const char c : w) {
+        if (c == '.' || c == ',') continue;
+        if (n == sizeof bare) return false;
+        bare[n++] = c;
     }
-    return words;
+    const std::string folded = fold_text(std::string_view(bare, n));
+    return std::find(words.begin(), words.end(), folded) != words.end();
 }
 
-struct SortKey {
-    uint16_t number;
-    int group = 0;  // ZIP order: 1 for records without a ZIP
-    std::string first, second, line;
+// The words of a line (between spaces), looked at from either end without keeping them.
+struct Words {
+    std::string_view line;
+    // The first word that starts at or after at; empty at the end.
+    std::string_view after(size_t at) const {
+        const size_t start = line.find_first_not_of(' ', at);
+        if (start == std::string_view::npos) return {};
+        const size_t end = std::min(line.find(' ', start), line.size());
+        return line.substr(start, end - start);
+    }
+    // The last word that ends at or before end; empty at the start.
+    std::string_view before(size_t end) const {
+        if (end == 0) return {};
+        const size_t last = line.find_last_not_of(' ', end - 1);
+        if (last == std::string_view::npos) return {};
+        const size_t space = line.find_last_of(' ', last);
+        const size_t start = space == std::string_view::npos ? 0 : space + 1;
+        return line.substr(start, last + 1 - start);
+    }
+    size_t start_of(std::string_view word) const { return size_t(word.data() - line.data()); }
 };
+
+// A record's place in an order: by key, then by words (the surname), then by its first line
+// folded; equal records keep their order in the list.
+struct SortKey {
+    uint64_t key = 0;  // ZIP order: records without a ZIP last, then the 5 digits, then the +4
+    std::string_view words;
+    std::string_view line;
+    uint16_t number = 0;
+};
+
+uint64_t digits_value(std::string_view digits) {
+    uint64_t value = 0;
+    for (const char c : digits) value = value * 10 + uint64_t(c - '0');
+    return value;
+}
+
+uint64_t zip_key(const ListZip& zip) {
+    if (zip.five.empty()) return uint64_t{1} << 40;
+    // No +4 comes before every +4 of the same five digits.
+    return digits_value(zip.five) << 16 | (zip.plus4.empty() ? 0 : digits_value(zip.plus4) + 1);
+}
 
 }  // namespace
 
@@ -57,43 +90,56 @@ std::optional<SortOrder> sort_order_named(std::string_view name) {
 }
 
 std::string surname_key(std::string_view first_line) {
-    const std::vector<std::string_view> words = words_of(first_line);
-    if (words.size() > 1 && words[0].back() == ',') {
-        const std::string w = bare_word(words[0]);
-        if (!one_of(titles, w)) return w;  // "SMITH, JOHN"
+    const Words words{first_line};
+    const std::string_view first = words.after(0);
+    if (first.empty()) return fold_text(first_line);
+    if (first.back() == ',' && !words.after(words.start_of(first) + first.size()).empty()) {
+        std::string w = bare_word(first);
+        if (!bare_one_of(titles, w)) return w;  // "SMITH, JOHN"
     }
-    size_t begin = 0, end = words.size();
-    while (end > begin && one_of(suffixes, bare_word(words[end - 1]))) --end;
-    while (begin < end && one_of(titles, bare_word(words[begin]))) ++begin;
-    if (begin == end) return fold_text(first_line);
-    return bare_word(words[end - 1]);
+    // The last word that is no suffix; the line itself when every word up to it is a title.
+    std::string_view last = words.before(first_line.size());
+    while (!last.empty() && bare_one_of(suffixes, last)) last = words.before(words.start_of(last));
+    if (last.empty()) return fold_text(first_line);
+    for (std::string_view w = first;; w = words.after(words.start_of(w) + w.size())) {
+        if (!bare_one_of(titles, w)) break;
+        if (w.data() == last.data()) return fold_text(first_line);
+    }
+    return bare_word(last);
 }
 
 std::vector<uint16_t> sorted_order(const ListIndex& index, SortOrder order) {
-    std::vector<SortKey> keys;
-    keys.reserve(index.entries.size());
-    for (size_t i = 0; i < index.entries.size(); ++i) {
-        const ListEntry& e = index.entries[i];
-        SortKey k;
+    const size_t count = index.entries.size();
+    std::vector<SortKey> keys(count);
+    std::vector<std::string> surnames(order == SortOrder::surname ? count : 0);
+    // The first lines one after another, folded at once; each key's line is its stretch.
+    std::string first_lines;
+    first_lines.reserve(count * 24);
+    std::vector<size_t> line_starts(count + 1);
+    for (size_t i = 0; i < count; ++i) {
+        const ListRecordText text = index.record_text(i);
+        SortKey& k = keys[i];
         k.number = static_cast<uint16_t>(i + 1);
-        k.line = fold_text(e.line(0));
-        if (order == SortOrder::zip) {
-            k.group = e.zip.five.empty() ? 1 : 0;
-            k.first = e.zip.five;
-            k.second = e.zip.plus4;
-        } else if (order == SortOrder::surname) {
-            k.first = surname_key(e.line(0));
+        line_starts[i] = first_lines.size();
+        first_lines += text.line(0);
+        if (order == SortOrder::zip) k.key = zip_key(text.zip);
+        if (order == SortOrder::surname) {
+            surnames[i] = surname_key(text.line(0));
+            k.words = surnames[i];
         }
-        keys.push_back(std::move(k));
     }
+    line_starts[count] = first_lines.size();
+    const std::string folded = fold_text(first_lines);
+    for (size_t i = 0; i < count; ++i)
+        keys[i].line =
+            std::string_view(folded).substr(line_starts[i], line_starts[i + 1] - line_starts[i]);
     std::stable_sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
-        if (a.group != b.group) return a.group < b.group;
-        if (a.first != b.first) return a.first < b.first;
-        if (a.second != b.second) return a.second < b.second;
+        if (a.key != b.key) return a.key < b.key;
+        if (a.words != b.words) return a.words < b.words;
         return a.line < b.line;
     });
     std::vector<uint16_t> numbers;
-    numbers.reserve(keys.size());
+    numbers.reserve(count);
     for (const SortKey& k : keys) numbers.push_back(k.number);
     return numbers;
 }
@@ -126,12 +172,14 @@ SortResult sort_list_file(const std::string& path, SortOrder order) {
         result.error = "no such mail list, or it cannot be read";
         return result;
     }
-    const std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
     ListIndex index;
-    if (!read_list_index(bytes, index)) {
+    if (!read_list_index(std::string(reinterpret_cast<const char*>(raw.data()), raw.size()),
+                         index)) {
         result.error = "not a mail list";
         return result;
     }
+    raw = {};
+    const std::string_view bytes = index.bytes;
     if (index.over_limit) {
         result.error = "holds more than 65534 records; the list is unchanged";
         return result;
@@ -143,10 +191,13 @@ SortResult sort_list_file(const std::string& path, SortOrder order) {
     }
     const std::vector<uint16_t> numbers = sorted_order(index, order);
     const std::string sorted = sorted_list_bytes(bytes, index, numbers, result.new_numbers);
-    if (sorted != bytes &&
-        !platform::write_file_replacing(path, std::vector<uint8_t>(sorted.begin(), sorted.end()))) {
-        result.error = "cannot be written; the list is unchanged";
-        return result;
+    if (sorted != bytes) {
+        auto copy = platform::ReplacementFile::begin(path);
+        if (copy) copy->file().write(sorted.data(), sorted.size());
+        if (!copy || !copy->commit()) {
+            result.error = "cannot be written; the list is unchanged";
+            return result;
+        }
     }
     result.ok = true;
     return result;

@@ -77,12 +77,17 @@ bool LineReader::fill() {
     return have_ > 0;
 }
 
-const ListLine* LineReader::next_line() {
+const ListLine* LineReader::next_line(bool keep_text) {
     if (at_ == have_ && !fill()) return nullptr;
     ListLine& line = line_;
     line.text.clear();
     line.start = offset_ + at_;
-    bool cut = false;
+    if (!keep_text) {
+        // The first character only, as the full text would begin.
+        const uint8_t first = buffer_[at_];
+        if (first != '\n' && first != '\r' && first != 0) line.text += static_cast<char>(first);
+    }
+    bool cut = !keep_text;
     for (;;) {
         const uint8_t* from = buffer_.data() + at_;
         const uint8_t* end = buffer_.data() + have_;
@@ -121,8 +126,8 @@ const ListRecord* RecordReader::next(bool keep_lines) {
         record.span.first_byte = pending_byte_;
         pending_ = false;
     }
-    const ListLine* line = lines_.next_line();
-    for (; line && is_separator_line(*line, separator_); line = lines_.next_line()) {
+    const ListLine* line = lines_.next_line(keep_lines);
+    for (; line && is_separator_line(*line, separator_); line = lines_.next_line(keep_lines)) {
         if (separated) continue;
         separated = true;
         record.span.first_line = line->number;
@@ -144,7 +149,7 @@ const ListRecord* RecordReader::next(bool keep_lines) {
         record.span.last_line = line->number;
         record.span.end_byte = line->end;
         if (record.line_count == record_line_count) break;
-        line = lines_.next_line();
+        line = lines_.next_line(keep_lines);
         if (!line) break;
         if (is_separator_line(*line, separator_)) {
             pending_ = true;
@@ -226,6 +231,15 @@ bool deletion_range(LineReader& reader, char separator, uint32_t n, RecordSpan& 
 
 std::string_view line_text(const char* line) {
     return std::string_view(line, strnlen(line, record_line_max));
+}
+
+std::string_view list_line_text(std::string_view line) {
+    size_t n = std::min(line.size(), size_t{record_line_max});
+    if (const void* cr = std::memchr(line.data(), '\r', n))
+        n = size_t(static_cast<const char*>(cr) - line.data());
+    if (const void* nul = std::memchr(line.data(), 0, n))
+        n = size_t(static_cast<const char*>(nul) - line.data());
+    return line.substr(0, n);
 }
 
 size_t key_letter_position(const char* first_line, int search_key) {

@@ -73,8 +73,9 @@ public:
     void rewind();
     // The first byte of the input (the list's separator); -1 when the input is empty. Rewinds.
     int first_byte();
-    // The next line, valid until the next call; null at the end of the input.
-    const ListLine* next_line();
+    // The next line, valid until the next call; null at the end of the input. keep_text false
+    // passes over it quicker: its text then holds no more than its first character.
+    const ListLine* next_line(bool keep_text = true);
 
 private:
     bool fill();
@@ -163,6 +164,9 @@ size_t key_letter_position(const char* first_line, int search_key);
 char key_letter(const char* first_line, int search_key);
 // The text of an address line: up to its terminator, at most 39 characters.
 std::string_view line_text(const char* line);
+// The text of a line of a list as the reader gives it, from the line's bytes (without its LF):
+// up to the first CR or NUL, at most 39 characters.
+std::string_view list_line_text(std::string_view line);
 
 // True when a list's record first line sorts after the new first line: compared ignoring case
 // with the file line's line end (LF) counted, so an equal line sorts after.

@@ -496,6 +496,8 @@ const std::map<std::string, const char*>& kept() {
         {"mail_list.cpp (anonymous namespace)::tag_bits_last", "the tag list's cache"},
         {"mail_list.cpp (anonymous namespace)::tag_bits_valid", "the tag list's cache"},
         {"label_settings.cpp label_setting_rules()::rules", "a constant made on first use"},
+        {"list_search.cpp (anonymous namespace)::fold_table()::table",
+         "a constant made on first use"},
         {"printer_settings.cpp printer_setting_rules()::rules", "a constant made on first use"},
         {"printer_type.cpp envelope_picture(bool)::a", "a constant picture made on first use"},
         {"printer_type.cpp envelope_picture(bool)::b", "a constant picture made on first use"},

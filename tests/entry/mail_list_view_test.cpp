@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
+#include "common/headless_screen.h"
 #include "entry/mail_list_browser.h"
 #include "entry/mail_list_view.h"
 #include "maillist/list_fixture.h"
+#include "setup/colours.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
 
@@ -160,6 +163,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 using ListViewBreak = ListFixture;
+using ListViewEmpty = ListFixture;
+
+// Opening the list reads its records through the destination address: on an empty list the
+// view is never shown, and the main screen comes back with the address it had.
+TEST_F(ListViewEmpty, LeavesTheMainScreenAsItWas) {
+    write_list("*\r\n*\r\n");
+    set_address({"KEEP ME", "1 MAIN ST"});
+    open_screen("");
+    use_setup_colours();
+    redraw_main_screen();
+    const std::vector<uint8_t> before = screen_copy();
+    browse_mail_list(1, true);
+    EXPECT_TRUE(message_shown(" MAIL LIST FILE IS EMPTY - ADD A NAME "));
+    EXPECT_EQ(address(), (std::vector<std::string>{"KEEP ME", "1 MAIN ST"}));
+    EXPECT_TRUE(same_area(before, screen_copy(), {0, 0, 639, 479}));
+    EXPECT_FALSE(mail_list_file);
+}
 
 TEST_F(ListViewBreak, PutsBackWhatTheViewAndItsFindBorrowed) {
     write_list(five_records);

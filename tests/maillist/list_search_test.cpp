@@ -49,6 +49,37 @@ INSTANTIATE_TEST_SUITE_P(Rows, FindTable,
                                            FindRow{"EmptyText", "", {}}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A list edited by hand: a line longer than a record line keeps (39 characters: the rest is
+// not read), a line with text after a CR, a run of three separator lines, a seven-line stretch
+// (the seventh line begins a record of its own) and a Ctrl-Z at the end.
+const std::string hand_edited =
+    "*\r\n*\r\nAMY STONE\r\nA LINE OF THIRTY-NINE CHARACTERS, ENDS:HERE\r\n"
+    "*\r\n*\r\n*\r\nBOB\rHIDDEN\r\n1 B ST\r\n"
+    "*\r\n*\r\nL1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\nJOINED\r\n"
+    "*\r\n*\r\nLAST\r\n\x1A";
+
+class HandEditedFindTable : public ::testing::TestWithParam<FindRow> {};
+
+TEST_P(HandEditedFindTable, FindsOnlyTheTextOfRecordLines) {
+    ListIndex index;
+    ASSERT_TRUE(read_list_index(hand_edited, index));
+    ASSERT_EQ(index.entries.size(), 5u);
+    EXPECT_EQ(find_records(index, GetParam().text), GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HandEditedFindTable,
+                         ::testing::Values(FindRow{"UpToTheCut", "ends:", {1}},
+                                           FindRow{"AcrossTheCutIsNoMatch", "ENDS:H", {}},
+                                           FindRow{"PastTheCutIsNoMatch", "HERE", {}},
+                                           FindRow{"AfterACarriageReturnIsNoMatch", "HIDDEN", {}},
+                                           FindRow{"SeparatorLinesHoldNoRecord", "*", {}},
+                                           FindRow{"SixthLine", "L6", {3}},
+                                           FindRow{"TheSeventhLineIsTheNextRecord", "JOINED", {4}},
+                                           FindRow{"AcrossTwoRecordsIsNoMatch", "L6JOINED", {}},
+                                           FindRow{"EveryRecordOnce", "L", {1, 3, 5}},
+                                           FindRow{"BeforeTheEndMark", "LAST", {5}}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 struct MatchRow {
     const char* name;
     uint16_t current;
@@ -133,9 +164,11 @@ TEST(ListIndex, RecordsKeepTheirBytesAndLines) {
     ASSERT_EQ(index.entries.size(), 5u);
     EXPECT_FALSE(index.over_limit);
     const ListEntry& e = index.entries[3];
-    EXPECT_EQ(e.line(0), "Jo M\x81ller");
-    EXPECT_EQ(e.line(2), "Springfield, IL 62702");
-    EXPECT_EQ(e.line(3), "");
+    const ListRecordText text = index.record_text(3);
+    EXPECT_EQ(text.line(0), "Jo M\x81ller");
+    EXPECT_EQ(text.line(2), "Springfield, IL 62702");
+    EXPECT_EQ(text.line(3), "");
+    EXPECT_EQ(text.zip.five, "62702");
     EXPECT_EQ(list.substr(e.first_byte, e.end_byte - e.first_byte),
               "Jo M\x81ller\r\nPO BOX 9\r\nSpringfield, IL 62702\r\n");
     ListIndex none;

@@ -204,9 +204,42 @@ const RecordsRow records_rows[] = {
      "*\n\nA\n\n*\n*\n",
      {{1, {"", "A", ""}, 1, 4, 0, 6, 2, false}}},
     {"WhatFollowsAClosingCtrlZIsNoPart", "*\nA\r\n\x1A\r\n", {{1, {"A"}, 1, 2, 0, 5, 2, false}}},
+    // A line whose text is cut before its separator character is an empty record line.
+    {"SeparatorAfterACarriageReturnIsNoSeparatorLine",
+     "*\n\r*\nA\n",
+     {{1, {"", "A"}, 1, 3, 0, 7, 2, false}}},
+    {"SeparatorAfterANulIsNoSeparatorLine",
+     std::string("*\n\0*\nA", 6),
+     {{1, {"", "A"}, 1, 3, 0, 6, 2, false}}},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, RecordReaderRecords, testing::ValuesIn(records_rows),
                          table_rows::name_of<RecordsRow>);
+
+// Passing over the lines (as an index of the whole list does) finds the same records.
+TEST_P(RecordReaderRecords, PassingOverTheLinesFindsTheSameSpans) {
+    const RecordsRow& row = GetParam();
+    MemoryInput input(row.bytes);
+    LineReader reader(input);
+    RecordReader records(reader, '*');
+    std::vector<ExpectedRecord> passed;
+    while (const ListRecord* r = records.next(false)) {
+        EXPECT_EQ(r->lines[0][0], 0);
+        passed.push_back({r->number,
+                          {},
+                          r->span.first_line,
+                          r->span.last_line,
+                          r->span.first_byte,
+                          r->span.end_byte,
+                          r->own_first_line,
+                          r->joined});
+    }
+    ASSERT_EQ(passed.size(), row.records.size());
+    for (size_t i = 0; i < passed.size(); ++i) {
+        ExpectedRecord expected = row.records[i];
+        expected.lines.clear();
+        EXPECT_EQ(passed[i], expected) << i;
+    }
+}
 
 TEST(RecordReader, ContinuesFromWhereTheLineReaderStands) {
     // Numbers count from where it starts; a record ended by a separator line leaves the line

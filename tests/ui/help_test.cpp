@@ -263,8 +263,9 @@ TEST(ShippedHelpFile, EveryTopicHasAPage) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(platform::read_file(std::string(TARVINEL_BUILD_HOME) + "/TVL.HLP", bytes));
     const std::string file(bytes.begin(), bytes.end());
-    std::set<int> topics = {HELP_PRINTER_TYPES, HELP_NEW_FONTS, HELP_MAIL_LIST_MISSING,
-                            HELP_NOT_A_MAIL_LIST, HELP_MAIL_LIST_BROWSER};
+    std::set<int> topics = {HELP_PRINTER_TYPES,   HELP_NEW_FONTS,         HELP_MAIL_LIST_MISSING,
+                            HELP_NOT_A_MAIL_LIST, HELP_MAIL_LIST_BROWSER, HELP_MAIL_LIST_VIEW,
+                            HELP_MAIL_LIST_FIND};
     define_program_menus();
     define_program_windows();
     for (const MenuDescriptor& m : menu_table) topics.insert(m.help_topic);
