@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "run_home.h"
+
 extern char** environ;
 
 namespace {
@@ -63,19 +65,6 @@ ChildUse run_program(const fs::path& home, std::vector<std::string> args, const 
     return use;
 }
 
-fs::path make_home(int records) {
-    std::string pattern = (fs::temp_directory_path() / "tvlbenchXXXXXX").string();
-    fs::path home = ::mkdtemp(pattern.data());
-    for (const char* name : {"TVL.HLP", "TVLTB12.SFL", "TVLTB10.SFL", "TVLHB12.SFL", "TVLHB10.SFL"})
-        fs::copy_file(fs::path(TARVINEL_BUILD_HOME) / name, home / name);
-    std::ofstream list(home / "TVL.ML", std::ios::binary);
-    for (int n = 1; n <= records; ++n)
-        list << "*\r\n*\r\nCUSTOMER " << n << "\r\n"
-             << n << " HARBOUR ROAD\r\nSUITE " << n % 97 << "\r\nBAYVIEW ME 04101-"
-             << 1000 + n % 9000 << "\r\n";
-    return home;
-}
-
 // The PDF's page count, as pdfinfo reads it; 0 when it cannot.
 int pdf_pages(const fs::path& pdf) {
     int pages = 0;
@@ -94,7 +83,7 @@ int pdf_pages(const fs::path& pdf) {
 // pdf: the run goes to a pdf: port instead of LPT1.PCL.
 void run_job(benchmark::State& state, const std::string& keys, long job_ms, bool pdf = false) {
     const int records = static_cast<int>(state.range(0));
-    const fs::path home = make_home(records);
+    const fs::path home = make_run_home(records);
     const fs::path script = home / "script.txt";
     {
         std::ofstream s(script);
@@ -144,7 +133,7 @@ const char* const a4_stock = R"(<?xml version="1.0"?>
 )";
 void label_job_a4(benchmark::State& state, bool pdf) {
     const int records = static_cast<int>(state.range(0));
-    const fs::path home = make_home(records);
+    const fs::path home = make_run_home(records);
     fs::create_directories(home / "templates");
     std::ofstream(home / "templates" / "a4-templates.xml") << a4_stock;
     const fs::path output = home / (pdf ? "labels.pdf" : "LPT1.PCL");

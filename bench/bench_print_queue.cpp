@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/print_service.h"
+#include "run_home.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ PrintService& print_service() {
     return service;
 }
 
-fs::path make_home(int records) {
-    std::string pattern = (fs::temp_directory_path() / "tvlbenchXXXXXX").string();
-    fs::path home = ::mkdtemp(pattern.data());
-    for (const char* name : {"TVL.HLP", "TVLTB12.SFL", "TVLTB10.SFL", "TVLHB12.SFL", "TVLHB10.SFL"})
-        fs::copy_file(fs::path(TARVINEL_BUILD_HOME) / name, home / name);
-    std::ofstream list(home / "TVL.ML", std::ios::binary);
-    for (int n = 1; n <= records; ++n)
-        list << "*\r\n*\r\nCUSTOMER " << n << "\r\n"
-             << n << " HARBOUR ROAD\r\nSUITE " << n % 97 << "\r\nBAYVIEW ME 04101-"
-             << 1000 + n % 9000 << "\r\n";
-    return home;
-}
-
 void BM_EnvelopeRunToPdfQueue(benchmark::State& state) {
     PrintService& service = print_service();
     if (!service.missing.empty() || !service.failure.empty()) {
@@ -44,7 +32,7 @@ void BM_EnvelopeRunToPdfQueue(benchmark::State& state) {
         return;
     }
     const int records = static_cast<int>(state.range(0));
-    const fs::path home = make_home(records);
+    const fs::path home = make_run_home(records);
     ::setenv("TARVINEL_HOME", home.c_str(), 1);
     ::setenv("TARVINEL_LPT1", "print:tvl_pcl", 1);
     long peak_kb = 0;

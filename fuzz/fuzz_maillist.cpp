@@ -137,12 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(index.entries.size() == std::min(records.size(), size_t(max_record_count)));
         for (size_t i = 0; i < index.entries.size(); ++i) {
             const ListRecordText text = index.record_text(i);
-            for (int k = 0; k < record_line_count; ++k)
-                check(text.line(k) == records[i][size_t(k)]);
+            for (int k = 0; k < record_line_count; ++k) {
+                const auto& line = records[i].lines[size_t(k)];
+                check(text.line(k) ==
+                      std::string_view(line.data(), strnlen(line.data(), line.size())));
+            }
         }
         if (!index.entries.empty()) {
             const size_t n = data[size / 3] % index.entries.size();
-            for (const std::string& line : records[n]) {
+            for (const auto& stored : records[n].lines) {
+                const std::string line(stored.data(), strnlen(stored.data(), stored.size()));
                 if (line.empty()) continue;
                 const std::vector<uint16_t> found = find_records(index, line);
                 check(std::find(found.begin(), found.end(), uint16_t(n + 1)) != found.end());

@@ -145,11 +145,12 @@ void draw_view(const View& v) {
     show_mouse();
     // The rows' pixels, for clicks: one row a list line.
     window_geometry(view_window);
-    click_regions[REGION_FILE_LIST] = {
-        int16_t(last_client_rect.left - 1),
-        int16_t(last_client_rect.top + first_list_row * ui_style.line_height - 1),
-        int16_t(last_client_rect.right + 1),
-        int16_t(last_client_rect.top + (first_list_row + list_rows) * ui_style.line_height)};
+    set_click_region(
+        REGION_FILE_LIST,
+        {int16_t(last_client_rect.left - 1),
+         int16_t(last_client_rect.top + first_list_row * ui_style.line_height - 1),
+         int16_t(last_client_rect.right + 1),
+         int16_t(last_client_rect.top + (first_list_row + list_rows) * ui_style.line_height)});
 }
 
 void move_to(View& v, int index) {
@@ -317,7 +318,7 @@ uint16_t mail_list_view(uint16_t start) {
     window_table[view_window].bottom = view_bottom;
     window_table[view_window].title = view_title;
     const ScopeExit give_back([] {
-        click_regions[REGION_FILE_LIST] = {};
+        clear_click_region(REGION_FILE_LIST);
         use_setup_colours();
     });
     draw_view(v);

@@ -37,37 +37,19 @@ class FileTransport final : public FdTransport {
 public:
     explicit FileTransport(std::string path) : path_(std::move(path)) {}
 
+    // A parallel port says its own status once the buffer lets a byte through.
     uint8_t status() override {
-        if (job_failed_) return port_ready_status;  // the rest of the job is dropped
-        if (!open()) return port_busy_status;
-        if (pending_.size() >= buffer_size && (!write_pending() || pending_.size() >= buffer_size))
-            return port_busy_status;
-        if (parallel_device_) {
-            int status = 0;
-            if (::ioctl(fd_, LPGETSTATUS, &status) == 0) return static_cast<uint8_t>(status);
-        }
-        return port_ready_status;
-    }
-
-    void take(uint8_t byte) override {
-        if (!job_failed_) queue(byte);
+        const uint8_t buffered = FdTransport::status();
+        if (buffered != port_ready_status || job_failed_ || !parallel_device_) return buffered;
+        int status = 0;
+        if (::ioctl(fd_, LPGETSTATUS, &status) == 0) return static_cast<uint8_t>(status);
+        return buffered;
     }
 
     JobEnd end_job() override {
-        if (!pending_.empty()) write_pending();
-        if (job_failed_) {
-            job_failed_ = false;
-            return JobEnd::failed;
-        }
-        if (!pending_.empty()) return JobEnd::waiting;
+        if (const std::optional<JobEnd> end = end_of_bytes()) return *end;
         close();
         return JobEnd::done;
-    }
-
-    void cancel_job() override {
-        pending_.clear();
-        job_failed_ = false;
-        close();
     }
 
     // Plain files are opened afresh for each burst, so a file removed meanwhile is made again;

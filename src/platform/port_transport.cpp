@@ -49,6 +49,34 @@ void PortTransport::sleep(int ms) {
         ::poll(nullptr, 0, std::min(left, wait_step_ms));
 }
 
+uint8_t FdTransport::status() {
+    if (job_failed_) return port_ready_status;
+    if (!open()) return port_busy_status;
+    if (pending_.size() >= buffer_size && (!write_pending() || pending_.size() >= buffer_size))
+        return port_busy_status;
+    return port_ready_status;
+}
+
+void FdTransport::take(uint8_t byte) {
+    if (!job_failed_) queue(byte);
+}
+
+void FdTransport::cancel_job() {
+    pending_.clear();
+    job_failed_ = false;
+    close();
+}
+
+std::optional<JobEnd> FdTransport::end_of_bytes() {
+    if (!pending_.empty()) write_pending();
+    if (job_failed_) {
+        job_failed_ = false;
+        return JobEnd::failed;
+    }
+    if (!pending_.empty()) return JobEnd::waiting;
+    return std::nullopt;
+}
+
 FdTransport::~FdTransport() {
     if (fd_ >= 0) ::close(fd_);
 }

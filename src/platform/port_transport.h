@@ -70,6 +70,13 @@ class FdTransport : public PortTransport {
 public:
     ~FdTransport() override;
     void wait(int ms) override;
+    // Busy while the target cannot be opened, or the buffer is full and the target takes no
+    // more; ready otherwise (and once the job has failed: the rest of it is dropped).
+    uint8_t status() override;
+    // Queued, unless the job has failed.
+    void take(uint8_t byte) override;
+    // What is queued is dropped, a failure forgotten, the target closed.
+    void cancel_job() override;
 
 protected:
     static constexpr size_t buffer_size = 4096;
@@ -86,6 +93,9 @@ protected:
     virtual void open_failed() {}
     virtual void close();
 
+    // The part of a job's end that every descriptor shares: what is queued is written, a failed
+    // job is reported (and forgotten), a job with bytes left waits. Empty when every byte is out.
+    std::optional<JobEnd> end_of_bytes();
     // Writes what the target takes now without waiting. False when the target failed.
     bool write_pending();
     // Sends everything queued, waiting for the target, unless it takes nothing for a while.

@@ -23,25 +23,8 @@ public:
     SocketTransport(std::string host, std::string service)
         : host_(std::move(host)), service_(std::move(service)) {}
 
-    uint8_t status() override {
-        if (job_failed_) return port_ready_status;  // the rest of the job is dropped
-        if (!open()) return port_busy_status;
-        if (pending_.size() >= buffer_size && (!write_pending() || pending_.size() >= buffer_size))
-            return port_busy_status;
-        return port_ready_status;
-    }
-
-    void take(uint8_t byte) override {
-        if (!job_failed_) queue(byte);
-    }
-
     JobEnd end_job() override {
-        if (!pending_.empty()) write_pending();
-        if (job_failed_) {
-            job_failed_ = false;
-            return JobEnd::failed;
-        }
-        if (!pending_.empty()) return JobEnd::waiting;
+        if (const std::optional<JobEnd> end = end_of_bytes()) return *end;
         if (fd_ >= 0) {
             const JobEnd delivery = connection_delivery();
             if (delivery == JobEnd::waiting) return delivery;
@@ -52,12 +35,6 @@ public:
         }
         close();  // the printer ends its connection
         return JobEnd::done;
-    }
-
-    void cancel_job() override {
-        pending_.clear();
-        job_failed_ = false;
-        close();
     }
 
     void flush() override {

@@ -110,17 +110,21 @@ TEST_F(ChannelTest, ReadinessByTarget) {
     ::getsockname(closed, reinterpret_cast<sockaddr*>(&a), &len);
     const std::string refused = "socket://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
 
+    const std::string busy = " PRINTER BUSY OR OFFLINE - JOB CANCELLED ";
     struct Case {
         const char* what;
         std::string target;
         bool ready;
+        std::string message;  // what the check shows when the port is not ready
     };
     const Case cases[] = {
-        {"1: a file that can be opened", path("ok.OUT"), true},
-        {"2: a file in a missing directory", path("missing/x.OUT"), false},
-        {"3: none, always busy", "none", false},
-        {"4: a refused connection", refused, false},
-        {"5: a bad network address", "socket://", false},
+        {"1: a file that can be opened", path("ok.OUT"), true, ""},
+        // A file that cannot be written is no printer's trouble: the file and the cause.
+        {"2: a file in a missing directory", path("missing/x.OUT"), false,
+         " ERROR: CAN'T WRITE ...essByTarget/missing/x.OUT.. ITS FOLDER IS GONE "},
+        {"3: none, always busy", "none", false, busy},
+        {"4: a refused connection", refused, false, busy},
+        {"5: a bad network address", "socket://", false, busy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,7 +139,7 @@ TEST_F(ChannelTest, ReadinessByTarget) {
             EXPECT_TRUE(shown_messages().empty());
         } else {
             ASSERT_EQ(shown_messages().size(), 1u);
-            EXPECT_EQ(shown_messages()[0], " PRINTER BUSY OR OFFLINE - JOB CANCELLED ");
+            EXPECT_EQ(shown_messages()[0], c.message);
         }
         // The setup's colours are back after the message.
         EXPECT_EQ(ui_style.text_colour, 3);
